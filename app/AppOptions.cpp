@@ -1,0 +1,103 @@
+#include "AppOptions.h"
+
+#include <charconv>
+
+namespace
+{
+
+bool ParseCount(const std::string &text, long &out)
+{
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), out);
+    return result.ec == std::errc{} && result.ptr == text.data() + text.size() && out >= 0;
+}
+
+} // namespace
+
+const char *AppOptions::Usage()
+{
+    return "Usage: morvessa [options]\n"
+           "\n"
+           "Runs Morvessa, the merge game.\n"
+           "\n"
+           "Options:\n"
+           "  --help              show this text and exit\n"
+           "  --headless          run without a window: null renderer, silent audio, stepped clock\n"
+           "  --frames N          run N frames, then exit\n"
+           "  --data-dir DIR      keep the player's data in DIR (default: $XDG_DATA_HOME/morvessa,\n"
+           "                      else ~/.local/share/morvessa)\n"
+           "  --assets DIR        load packaged resources from DIR (default: the build's assets)\n"
+           "  --scene TEMPLATE    run the template TEMPLATE instead of the start scene\n";
+}
+
+std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string> &args, std::string &error)
+{
+    AppOptions options;
+    for (std::size_t i = 0; i < args.size(); ++i)
+    {
+        const std::string &arg = args[i];
+        auto value = [&](const char *name) -> const std::string * {
+            if (i + 1 >= args.size())
+            {
+                error = std::string(name) + " needs a value";
+                return nullptr;
+            }
+            return &args[++i];
+        };
+        if (arg == "--help" || arg == "-h")
+        {
+            options.help = true;
+        }
+        else if (arg == "--headless")
+        {
+            options.headless = true;
+        }
+        else if (arg == "--frames")
+        {
+            const std::string *v = value("--frames");
+            long n = 0;
+            if (v == nullptr)
+            {
+                return std::nullopt;
+            }
+            if (!ParseCount(*v, n))
+            {
+                error = "--frames needs a whole number of 0 or more, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            options.frames = n;
+        }
+        else if (arg == "--data-dir")
+        {
+            const std::string *v = value("--data-dir");
+            if (v == nullptr)
+            {
+                return std::nullopt;
+            }
+            options.dataDir = *v;
+        }
+        else if (arg == "--assets")
+        {
+            const std::string *v = value("--assets");
+            if (v == nullptr)
+            {
+                return std::nullopt;
+            }
+            options.assetDir = *v;
+        }
+        else if (arg == "--scene")
+        {
+            const std::string *v = value("--scene");
+            if (v == nullptr)
+            {
+                return std::nullopt;
+            }
+            options.scene = *v;
+        }
+        else
+        {
+            error = "unknown option \"" + arg + "\"";
+            return std::nullopt;
+        }
+    }
+    return options;
+}

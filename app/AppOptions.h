@@ -1,0 +1,23 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+/// The command line of the morvessa executable.
+struct AppOptions
+{
+    bool help = false;
+    bool headless = false;
+    /// Frames to run before exiting; none: run until quit.
+    std::optional<long> frames;
+    std::filesystem::path dataDir;
+    std::filesystem::path assetDir;
+    /// The template to run instead of the start scene.
+    std::string scene;
+
+    /// Parses `args` (without the program name); on a bad argument returns nothing and sets `error`.
+    static std::optional<AppOptions> Parse(const std::vector<std::string> &args, std::string &error);
+    static const char *Usage();
+};

@@ -1,0 +1,12 @@
+#include "engine/Asset.h"
+
+namespace engine
+{
+
+Asset::Asset(std::string path) : m_path(std::move(path))
+{
+    const std::size_t slash = m_path.rfind('/');
+    m_name = slash == std::string::npos ? m_path : m_path.substr(slash + 1);
+}
+
+} // namespace engine

@@ -1,0 +1,92 @@
+#include "engine/AtomicFile.h"
+
+#include "engine/Log.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace engine
+{
+
+namespace
+{
+
+bool WriteAll(int fd, std::string_view contents)
+{
+    const char *data = contents.data();
+    std::size_t left = contents.size();
+    while (left > 0)
+    {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0)
+        {
+            if (errno == EINTR)
+            {
+                continue;
+            }
+            return false;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+void SyncDirectory(const std::filesystem::path &dir)
+{
+    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0)
+    {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+bool AtomicFile::Write(const std::filesystem::path &file, std::string_view contents)
+{
+    const std::filesystem::path temp = file.string() + ".tmp";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+    {
+        Log::Error("cannot write " + temp.string() + ": " + std::strerror(errno));
+        return false;
+    }
+    const bool ok = WriteAll(fd, contents) && ::fsync(fd) == 0;
+    const int savedErrno = errno;
+    ::close(fd);
+    if (!ok)
+    {
+        Log::Error("cannot write " + temp.string() + ": " + std::strerror(savedErrno));
+        std::filesystem::remove(temp);
+        return false;
+    }
+    if (::rename(temp.c_str(), file.c_str()) != 0)
+    {
+        Log::Error("cannot replace " + file.string() + ": " + std::strerror(errno));
+        std::filesystem::remove(temp);
+        return false;
+    }
+    // The rename itself is durable only once the directory is synced.
+    SyncDirectory(file.parent_path());
+    return true;
+}
+
+std::optional<std::string> AtomicFile::Read(const std::filesystem::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+    {
+        return std::nullopt;
+    }
+    std::ostringstream contents;
+    contents << in.rdbuf();
+    return contents.str();
+}
+
+} // namespace engine

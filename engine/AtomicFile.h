@@ -1,0 +1,23 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine
+{
+
+/// Whole-file writes that never leave a half-written file behind: the new contents go to a
+/// temporary file beside the target, are flushed to disk, and replace the target by a rename.
+class AtomicFile
+{
+  public:
+    /// True when `file` holds `contents` on disk; on failure the old file is untouched and the
+    /// reason is logged.
+    static bool Write(const std::filesystem::path &file, std::string_view contents);
+    /// The whole file, or nothing when it cannot be read.
+    static std::optional<std::string> Read(const std::filesystem::path &file);
+};
+
+} // namespace engine

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "engine/Object.h"
+#include "engine/Ref.h"
+#include "engine/Routine.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace engine
+{
+
+class Node;
+class TemplateReader;
+
+/// A behaviour attached to a node. The engine calls the hooks below at fixed moments of the frame
+/// (see Engine); derived classes override what they need.
+class Component : public Object
+{
+  public:
+    Component() = default;
+    ~Component() override;
+
+    Node &GetNode() const
+    {
+        return *m_node;
+    }
+    /// The node's name.
+    const std::string &GetName() const override;
+    bool IsEnabled() const
+    {
+        return m_enabled;
+    }
+    /// Enabling calls OnEnable when the node is active; disabling calls OnDisable.
+    void SetEnabled(bool enabled);
+    /// Enabled and on an active node: the component takes part in the frame.
+    bool IsActiveAndEnabled() const;
+
+    /// Runs `routine` up to its first wait now, then each frame as its waits say. It stops when this
+    /// component is destroyed or its node is deactivated. Returns an id for StopRoutine, or 0 when the
+    /// node is inactive (the routine is not started).
+    RoutineId StartRoutine(Routine routine);
+    void StopRoutine(RoutineId id);
+    void StopAllRoutines();
+
+    /// Makes `operation` callable by name: by delayed calls and by the host application.
+    void ExposeOperation(std::string name, std::function<void()> operation);
+    /// Calls the exposed operation `name`; false when there is none.
+    bool CallOperation(std::string_view name);
+    /// Calls the exposed operation `name` after `delay` seconds of game time.
+    void Invoke(std::string name, float delay);
+    /// Calls `call` under `name` after `delay` seconds of game time.
+    void Invoke(std::string name, float delay, std::function<void()> call);
+    /// Calls every `rate` seconds of game time from `delay` on, until cancelled.
+    void InvokeRepeating(std::string name, float delay, float rate, std::function<void()> call);
+    void CancelInvoke(std::string_view name);
+    void CancelInvoke();
+    bool IsInvoking(std::string_view name) const;
+
+    /// Reads the component's fields from a template; unknown fields are ignored.
+    virtual void Deserialize(TemplateReader &reader);
+
+  protected:
+    friend class Engine;
+    friend class Node;
+    friend class TemplateInstantiator;
+
+    // Lifecycle hooks, in the order the engine calls them.
+    virtual void Awake()
+    {
+    }
+    virtual void OnEnable()
+    {
+    }
+    virtual void Start()
+    {
+    }
+    virtual void FixedUpdate()
+    {
+    }
+    virtual void Update()
+    {
+    }
+    virtual void LateUpdate()
+    {
+    }
+    virtual void OnDisable()
+    {
+    }
+    virtual void OnDestroy()
+    {
+    }
+    virtual void OnApplicationPause(bool /*paused*/)
+    {
+    }
+    virtual void OnApplicationQuit()
+    {
+    }
+
+  public:
+    // Physics contacts, delivered after the physics step so handlers may change the world freely.
+    virtual void OnContactBegin(Node & /*other*/)
+    {
+    }
+    virtual void OnContactStay(Node & /*other*/)
+    {
+    }
+
+  private:
+    Node *m_node = nullptr;
+    bool m_enabled = true;
+    bool m_awoken = false;
+    bool m_started = false;
+    bool m_enabledCalled = false; // OnEnable ran without a matching OnDisable
+    bool m_startQueued = false;
+    std::size_t m_frameSlot = static_cast<std::size_t>(-1);
+    std::unordered_map<std::string, std::function<void()>> m_operations;
+};
+
+} // namespace engine

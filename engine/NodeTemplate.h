@@ -1,0 +1,45 @@
+#pragma once
+
+#include "engine/Asset.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <memory>
+#include <span>
+
+namespace engine
+{
+
+class Node;
+
+/// A node tree with its components, as JSON. Instantiating it builds a fresh tree; the template
+/// itself never changes.
+///
+/// A node entry: "name", "tag", "active", "position" [x, y, z], "rotation" (degrees, or [x, y, z]),
+/// "scale" (number or [x, y, z]), "rect" {"anchorMin", "anchorMax", "pivot", "anchoredPosition", "size"},
+/// "components" [{"type": ..., fields}], "children" [entries]. An entry with "template" instantiates that
+/// template in its place; its other fields override the placed root's.
+class NodeTemplate final : public Asset
+{
+  public:
+    NodeTemplate(std::string path, nlohmann::json root) : Asset(std::move(path)), m_root(std::move(root))
+    {
+    }
+
+    const nlohmann::json &GetJson() const
+    {
+        return m_root;
+    }
+    /// Builds the tree under `parent` (or at the top of the scene) and activates it: components get
+    /// Awake and OnEnable in tree order once every reference inside the tree is resolved.
+    Node &Instantiate(Node *parent = nullptr) const;
+
+    static std::span<const char *const> Extensions();
+    static std::shared_ptr<NodeTemplate> LoadFile(const std::filesystem::path &file, const std::string &path);
+
+  private:
+    nlohmann::json m_root;
+};
+
+} // namespace engine

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+/// Starts the engine on the game's start scene and runs it until it quits.
+class GameRunner
+{
+  public:
+    struct Config
+    {
+        bool headless = false;
+        std::optional<long> frames;
+        std::filesystem::path dataDir;
+        std::filesystem::path assetDir;
+        /// A template to run instead of the start scene.
+        std::string scene;
+    };
+
+    /// The start scene's template.
+    static constexpr const char *kStartScene = "Start";
+
+    /// Returns the process exit code.
+    static int Run(const Config &config);
+};

@@ -1,0 +1,63 @@
+#include "support/EngineTest.h"
+
+#include "engine/Log.h"
+#include "engine/StaticReset.h"
+
+#include <random>
+
+namespace testing_support
+{
+
+std::filesystem::path MakeTempDir(const std::string &prefix)
+{
+    std::random_device random;
+    for (;;)
+    {
+        auto dir = std::filesystem::temp_directory_path() / (prefix + std::to_string(random()));
+        if (std::filesystem::create_directory(dir))
+        {
+            return dir;
+        }
+    }
+}
+
+void EngineTest::SetUp()
+{
+    m_dataDir = MakeTempDir("morvessa-test-");
+    m_options.assetRoot = MORVESSA_ASSET_DIR;
+    m_options.dataDir = m_dataDir;
+    m_options.logToFile = false;
+    m_engine = std::make_unique<engine::Engine>(m_options);
+}
+
+void EngineTest::TearDown()
+{
+    m_engine.reset();
+    engine::StaticReset::ResetAll();
+    std::error_code ec;
+    std::filesystem::remove_all(m_dataDir, ec);
+}
+
+void EngineTest::RestartEngine()
+{
+    m_engine.reset();
+    engine::StaticReset::ResetAll();
+    m_options.clock.reset();
+    m_engine = std::make_unique<engine::Engine>(m_options);
+}
+
+void EngineTest::Step(int frames, double dt)
+{
+    m_engine->StepFrames(frames, dt);
+}
+
+void EngineTest::Advance(double seconds, double dt)
+{
+    const double end = m_engine->GetTimeState().realTime + seconds - 1e-9;
+    while (m_engine->GetTimeState().realTime < end)
+    {
+        m_engine->StepFrames(1, dt);
+    }
+}
+
+} // namespace testing_support
