@@ -83,6 +83,11 @@ Engine::~Engine()
     }
     m_routines.clear();
     m_invokes.clear();
+    while (!m_services.empty())
+    {
+        m_services.pop_back();
+    }
+    m_stages.clear();
     m_resources.reset();
     m_preferences.reset();
     if (m_options.logToFile && !m_options.dataDir.empty())

@@ -10,12 +10,15 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <utility>
 #include <vector>
 
 namespace engine
 {
 
 class Component;
+class Engine;
 class Node;
 class Object;
 class Preferences;
@@ -28,6 +31,14 @@ enum class Stage
     Input,   ///< pointer events, before start
     Tweens,  ///< after routines and delayed calls
     Render,  ///< last, after destruction
+};
+
+/// An engine-wide service (physics world, input, tweens, renderer, audio): created on first use by
+/// Engine::GetService, owned by the engine, destroyed after the scene in reverse order of creation.
+class EngineService
+{
+  public:
+    virtual ~EngineService() = default;
 };
 
 struct EngineOptions
@@ -82,6 +93,36 @@ class Engine
     const std::filesystem::path &GetDataDir() const
     {
         return m_options.dataDir;
+    }
+
+    /// The engine's `T` service, created on first use as `T(Engine&)`.
+    template <class T> T &GetService()
+    {
+        const std::type_index key(typeid(T));
+        for (auto &entry : m_services)
+        {
+            if (entry.first == key)
+            {
+                return static_cast<T &>(*entry.second);
+            }
+        }
+        auto service = std::make_unique<T>(*this);
+        T &ref = *service;
+        m_services.emplace_back(key, std::move(service));
+        return ref;
+    }
+    /// The `T` service if it was created, else null.
+    template <class T> T *FindService()
+    {
+        const std::type_index key(typeid(T));
+        for (auto &entry : m_services)
+        {
+            if (entry.first == key)
+            {
+                return static_cast<T *>(entry.second.get());
+            }
+        }
+        return nullptr;
     }
 
     /// Runs one frame with the real time that passed on the clock since the last frame.
@@ -170,6 +211,7 @@ class Engine
     std::vector<ObjectId> m_destroyQueue;
     std::vector<DelayedDestroy> m_delayedDestroys;
     std::vector<StageEntry> m_stages;
+    std::vector<std::pair<std::type_index, std::unique_ptr<EngineService>>> m_services;
     StageId m_nextStageId = 1;
     bool m_quitting = false;
 };
