@@ -24,7 +24,10 @@ std::filesystem::path MakeTempDir(const std::string &prefix)
 void EngineTest::SetUp()
 {
     m_dataDir = MakeTempDir("morvessa-test-");
-    m_options.assetRoot = MORVESSA_ASSET_DIR;
+    if (m_options.assetRoot.empty())
+    {
+        m_options.assetRoot = MORVESSA_ASSET_DIR;
+    }
     m_options.dataDir = m_dataDir;
     m_options.logToFile = false;
     m_engine = std::make_unique<engine::Engine>(m_options);

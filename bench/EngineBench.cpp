@@ -1,0 +1,91 @@
+// Frame cost of the engine core, and the preference store's reads and writes.
+#include "engine/Component.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/Preferences.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <random>
+
+namespace
+{
+
+class Spinner : public engine::Component
+{
+  public:
+    float angle = 0.0f;
+
+  protected:
+    void Update() override
+    {
+        angle += 1.0f;
+        GetNode().SetLocalEulerAngles({0.0f, 0.0f, angle});
+    }
+};
+
+std::filesystem::path TempDir()
+{
+    auto dir = std::filesystem::temp_directory_path() / ("morvessa-bench-" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+void BM_FrameWithUpdatingNodes(benchmark::State &state)
+{
+    engine::Log::SetStderrEnabled(false);
+    engine::EngineOptions options;
+    options.logToFile = false;
+    engine::Engine engine(options);
+    engine::Node &root = engine::Node::Create("root");
+    for (int i = 0; i < state.range(0); ++i)
+    {
+        engine::Node::Create("n" + std::to_string(i), &root).AddComponent<Spinner>();
+    }
+    engine.StepFrames(1);
+    for (auto _ : state)
+    {
+        engine.StepFrames(1);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    engine::Log::SetStderrEnabled(true);
+}
+BENCHMARK(BM_FrameWithUpdatingNodes)->Arg(1000);
+
+void BM_PreferenceRead(benchmark::State &state)
+{
+    const auto dir = TempDir();
+    {
+        engine::Preferences prefs(dir / "p.sqlite3");
+        for (int i = 0; i < 100; ++i)
+        {
+            prefs.SetInt("key_" + std::to_string(i), i);
+        }
+        int i = 0;
+        for (auto _ : state)
+        {
+            benchmark::DoNotOptimize(prefs.GetInt("key_" + std::to_string(i++ % 100)));
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_PreferenceRead);
+
+void BM_PreferenceWrite(benchmark::State &state)
+{
+    const auto dir = TempDir();
+    {
+        engine::Preferences prefs(dir / "p.sqlite3");
+        int i = 0;
+        for (auto _ : state)
+        {
+            prefs.SetInt("key_current_score", i++); // a new value each time: every call reaches the disk
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_PreferenceWrite)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,153 @@
+#include "engine/Preferences.h"
+
+#include "engine/AtomicFile.h"
+#include "support/EngineTest.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+
+using testing_support::MakeTempDir;
+
+class PreferencesTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        dir = MakeTempDir("morvessa-prefs-");
+    }
+    void TearDown() override
+    {
+        std::filesystem::remove_all(dir);
+    }
+    std::filesystem::path File() const
+    {
+        return dir / "preferences.sqlite3";
+    }
+    std::filesystem::path dir;
+};
+
+TEST_F(PreferencesTest, ValuesReadBackByTypeAcrossReopen)
+{
+    {
+        engine::Preferences prefs(File());
+        prefs.SetString("key_name", "红包 ok");
+        prefs.SetInt("key_level", -7);
+        prefs.SetFloat("key_current_money", 12.34f);
+        prefs.SetInt("gone", 1);
+        prefs.DeleteKey("gone");
+    }
+    engine::Preferences prefs(File());
+    EXPECT_EQ(prefs.GetString("key_name"), "红包 ok");
+    EXPECT_EQ(prefs.GetInt("key_level"), -7);
+    EXPECT_EQ(prefs.GetFloat("key_current_money"), 12.34f);
+    EXPECT_FALSE(prefs.HasKey("gone"));
+    EXPECT_EQ(prefs.GetInt("gone", 5), 5);
+    // A value read with another type than it was written with reads as the default.
+    EXPECT_EQ(prefs.GetInt("key_name", 3), 3);
+    EXPECT_EQ(prefs.GetString("key_level", "d"), "d");
+    EXPECT_EQ(prefs.GetFloat("key_level", 1.5f), 1.5f);
+    prefs.SetString("key_level", "now text");
+    EXPECT_EQ(prefs.GetString("key_level"), "now text");
+    EXPECT_EQ(prefs.GetInt("key_level", 9), 9);
+}
+
+TEST_F(PreferencesTest, DeleteAllEmptiesTheStore)
+{
+    {
+        engine::Preferences prefs(File());
+        prefs.SetInt("a", 1);
+        prefs.SetString("b", "x");
+        prefs.DeleteAll();
+        EXPECT_FALSE(prefs.HasKey("a"));
+    }
+    engine::Preferences prefs(File());
+    EXPECT_FALSE(prefs.HasKey("a"));
+    EXPECT_FALSE(prefs.HasKey("b"));
+}
+
+TEST_F(PreferencesTest, UsesWalJournal)
+{
+    {
+        engine::Preferences prefs(File());
+        prefs.SetInt("a", 1);
+        EXPECT_TRUE(prefs.IsPersistent());
+        EXPECT_TRUE(std::filesystem::exists(dir / "preferences.sqlite3-wal"));
+    }
+}
+
+TEST_F(PreferencesTest, AnUnopenableFileKeepsValuesInMemory)
+{
+    engine::Preferences prefs(dir / "no-such-dir" / "p.sqlite3");
+    EXPECT_FALSE(prefs.IsPersistent());
+    prefs.SetInt("a", 4);
+    EXPECT_EQ(prefs.GetInt("a"), 4);
+}
+
+/// Runs `write` in a child process, which reports through a pipe once the call has returned and is
+/// then killed with SIGKILL before it can do anything else.
+template <class F> void WriteThenKill(F write)
+{
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+    {
+        ::close(fds[0]);
+        write();
+        const char done = 'x';
+        (void)!::write(fds[1], &done, 1);
+        for (;;)
+        {
+            ::pause(); // wait for the kill: no destructor, no flush at exit
+        }
+    }
+    ::close(fds[1]);
+    char done = 0;
+    ASSERT_EQ(::read(fds[0], &done, 1), 1);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(fds[0]);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+}
+
+TEST_F(PreferencesTest, AWriteSurvivesSigkillRightAfterItReturns)
+{
+    WriteThenKill([&] {
+        // Deliberately leaked: the process is killed holding it open.
+        auto *prefs = new engine::Preferences(File());
+        prefs->SetString("key_after", "kept");
+        prefs->SetFloat("key_current_money", 99.5f);
+    });
+    engine::Preferences prefs(File());
+    EXPECT_EQ(prefs.GetString("key_after"), "kept");
+    EXPECT_EQ(prefs.GetFloat("key_current_money"), 99.5f);
+}
+
+TEST_F(PreferencesTest, AnAtomicFileReplacementSurvivesSigkillRightAfterItReturns)
+{
+    const auto file = dir / "Config.txt";
+    ASSERT_TRUE(engine::AtomicFile::Write(file, "{\"old\":1}\n"));
+    WriteThenKill([&] { engine::AtomicFile::Write(file, "{\"new\":2}\n"); });
+    EXPECT_EQ(engine::AtomicFile::Read(file).value_or(""), "{\"new\":2}\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "Config.txt.tmp"));
+}
+
+TEST_F(PreferencesTest, AFailedAtomicWriteLeavesTheOldFile)
+{
+    const auto file = dir / "Config.txt";
+    ASSERT_TRUE(engine::AtomicFile::Write(file, "old"));
+    std::filesystem::create_directory(dir / "Config.txt.tmp"); // the temp file cannot be created
+    EXPECT_FALSE(engine::AtomicFile::Write(file, "new"));
+    EXPECT_EQ(engine::AtomicFile::Read(file).value_or(""), "old");
+}
+
+} // namespace
