@@ -35,7 +35,8 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string> &args
     for (std::size_t i = 0; i < args.size(); ++i)
     {
         const std::string &arg = args[i];
-        auto value = [&](const char *name) -> const std::string * {
+        auto value = [&](const char *name) -> const std::string *
+        {
             if (i + 1 >= args.size())
             {
                 error = std::string(name) + " needs a value";

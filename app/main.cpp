@@ -1,6 +1,5 @@
 // The morvessa executable: reads the command line and runs the game.
 #include "AppOptions.h"
-
 #include "core/GameRunner.h"
 
 #include <iostream>

@@ -2,10 +2,11 @@
 
 #include "engine/StaticReset.h"
 
-#include <cstdlib>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <sys/socket.h>
+
+#include <cstdlib>
 
 namespace engine
 {
