@@ -15,7 +15,6 @@
 #include <SDL.h>
 
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -125,16 +124,6 @@ EventLog Only(const EventLog &log, const std::string &kind)
         }
     }
     return out;
-}
-
-template <class T> T &Get(const Node &node)
-{
-    T *component = node.GetComponent<T>();
-    if (component == nullptr)
-    {
-        throw std::logic_error("no such component on " + node.GetName());
-    }
-    return *component;
 }
 
 class EventSystemTest : public testing_support::EngineTest
@@ -271,9 +260,18 @@ TEST_F(EventSystemTest, TargetsRespectPlacementScaleRotationAndState)
          {0, 100},
          true},
         {"inactive", [](Node &n) { n.SetActive(false); }, {0, 0}, false},
-        {"not a raycast target", [](Node &n) { Get<engine::Image>(n).SetRaycastTarget(false); }, {0, 0}, false},
-        {"image disabled", [](Node &n) { Get<engine::Image>(n).SetEnabled(false); }, {0, 0}, false},
-        {"no canvas above", [](Node &n) { Get<engine::Canvas>(n.Root()).SetEnabled(false); }, {0, 0}, false},
+        {"not a raycast target",
+         [](Node &n) { testing_support::ComponentOf<engine::Image>(n).SetRaycastTarget(false); },
+         {0, 0},
+         false},
+        {"image disabled",
+         [](Node &n) { testing_support::ComponentOf<engine::Image>(n).SetEnabled(false); },
+         {0, 0},
+         false},
+        {"no canvas above",
+         [](Node &n) { testing_support::ComponentOf<engine::Canvas>(n.Root()).SetEnabled(false); },
+         {0, 0},
+         false},
     };
     for (const Case &c : cases)
     {
