@@ -407,6 +407,32 @@ TEST_F(EventSystemTest, AClickOnAnotherTargetStartsTheCountAgain)
     EXPECT_EQ(a->clicks[1].clickCount, 1);
 }
 
+TEST_F(EventSystemTest, FingersPressAndDragIndependently)
+{
+    Node &canvas = MakeCanvas("Canvas");
+    Probed(canvas, "Left", {-300, 0}, {300, 300});
+    Node &right = Probed(canvas, "Right", {300, 0}, {300, 300});
+    auto &drag = right.AddComponent<DragProbe>();
+    Step();
+
+    auto &events = Events();
+    events.InjectPointerDown(ScreenPoint({-300, 0}), engine::PointerButton::Left, 0);
+    events.InjectPointerDown(ScreenPoint({300, 0}), engine::PointerButton::Left, 1);
+    Step();
+    events.InjectPointerMove(ScreenPoint({300, 100}), 1);
+    Step();
+    EXPECT_TRUE(events.IsDragging(1));
+    EXPECT_FALSE(events.IsDragging(0));
+    events.InjectPointerUp(ScreenPoint({-300, 0}), engine::PointerButton::Left, 0);
+    events.InjectPointerUp(ScreenPoint({300, 100}), engine::PointerButton::Left, 1);
+    Step();
+
+    EXPECT_EQ(Only(log, "click"), (EventLog{"click:Left", "click:Right"})); // a drag of the pressed object still clicks
+    ASSERT_EQ(drag.ends.size(), 1u);
+    EXPECT_EQ(drag.ends[0].pointerId, 1);
+    EXPECT_EQ(drag.ends[0].pressPosition, ScreenPoint({300, 0}));
+}
+
 TEST_F(EventSystemTest, CanvasGroupThatDoesNotBlockRaycastsLetsTheClickThrough)
 {
     Node &canvas = MakeCanvas("Canvas");
