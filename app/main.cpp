@@ -24,5 +24,7 @@ int main(int argc, char **argv)
     config.dataDir = options->dataDir;
     config.assetDir = options->assetDir.empty() ? std::filesystem::path(MORVESSA_ASSET_DIR) : options->assetDir;
     config.scene = options->scene;
+    config.settingsFile = options->settingsFile;
+    config.settingOverrides = options->settingOverrides;
     return GameRunner::Run(config);
 }
