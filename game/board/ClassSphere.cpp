@@ -3,7 +3,6 @@
 #include "board/Config.h"
 #include "board/ObjectPool.h"
 #include "core/LogUtil.h"
-#include "core/StringAddUnit.h"
 #include "data/DataManager.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
@@ -11,8 +10,6 @@
 #include "engine/Sprite.h"
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
-#include "engine/render/ParticleBurst.h"
-#include "engine/render/Trail.h"
 #include "engine/tween/Sequence.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
@@ -51,28 +48,34 @@ template <class T> engine::Ref<T> ChildComponent(engine::Node &root, std::string
     return engine::Ref<T>(child != nullptr ? child->GetComponent<T>() : nullptr);
 }
 
-void Play(const engine::Ref<engine::ParticleBurst> &burst)
+/// The short form of a sphere's number: up to 4096 in full, then 1 to 3 leading digits, rounded,
+/// with a unit per three further digits.
+std::string ShortNumber(float num)
 {
-    if (auto *b = burst.Get())
+    const std::string s = std::to_string(static_cast<long long>(num));
+    const std::size_t n = s.size();
+    if (n <= 4 || num <= 4096.0f)
     {
-        b->Play();
+        return s;
     }
-}
-
-void Stop(const engine::Ref<engine::ParticleBurst> &burst)
-{
-    if (auto *b = burst.Get())
+    static const char *const units[] = {"K", "M", "B", "T", "aa", "ab", "ac", "ad"};
+    const std::size_t k = (n - 4) / 3;
+    if (k >= std::size(units))
     {
-        b->Stop();
+        return s;
     }
-}
-
-void Pause(const engine::Ref<engine::ParticleBurst> &burst)
-{
-    if (auto *b = burst.Get())
+    const std::size_t lead = (n - 4) % 3 + 1;
+    long long leading = std::stoll(s.substr(0, lead));
+    if (s[lead] >= '5')
     {
-        b->Pause();
+        ++leading;
     }
+    std::string text = std::to_string(leading);
+    if (text.size() > 3)
+    {
+        text.insert(text.size() - 3, ",");
+    }
+    return text + units[k];
 }
 
 } // namespace
@@ -86,18 +89,17 @@ void ClassSphere::Awake()
 void ClassSphere::OnEnable()
 {
     engine::Node &node = GetNode();
-    m_Aperture = ChildComponent<engine::ParticleBurst>(node, "Aperture");
-    m_Halo = ChildComponent<engine::ParticleBurst>(node, "Halo");
-    m_Cloud = ChildComponent<engine::ParticleBurst>(node, "Cloud");
-    m_Gravity = ChildComponent<engine::ParticleBurst>(node, "Gravity");
-    m_Universal = ChildComponent<engine::ParticleBurst>(node, "Universal");
+    m_Aperture = engine::Ref<engine::Node>(node.Find("Aperture"));
+    m_Halo = engine::Ref<engine::Node>(node.Find("Halo"));
+    m_Cloud = engine::Ref<engine::Node>(node.Find("Cloud"));
+    m_Gravity = engine::Ref<engine::Node>(node.Find("Gravity"));
+    m_Universal = engine::Ref<engine::Node>(node.Find("Universal"));
     m_RedPacket = engine::Ref<engine::Node>(node.Find("RedPacket"));
     m_Image = ChildComponent<engine::Image>(node, "BG");
     m_InfoNum = ChildComponent<engine::Text>(node, "InfoNum");
     m_Rect = engine::Ref<engine::Node>(node);
     m_Rigidbody = engine::Ref<engine::Rigidbody2D>(node.GetComponent<engine::Rigidbody2D>());
     m_Circle = engine::Ref<engine::CircleCollider2D>(node.GetComponent<engine::CircleCollider2D>());
-    m_trailRenderer = engine::Ref<engine::Trail>(node.GetComponent<engine::Trail>());
     if (engine::Node *gravity = node.Find("Gravity"))
     {
         gravity->SetLocalPosition({0.0f, -99.0f, 0.0f});
@@ -128,10 +130,6 @@ engine::Text *ClassSphere::InfoNum() const
 engine::Image *ClassSphere::BGImage() const
 {
     return m_Image.Get();
-}
-engine::Trail *ClassSphere::TrailRenderer() const
-{
-    return m_trailRenderer.Get();
 }
 
 void ClassSphere::SetSphereNum(float value)
@@ -207,10 +205,6 @@ engine::Vec2 ClassSphere::numToV2()
     {
         image->SetSprite(LoadSprite(m_Spherename[index]));
     }
-    if (auto *trail = m_trailRenderer.Get())
-    {
-        trail->SetTexture(LoadSprite("Sphere/tuowei"));
-    }
     return {static_cast<float>(size), static_cast<float>(size)};
 }
 
@@ -222,7 +216,7 @@ void ClassSphere::SetThisValue(float temp)
         return;
     }
     label->GetNode().SetActive(true);
-    label->SetText(StringAddUnit::addUnit(temp));
+    label->SetText(ShortNumber(temp));
     const engine::Vec2 size = numToV2();
     if (auto *rect = m_Rect.Get())
     {
@@ -251,15 +245,7 @@ void ClassSphere::SetThisValue()
     {
         label->GetNode().SetActive(false);
     }
-    Play(gravity ? m_Gravity : m_Universal);
     SetCir(gravity ? 80.0f : 74.0f);
-    if (!gravity)
-    {
-        if (auto *trail = m_trailRenderer.Get())
-        {
-            trail->SetTexture(LoadSprite("Sphere/tuowei_ch"));
-        }
-    }
 }
 
 void ClassSphere::SetCir(float radius)
@@ -386,7 +372,6 @@ void ClassSphere::RefreshSphere(ClassSphere &_temp)
     ObjectPool::Cando = false;
     if (sphereType == Type::universal && _temp.sphereType != Type::universal)
     {
-        Stop(m_Universal);
         sphereNum = _temp.sphereNum;
         sphereType = Type::nomal;
     }
@@ -439,17 +424,9 @@ engine::Routine ClassSphere::Merga()
     {
         body->SetVelocity({});
     }
-    PlayBurst();
     co_await engine::WaitForSecondsRealtime(0.3);
     ObjectPool::Cando = true;
     Config::QQMergaDone.Raise();
-}
-
-void ClassSphere::PlayBurst()
-{
-    Play(m_Cloud);
-    Play(m_Aperture);
-    Play(m_Halo);
 }
 
 void ClassSphere::AddLevel()
@@ -458,9 +435,6 @@ void ClassSphere::AddLevel()
     {
         canvas->SetSortingOrder(canvas->GetSortingOrder() + 1);
     }
-    Pause(m_Cloud);
-    Pause(m_Aperture);
-    Pause(m_Halo);
     ObjectPool::Cando = true;
     DataManager::addLevelScore(1);
     if (Config *config = Config::Instance())
@@ -510,5 +484,4 @@ engine::Routine ClassSphere::UnspawnGravityRoutine()
     {
         engine::Destroy(GetNode());
     }
-    Stop(m_Gravity);
 }

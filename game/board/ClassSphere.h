@@ -13,10 +13,8 @@ namespace engine
 {
 class CircleCollider2D;
 class Image;
-class ParticleBurst;
 class Rigidbody2D;
 class Text;
-class Trail;
 } // namespace engine
 
 /// One sphere on the board. It decides from its contacts whether a merge is due, queues it on the
@@ -70,7 +68,6 @@ class ClassSphere : public engine::Component
     }
     engine::Text *InfoNum() const;
     engine::Image *BGImage() const;
-    engine::Trail *TrailRenderer() const;
 
     void OnContactBegin(engine::Node &other) override;
     void OnContactStay(engine::Node &other) override;
@@ -94,7 +91,6 @@ class ClassSphere : public engine::Component
     void QueueMerge(ClassSphere &other);
     void Land();
     float GravityScale() const;
-    void PlayBurst();
 
     float sphereNum = 0.0f;
     Type sphereType = Type::nomal;
@@ -102,12 +98,11 @@ class ClassSphere : public engine::Component
     engine::Ref<engine::Rigidbody2D> m_Rigidbody;
     engine::Ref<engine::CircleCollider2D> m_Circle;
     engine::Ref<engine::Node> m_RedPacket;
-    engine::Ref<engine::ParticleBurst> m_Cloud;
-    engine::Ref<engine::ParticleBurst> m_Aperture;
-    engine::Ref<engine::ParticleBurst> m_Halo;
-    engine::Ref<engine::ParticleBurst> m_Gravity;
-    engine::Ref<engine::ParticleBurst> m_Universal;
-    engine::Ref<engine::Trail> m_trailRenderer;
+    engine::Ref<engine::Node> m_Cloud;
+    engine::Ref<engine::Node> m_Aperture;
+    engine::Ref<engine::Node> m_Halo;
+    engine::Ref<engine::Node> m_Gravity;
+    engine::Ref<engine::Node> m_Universal;
     engine::Ref<engine::Text> m_InfoNum;
     engine::Ref<engine::Image> m_Image;
 };

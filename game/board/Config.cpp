@@ -10,7 +10,8 @@
 #include "engine/TemplateReader.h"
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
-#include "engine/render/Trail.h"
+#include "analytics/AndroidSend.h"
+#include "net/HttpDataManager.h"
 
 #include <charconv>
 #include <cmath>
@@ -114,10 +115,6 @@ void Prepare(ClassSphere &sphere)
     if (auto *circle = sphere.Circle())
     {
         circle->SetEnabled(false);
-    }
-    if (auto *trail = sphere.TrailRenderer())
-    {
-        trail->SetEnabled(true);
     }
 }
 
@@ -322,7 +319,7 @@ void Config::Save()
     {
         return;
     }
-    DataManager::setSphereInfo({});
+    DataManager::getSphereInfo(std::vector<SphereInfo>{});
     engine::Node *board = SphereParent.Get();
     if (board == nullptr)
     {
@@ -376,6 +373,12 @@ void Config::SetFreeZeAll(bool isTrue)
             body->SetVelocity(QQMove);
         }
     }
+}
+
+int Config::isUpdate()
+{
+    const UpdateConfig info = HttpDataManager::GetUpdateInfo();
+    return isUpdate(UpdateVersions{info.force_version, info.latest_version}, AndroidSend::getNative("Code"));
 }
 
 int Config::isUpdate(const std::optional<UpdateVersions> &info, std::string_view installedCode)

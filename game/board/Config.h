@@ -2,7 +2,7 @@
 
 #include "board/BoardHook.h"
 #include "board/ClassSphere.h"
-#include "core/SingletonGetMono.h"
+#include "board/BoardSingleton.h"
 #include "engine/Math.h"
 #include "engine/Node.h"
 #include "engine/Ref.h"
@@ -18,7 +18,7 @@
 
 /// The board controller: knows the board nodes, creates, saves and freezes spheres, and holds
 /// the game-wide hooks through which spheres, dialogs and the main scene talk.
-class Config : public SingletonGetMono<Config>
+class Config : public BoardSingleton<Config>
 {
   public:
     /// The two version texts of the update information.
@@ -104,6 +104,8 @@ class Config : public SingletonGetMono<Config>
     void Save();
     /// Freezes (true) or unfreezes the board; a sphere in flight gets its launch velocity back.
     void SetFreeZeAll(bool isTrue);
+    /// The update check with the cached update information and the installed version code.
+    static int isUpdate();
     /// 1: an optional update exists, 2: no update, 3: an update is required, 0: the check failed.
     static int isUpdate(const std::optional<UpdateVersions> &info, std::string_view installedCode);
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/SingletonMono.h"
+#include "engine/Component.h"
+#include "engine/Ref.h"
 #include "data/RewardInfo.h"
 
 #include <optional>
@@ -8,9 +9,11 @@
 #include <vector>
 
 /// The reward table and the rule that picks what the next red packet pays.
-class RewardManager : public SingletonMono<RewardManager>
+class RewardManager : public engine::Component
 {
   public:
+    /// The shared instance, on the node "MonoSingletionRoot" (found, or made and kept across scenes).
+    static RewardManager *Instance();
     /// The table, loaded at the first getNextReward and kept for the rest of the run.
     static std::optional<std::vector<RewardInfo>> mCurrentList;
 

@@ -44,7 +44,7 @@ TEST_F(ClassSphereTest, NumberLookFollowsTheLadder)
         engine::Destroy(s.GetNode());
     }
     // From levelScore 4 the ladder starts at 4, so a new 4 is drawn at the base size.
-    DataManager::setLevelScore(4);
+    DataManager::getLevelScore(4);
     ClassSphere &four = Landed(4, {0, 0});
     EXPECT_EQ(four.GetNode().GetSizeDelta(), engine::Vec2(120, 120));
 }

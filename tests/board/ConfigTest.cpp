@@ -67,10 +67,10 @@ TEST_F(ConfigTest, LadderAndCheckpointFollowTheLevelScore)
 {
     EXPECT_EQ(Config::getLevelScore(), 256);
     EXPECT_EQ(Config::m_GetStartIndex(), (std::array<std::int32_t, 4>{2, 4, 8, 16}));
-    DataManager::setLevelScore(3);
+    DataManager::getLevelScore(3);
     EXPECT_EQ(Config::m_GetStartIndex(), (std::array<std::int32_t, 4>{2, 4, 8, 16}));
     EXPECT_EQ(Config::getLevelScore(), 2048);
-    DataManager::setLevelScore(5);
+    DataManager::getLevelScore(5);
     EXPECT_EQ(Config::m_GetStartIndex(), (std::array<std::int32_t, 4>{8, 16, 32, 64}));
 }
 
@@ -78,7 +78,7 @@ TEST_F(ConfigTest, CreateDefuteKeepsTheWaitingSphereAndPlacesLargeOnesLower)
 {
     Cfg().isRangeResult = false;
     Cfg().m_Result = 3;
-    DataManager::setLevelScore(7); // ladder 32 … 256
+    DataManager::getLevelScore(7); // ladder 32 … 256
     Cfg().CreateDefute();
     engine::Node &slot = *Config::SphereCreateParent;
     ASSERT_EQ(slot.ChildCount(), 1u);
