@@ -2,9 +2,11 @@
 
 #include "board/ObjectPool.h"
 #include "data/DataManager.h"
+#include "core/Singleton.h"
 #include "data/IOperate.h"
 #include "data/SphereInfo.h"
 #include "engine/ComponentRegistry.h"
+#include "engine/Engine.h"
 #include "engine/Preferences.h"
 #include "engine/StaticReset.h"
 #include "engine/TemplateReader.h"
@@ -133,7 +135,7 @@ void Config::SetRandomSeed(std::uint32_t seed)
 
 bool Config::isExistsFile()
 {
-    return IOperate::Instance().isExistsFile("Config.txt");
+    return Singleton<IOperate>::Instance().isExistsFile("Config.txt");
 }
 
 bool Config::m_First()

@@ -51,8 +51,8 @@ TEST_F(ClassSphereTest, NumberLookFollowsTheLadder)
 
 TEST_F(ClassSphereTest, TwoEqualSpheresMergeOnceIntoTheNewer)
 {
-    ClassSphere &older = Landed(8, {0, 820});
-    ClassSphere &newer = Landed(8, {0, 660});
+    ClassSphere &older = Landed(8, {0, 890});
+    ClassSphere &newer = Landed(8, {0, 750});
     const engine::Ref<ClassSphere> olderRef(older);
     const engine::Ref<ClassSphere> newerRef(newer);
     const engine::Vec2 before = newer.GetNode().GetAnchoredPosition();
@@ -73,8 +73,8 @@ TEST_F(ClassSphereTest, TwoEqualSpheresMergeOnceIntoTheNewer)
 
 TEST_F(ClassSphereTest, EqualIdsQueueTwiceAndMergeOnce)
 {
-    ClassSphere &a = Landed(4, {0, 840});
-    ClassSphere &b = Landed(4, {0, 700});
+    ClassSphere &a = Landed(4, {0, 895});
+    ClassSphere &b = Landed(4, {0, 765});
     b.id = a.id;
     Step(3);
     EXPECT_EQ(fronts, 1);
@@ -86,8 +86,8 @@ TEST_F(ClassSphereTest, EqualIdsQueueTwiceAndMergeOnce)
 
 TEST_F(ClassSphereTest, UniversalTakesOverTheNumberItTouches)
 {
-    ClassSphere &target = Landed(32, {0, 800});
-    ClassSphere *universal = Cfg().CreateSphere(Board(), 0, {0, 640}, ClassSphere::Type::universal);
+    ClassSphere &target = Landed(32, {0, 880});
+    ClassSphere *universal = Cfg().CreateSphere(Board(), 0, {0, 727}, ClassSphere::Type::universal);
     ASSERT_NE(universal, nullptr);
     EXPECT_FALSE(universal->InfoNum()->GetNode().ActiveSelf());
     EXPECT_EQ(universal->Circle()->GetRadius(), 74.0f);
@@ -110,8 +110,8 @@ TEST_F(ClassSphereTest, UniversalTakesOverTheNumberItTouches)
 TEST_F(ClassSphereTest, CheckpointMergeWaitsOneSecondThenPassesTheCheckpoint)
 {
     Cfg().CreateLevel();
-    Landed(128, {0, 820});
-    Landed(128, {0, 640});
+    Landed(128, {0, 870});
+    Landed(128, {0, 690});
     Advance(0.1);
     EXPECT_TRUE(Config::isDown);
     EXPECT_FALSE(ObjectPool::Cando);
@@ -132,7 +132,7 @@ TEST_F(ClassSphereTest, CheckpointMergeWaitsOneSecondThenPassesTheCheckpoint)
 
 TEST_F(ClassSphereTest, GravitySphereFromAWaitingFourLeavesTheRestingFour)
 {
-    ClassSphere &resting = Landed(4, {0, 860});
+    ClassSphere &resting = Landed(4, {0, 895});
     const engine::Ref<ClassSphere> restingRef(resting);
     Cfg().isRangeResult = false;
     Cfg().m_Result = 1; // the ladder's 4

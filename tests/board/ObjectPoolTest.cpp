@@ -3,6 +3,7 @@
 #include "BoardScene.h"
 #include "board/ClassSphere.h"
 #include "board/Config.h"
+#include "engine/Sprite.h"
 
 #include <gtest/gtest.h>
 
