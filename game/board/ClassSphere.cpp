@@ -86,6 +86,24 @@ void ClassSphere::Awake()
     ExposeOperation(kGravityDestroy, [this] { DestorGravity(); });
 }
 
+void ClassSphere::OnDisable()
+{
+    // Leaving the board (the game-over line, a restart) in the middle of a merge stops the routine
+    // or the delayed checkpoint step that would reopen the gate: reopen it here, or no sphere would
+    // ever merge again and, after a checkpoint merge, launching would stay blocked.
+    if (m_holdsGate)
+    {
+        m_holdsGate = false;
+        ObjectPool::Cando = true;
+    }
+    if (m_checkpointPending)
+    {
+        m_checkpointPending = false;
+        CancelInvoke(kAddLevel);
+        Config::isDown = false;
+    }
+}
+
 void ClassSphere::OnEnable()
 {
     engine::Node &node = GetNode();
@@ -382,6 +400,12 @@ void ClassSphere::RefreshSphere(ClassSphere &_temp)
     }
     sphereNum = 2.0f * sphereNum;
     SetThisValue(sphereNum);
+    // A resting pile sleeps and reports no lasting contacts; the survivor must stay awake so that a
+    // neighbour that now carries its new number is seen and merged too.
+    if (auto *body = m_Rigidbody.Get())
+    {
+        body->WakeUp();
+    }
 
     engine::Node &node = GetNode();
     const std::string &name = node.GetName();
@@ -401,6 +425,7 @@ void ClassSphere::RefreshSphere(ClassSphere &_temp)
         Jelly();
         if (node.ActiveInHierarchy())
         {
+            m_holdsGate = true;
             StartRoutine(Merga());
         }
         else
@@ -412,6 +437,8 @@ void ClassSphere::RefreshSphere(ClassSphere &_temp)
     else
     {
         Config::isDown = true;
+        m_holdsGate = true;
+        m_checkpointPending = true;
         Invoke(kAddLevel, 1.0f);
     }
 }
@@ -425,6 +452,7 @@ engine::Routine ClassSphere::Merga()
         body->SetVelocity({});
     }
     co_await engine::WaitForSecondsRealtime(0.3);
+    m_holdsGate = false;
     ObjectPool::Cando = true;
     Config::QQMergaDone.Raise();
 }
@@ -435,6 +463,8 @@ void ClassSphere::AddLevel()
     {
         canvas->SetSortingOrder(canvas->GetSortingOrder() + 1);
     }
+    m_holdsGate = false;
+    m_checkpointPending = false;
     ObjectPool::Cando = true;
     DataManager::addLevelScore(1);
     if (Config *config = Config::Instance())

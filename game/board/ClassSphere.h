@@ -84,6 +84,7 @@ class ClassSphere : public engine::Component
   protected:
     void Awake() override;
     void OnEnable() override;
+    void OnDisable() override;
 
   private:
     engine::Routine Merga();
@@ -105,4 +106,6 @@ class ClassSphere : public engine::Component
     engine::Ref<engine::Node> m_Universal;
     engine::Ref<engine::Text> m_InfoNum;
     engine::Ref<engine::Image> m_Image;
+    bool m_holdsGate = false;         // a merge of this sphere keeps the gate closed
+    bool m_checkpointPending = false; // AddLevel is due
 };

@@ -130,6 +130,31 @@ TEST_F(ClassSphereTest, CheckpointMergeWaitsOneSecondThenPassesTheCheckpoint)
     EXPECT_EQ(OnBoard()[0]->SphereNum(), 256.0f);
 }
 
+TEST_F(ClassSphereTest, ASurvivorLeavingMidMergeReopensTheGate)
+{
+    Cfg().CreateLevel();
+    Landed(128, {0, 870});
+    Landed(128, {0, 690});
+    Advance(0.1);
+    ASSERT_TRUE(Config::isDown);
+    ASSERT_EQ(OnBoard().size(), 1u);
+    engine::Destroy(OnBoard()[0]->GetNode()); // e.g. it touched the game-over line
+    Step(1);
+    EXPECT_TRUE(ObjectPool::Cando);
+    EXPECT_FALSE(Config::isDown);
+    Advance(1.2);
+    EXPECT_EQ(DataManager::getLevelScore(), 0);
+
+    Landed(2, {0, 900});
+    Landed(2, {0, 780});
+    Advance(0.1);
+    ASSERT_FALSE(ObjectPool::Cando);
+    engine::Destroy(OnBoard()[0]->GetNode());
+    Step(1);
+    EXPECT_TRUE(ObjectPool::Cando);
+    EXPECT_EQ(dones, 0);
+}
+
 TEST_F(ClassSphereTest, GravitySphereFromAWaitingFourLeavesTheRestingFour)
 {
     ClassSphere &resting = Landed(4, {0, 895});
