@@ -46,7 +46,8 @@ struct BoardWorld
     }
     ClassSphere &Place(float number, engine::Vec2 pos)
     {
-        ClassSphere &s = *Config::Instance()->CreateSphere(*Config::SphereParent, number, pos, ClassSphere::Type::nomal);
+        ClassSphere &s =
+            *Config::Instance()->CreateSphere(*Config::SphereParent, number, pos, ClassSphere::Type::nomal);
         s.Rigidbody()->SetConstraints(engine::RigidbodyConstraints2D::FreezeRotation);
         s.Rigidbody()->SetGravityScale(1.0f);
         return s;

@@ -1,8 +1,9 @@
 #include "board/Config.h"
 
+#include "analytics/AndroidSend.h"
 #include "board/ObjectPool.h"
-#include "data/DataManager.h"
 #include "core/Singleton.h"
+#include "data/DataManager.h"
 #include "data/IOperate.h"
 #include "data/SphereInfo.h"
 #include "engine/ComponentRegistry.h"
@@ -12,7 +13,6 @@
 #include "engine/TemplateReader.h"
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
-#include "analytics/AndroidSend.h"
 #include "net/HttpDataManager.h"
 
 #include <charconv>
@@ -52,37 +52,39 @@ BoardHook<std::int32_t> Config::QQMergaSkyCart;
 namespace
 {
 
-[[maybe_unused]] const bool s_reset = engine::StaticReset::Register([] {
-    Config::SphereParent.Reset();
-    Config::SphereCreateParent.Reset();
-    Config::SphereResultParent.Reset();
-    Config::QQMove = {};
-    Config::id = 0;
-    Config::mList.clear();
-    Config::isDown = false;
-    Config::isCanSave = false;
-    Config::isVIbrate = true;
-    Config::GetHttp = false;
-    Config::Redopen = false;
-    Config::CashCount = 0;
-    Config::isOpenLottery = false;
-    Config::isOpenCheckpoint = false;
-    Config::isLevelShow = false;
-    Config::QQMergaFront.Clear();
-    Config::QQMergaDone.Clear();
-    Config::LevelUp.Clear();
-    Config::JudgeLevelUp.Clear();
-    Config::SetInfo.Clear();
-    Config::RefreshMoney.Clear();
-    Config::RetryEvent.Clear();
-    Config::isWipes.Clear();
-    Config::CreatRed.Clear();
-    Config::showRedBag.Clear();
-    Config::updateMoney.Clear();
-    Config::CreatBattels.Clear();
-    Config::QQMergaSkyCart.Clear();
-    Config::SetRandomSeed(std::random_device{}());
-});
+[[maybe_unused]] const bool s_reset = engine::StaticReset::Register(
+    []
+    {
+        Config::SphereParent.Reset();
+        Config::SphereCreateParent.Reset();
+        Config::SphereResultParent.Reset();
+        Config::QQMove = {};
+        Config::id = 0;
+        Config::mList.clear();
+        Config::isDown = false;
+        Config::isCanSave = false;
+        Config::isVIbrate = true;
+        Config::GetHttp = false;
+        Config::Redopen = false;
+        Config::CashCount = 0;
+        Config::isOpenLottery = false;
+        Config::isOpenCheckpoint = false;
+        Config::isLevelShow = false;
+        Config::QQMergaFront.Clear();
+        Config::QQMergaDone.Clear();
+        Config::LevelUp.Clear();
+        Config::JudgeLevelUp.Clear();
+        Config::SetInfo.Clear();
+        Config::RefreshMoney.Clear();
+        Config::RetryEvent.Clear();
+        Config::isWipes.Clear();
+        Config::CreatRed.Clear();
+        Config::showRedBag.Clear();
+        Config::updateMoney.Clear();
+        Config::CreatBattels.Clear();
+        Config::QQMergaSkyCart.Clear();
+        Config::SetRandomSeed(std::random_device{}());
+    });
 
 constexpr engine::RigidbodyConstraints2D kSlotConstraints =
     engine::RigidbodyConstraints2D::FreezePositionY | engine::RigidbodyConstraints2D::FreezeRotation;
@@ -369,7 +371,8 @@ void Config::SetFreeZeAll(bool isTrue)
         {
             continue;
         }
-        body->SetConstraints(isTrue ? (C::FreezePositionX | C::FreezePositionY | C::FreezeRotation) : C::FreezeRotation);
+        body->SetConstraints(isTrue ? (C::FreezePositionX | C::FreezePositionY | C::FreezeRotation)
+                                    : C::FreezeRotation);
         if (body->GetGravityScale() == 0.0f)
         {
             body->SetVelocity(QQMove);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "board/BoardHook.h"
-#include "board/ClassSphere.h"
 #include "board/BoardSingleton.h"
+#include "board/ClassSphere.h"
 #include "engine/Math.h"
 #include "engine/Node.h"
 #include "engine/Ref.h"

@@ -18,10 +18,12 @@ bool ObjectPool::Cando = true;
 namespace
 {
 
-[[maybe_unused]] const bool s_reset = engine::StaticReset::Register([] {
-    ObjectPool::MergeEvents.clear();
-    ObjectPool::Cando = true;
-});
+[[maybe_unused]] const bool s_reset = engine::StaticReset::Register(
+    []
+    {
+        ObjectPool::MergeEvents.clear();
+        ObjectPool::Cando = true;
+    });
 
 void RemoveKey(const std::string &key)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "board/MergeEvent.h"
 #include "board/BoardSingleton.h"
+#include "board/MergeEvent.h"
 #include "engine/Node.h"
 #include "engine/NodeTemplate.h"
 #include "engine/Resources.h"

@@ -6,8 +6,8 @@
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
 #include "engine/Node.h"
-#include "engine/Scene.h"
 #include "engine/Resources.h"
+#include "engine/Scene.h"
 #include "engine/StaticReset.h"
 #include "engine/TextAsset.h"
 
@@ -22,10 +22,12 @@ namespace
 
 engine::Ref<engine::Node> s_root;
 engine::Ref<RewardManager> s_instance;
-[[maybe_unused]] const bool s_resetInstance = engine::StaticReset::Register([] {
-    s_root.Reset();
-    s_instance.Reset();
-});
+[[maybe_unused]] const bool s_resetInstance = engine::StaticReset::Register(
+    []
+    {
+        s_root.Reset();
+        s_instance.Reset();
+    });
 
 engine::Node *FindActiveRoot(engine::Node &node)
 {
@@ -76,7 +78,8 @@ RewardManager *RewardManager::Instance()
     if (!s_instance)
     {
         RewardManager *instance = s_root->GetComponent<RewardManager>();
-        s_instance = engine::Ref<RewardManager>(instance != nullptr ? instance : &s_root->AddComponent<RewardManager>());
+        s_instance =
+            engine::Ref<RewardManager>(instance != nullptr ? instance : &s_root->AddComponent<RewardManager>());
     }
     return s_instance.Get();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "data/RewardInfo.h"
 #include "engine/Component.h"
 #include "engine/Ref.h"
-#include "data/RewardInfo.h"
 
 #include <optional>
 #include <string>

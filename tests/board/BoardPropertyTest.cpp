@@ -51,15 +51,17 @@ class BoardPropertyTest : public board_test::BoardScene
     double NewlyDestroyed(DeathWitness &witness)
     {
         double sum = 0.0;
-        std::erase_if(witness.touched, [&](const auto &entry) {
-            ClassSphere *s = entry.first.Get();
-            if (s == nullptr || s->GetNode().IsDestroyRequested())
-            {
-                sum += entry.second;
-                return true;
-            }
-            return false;
-        });
+        std::erase_if(witness.touched,
+                      [&](const auto &entry)
+                      {
+                          ClassSphere *s = entry.first.Get();
+                          if (s == nullptr || s->GetNode().IsDestroyRequested())
+                          {
+                              sum += entry.second;
+                              return true;
+                          }
+                          return false;
+                      });
         return sum;
     }
     void CheckBoard()
@@ -109,7 +111,8 @@ TEST_F(BoardPropertyTest, ThreeHundredLaunchesKeepTheNumbersWhole)
     double destroyed = 0.0;
     int merges = 0;
     Config::QQMergaFront.Add([&] { ++merges; });
-    auto check = [&] {
+    auto check = [&]
+    {
         destroyed += NewlyDestroyed(witness);
         CheckBoard();
         ASSERT_EQ(BoardSum(), launched - destroyed) << "after " << merges << " merges";

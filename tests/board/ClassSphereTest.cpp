@@ -33,8 +33,8 @@ TEST_F(ClassSphereTest, NumberLookFollowsTheLadder)
         float radius;
         float mass;
     };
-    const Case cases[] = {{2, 120, 60, 40},   {16, 150, 75, 160},  {256, 190, 95, 320},
-                          {1024, 210, 105, 400}, {2048, 120, 60, 40}};
+    const Case cases[] = {
+        {2, 120, 60, 40}, {16, 150, 75, 160}, {256, 190, 95, 320}, {1024, 210, 105, 400}, {2048, 120, 60, 40}};
     for (const Case &c : cases)
     {
         ClassSphere &s = Landed(c.number, {0, 0});

@@ -46,9 +46,9 @@ TEST(ConfigRules, IsUpdate)
         int expected;
     };
     const Case cases[] = {
-        {V{"10", "15"}, "12", Config::kUpdateOptional}, {V{"10", "15"}, "10", Config::kUpdateRequired},
-        {V{"10", "15"}, "15", Config::kUpdateNone},     {V{"0", "0"}, "20", Config::kUpdateNone},
-        {std::nullopt, "12", Config::kUpdateNone},       {V{"10", "15"}, "", Config::kUpdateRequired},
+        {V{"10", "15"}, "12", Config::kUpdateOptional},     {V{"10", "15"}, "10", Config::kUpdateRequired},
+        {V{"10", "15"}, "15", Config::kUpdateNone},         {V{"0", "0"}, "20", Config::kUpdateNone},
+        {std::nullopt, "12", Config::kUpdateNone},          {V{"10", "15"}, "", Config::kUpdateRequired},
         {V{"10", "15"}, "1.2", Config::kUpdateCheckFailed}, {V{"x", "15"}, "12", Config::kUpdateCheckFailed},
         {V{"10", ""}, "12", Config::kUpdateCheckFailed},
     };
@@ -179,14 +179,18 @@ TEST(BoardHookTest, HandlersRunInOrderAndMayRemoveThemselves)
     std::vector<std::string> calls;
     hook.Raise(1); // no handlers: nothing happens
     BoardHook<int>::HandlerId first = 0;
-    first = hook.Add([&](int v) {
-        calls.push_back("a" + std::to_string(v));
-        hook.Remove(first);
-    });
-    hook.Add([&](int v) {
-        calls.push_back("b" + std::to_string(v));
-        hook.Add([&](int w) { calls.push_back("c" + std::to_string(w)); });
-    });
+    first = hook.Add(
+        [&](int v)
+        {
+            calls.push_back("a" + std::to_string(v));
+            hook.Remove(first);
+        });
+    hook.Add(
+        [&](int v)
+        {
+            calls.push_back("b" + std::to_string(v));
+            hook.Add([&](int w) { calls.push_back("c" + std::to_string(w)); });
+        });
     hook.Raise(1);
     hook.Raise(2);
     EXPECT_EQ(calls, (std::vector<std::string>{"a1", "b1", "b2", "c2"}));
