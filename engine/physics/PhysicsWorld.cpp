@@ -107,6 +107,14 @@ void PhysicsWorld::Step(float dt)
     if (const b2Vec2 current = m_world.GetGravity(); current.x != gravity.x || current.y != gravity.y)
     {
         m_world.SetGravity({gravity.x, gravity.y});
+        // Box2D leaves sleeping bodies asleep; a new gravity must move them.
+        for (const auto &body : m_bodies)
+        {
+            if (body->body->GetType() != b2_staticBody)
+            {
+                body->body->SetAwake(true);
+            }
+        }
     }
     for (const auto &body : m_bodies)
     {

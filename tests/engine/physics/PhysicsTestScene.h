@@ -30,6 +30,7 @@ class ContactProbe : public engine::Component
 
     std::vector<Event> events;
     std::function<void(engine::Node &other)> onBegin;
+    std::function<void(engine::Node &other)> onStay;
 
     int Count(bool begin, const std::string &tag) const
     {
@@ -52,6 +53,10 @@ class ContactProbe : public engine::Component
     void OnContactStay(engine::Node &other) override
     {
         events.push_back({false, other.GetTag(), engine::Time::FrameCount()});
+        if (onStay)
+        {
+            onStay(other);
+        }
     }
 };
 
@@ -68,6 +73,31 @@ class PhysicsTest : public EngineTest
     engine::PhysicsWorld &World()
     {
         return Eng().GetService<engine::PhysicsWorld>();
+    }
+
+    /// Every Box2D body belongs to a live node, is enabled exactly while its node is active (for
+    /// simulated bodies), and the world counts them all.
+    void ExpectWorldConsistent()
+    {
+        engine::PhysicsWorld *world = engine::PhysicsWorld::Find();
+        if (world == nullptr)
+        {
+            return;
+        }
+        std::size_t count = 0;
+        for (b2Body *body = world->GetB2World().GetBodyList(); body != nullptr; body = body->GetNext())
+        {
+            ++count;
+            engine::Node *node = engine::PhysicsWorld::NodeOf(*body).Get();
+            ASSERT_NE(node, nullptr) << "a body outlived its node";
+            EXPECT_EQ(engine::PhysicsWorld::BodyOf(*node), body);
+            auto *rigidbody = node->GetComponent<engine::Rigidbody2D>();
+            if (rigidbody == nullptr || rigidbody->IsSimulated())
+            {
+                EXPECT_EQ(body->IsEnabled(), node->ActiveInHierarchy()) << node->GetName();
+            }
+        }
+        EXPECT_EQ(count, world->BodyCount());
     }
 
     /// A dynamic ball; `position` and `radius` in UI units.
