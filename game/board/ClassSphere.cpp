@@ -3,6 +3,7 @@
 #include "board/Config.h"
 #include "board/ObjectPool.h"
 #include "core/LogUtil.h"
+#include "core/StringAddUnit.h"
 #include "data/DataManager.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
@@ -46,36 +47,6 @@ template <class T> engine::Ref<T> ChildComponent(engine::Node &root, std::string
 {
     engine::Node *child = root.Find(name);
     return engine::Ref<T>(child != nullptr ? child->GetComponent<T>() : nullptr);
-}
-
-/// The short form of a sphere's number: up to 4096 in full, then 1 to 3 leading digits, rounded,
-/// with a unit per three further digits.
-std::string ShortNumber(float num)
-{
-    const std::string s = std::to_string(static_cast<long long>(num));
-    const std::size_t n = s.size();
-    if (n <= 4 || num <= 4096.0f)
-    {
-        return s;
-    }
-    static const char *const units[] = {"K", "M", "B", "T", "aa", "ab", "ac", "ad"};
-    const std::size_t k = (n - 4) / 3;
-    if (k >= std::size(units))
-    {
-        return s;
-    }
-    const std::size_t lead = (n - 4) % 3 + 1;
-    long long leading = std::stoll(s.substr(0, lead));
-    if (s[lead] >= '5')
-    {
-        ++leading;
-    }
-    std::string text = std::to_string(leading);
-    if (text.size() > 3)
-    {
-        text.insert(text.size() - 3, ",");
-    }
-    return text + units[k];
 }
 
 } // namespace
@@ -234,7 +205,7 @@ void ClassSphere::SetThisValue(float temp)
         return;
     }
     label->GetNode().SetActive(true);
-    label->SetText(ShortNumber(temp));
+    label->SetText(StringAddUnit::Numdispose(temp));
     const engine::Vec2 size = numToV2();
     if (auto *rect = m_Rect.Get())
     {

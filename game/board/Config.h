@@ -1,8 +1,8 @@
 #pragma once
 
 #include "board/BoardHook.h"
-#include "board/BoardSingleton.h"
 #include "board/ClassSphere.h"
+#include "core/SingletonGetMono.h"
 #include "engine/Math.h"
 #include "engine/Node.h"
 #include "engine/Ref.h"
@@ -18,7 +18,7 @@
 
 /// The board controller: knows the board nodes, creates, saves and freezes spheres, and holds
 /// the game-wide hooks through which spheres, dialogs and the main scene talk.
-class Config : public BoardSingleton<Config>
+class Config : public SingletonGetMono<Config>
 {
   public:
     /// The two version texts of the update information.

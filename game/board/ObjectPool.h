@@ -1,7 +1,7 @@
 #pragma once
 
-#include "board/BoardSingleton.h"
 #include "board/MergeEvent.h"
+#include "core/SingletonGetMono.h"
 #include "engine/Node.h"
 #include "engine/NodeTemplate.h"
 #include "engine/Resources.h"
@@ -14,7 +14,7 @@
 
 /// Hands queued merges back to their survivors one at a time, and creates and removes nodes
 /// from packaged templates. It keeps no spare nodes: every spawn clones, every removal destroys.
-class ObjectPool : public BoardSingleton<ObjectPool>
+class ObjectPool : public SingletonGetMono<ObjectPool>
 {
   public:
     /// Merges waiting to be carried out, oldest first.

@@ -20,35 +20,6 @@ namespace
 
 [[maybe_unused]] const bool s_reset = engine::StaticReset::Register([] { RewardManager::mCurrentList.reset(); });
 
-engine::Ref<engine::Node> s_root;
-engine::Ref<RewardManager> s_instance;
-[[maybe_unused]] const bool s_resetInstance = engine::StaticReset::Register(
-    []
-    {
-        s_root.Reset();
-        s_instance.Reset();
-    });
-
-engine::Node *FindActiveRoot(engine::Node &node)
-{
-    if (!node.ActiveInHierarchy())
-    {
-        return nullptr;
-    }
-    if (node.GetName() == "MonoSingletionRoot")
-    {
-        return &node;
-    }
-    for (std::size_t i = 0; i < node.ChildCount(); ++i)
-    {
-        if (engine::Node *found = FindActiveRoot(*node.GetChild(i)))
-        {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
 RewardInfo Fallback()
 {
     RewardInfo row;
@@ -57,32 +28,6 @@ RewardInfo Fallback()
 }
 
 } // namespace
-
-RewardManager *RewardManager::Instance()
-{
-    if (!s_root)
-    {
-        engine::Node *root = nullptr;
-        auto &scene = engine::Engine::Get().GetScene();
-        for (std::size_t i = 0; i < scene.RootCount() && root == nullptr; ++i)
-        {
-            root = FindActiveRoot(*scene.GetRoot(i));
-        }
-        if (root == nullptr)
-        {
-            root = &engine::Node::Create("MonoSingletionRoot");
-            root->SetDontDestroyOnLoad();
-        }
-        s_root = engine::Ref<engine::Node>(root);
-    }
-    if (!s_instance)
-    {
-        RewardManager *instance = s_root->GetComponent<RewardManager>();
-        s_instance =
-            engine::Ref<RewardManager>(instance != nullptr ? instance : &s_root->AddComponent<RewardManager>());
-    }
-    return s_instance.Get();
-}
 
 std::string RewardManager::readFile()
 {

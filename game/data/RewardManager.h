@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SingletonMono.h"
 #include "data/RewardInfo.h"
 #include "engine/Component.h"
 #include "engine/Ref.h"
@@ -9,11 +10,9 @@
 #include <vector>
 
 /// The reward table and the rule that picks what the next red packet pays.
-class RewardManager : public engine::Component
+class RewardManager : public SingletonMono<RewardManager>
 {
   public:
-    /// The shared instance, on the node "MonoSingletionRoot" (found, or made and kept across scenes).
-    static RewardManager *Instance();
     /// The table, loaded at the first getNextReward and kept for the rest of the run.
     static std::optional<std::vector<RewardInfo>> mCurrentList;
 

@@ -33,7 +33,7 @@ class RewardManagerTest : public testing_support::EngineTest
     }
     RewardInfo Next(float money)
     {
-        return RewardManager::Instance()->getNextReward(money);
+        return RewardManager::Instance().getNextReward(money);
     }
     std::filesystem::path assets;
 };
@@ -88,7 +88,7 @@ class PackagedRewardTableTest : public testing_support::EngineTest
 
 TEST_F(PackagedRewardTableTest, ReachesTheFirstWithdrawalSlowlyWithShrinkingAmounts)
 {
-    const auto rows = RewardManager::Instance()->getAllReward();
+    const auto rows = RewardManager::Instance().getAllReward();
     ASSERT_GT(rows.size(), 10u);
     for (std::size_t i = 1; i < rows.size(); ++i)
     {
@@ -102,7 +102,7 @@ TEST_F(PackagedRewardTableTest, ReachesTheFirstWithdrawalSlowlyWithShrinkingAmou
     int packets = 0;
     while (balance < 100.0f && packets < 100000)
     {
-        const RewardInfo row = RewardManager::Instance()->getNextReward(balance);
+        const RewardInfo row = RewardManager::Instance().getNextReward(balance);
         EXPECT_LE(row.reward, last);
         last = row.reward;
         balance = std::round((balance + static_cast<float>(row.reward)) * 100.0f) / 100.0f;
