@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/LogicBase.h"
+#include "core/TypeName.h"
 #include "engine/Component.h"
 #include "engine/Node.h"
 #include "engine/Ref.h"
@@ -24,7 +25,7 @@ class LogicMgr : public engine::Component
     /// The single `T` of the registry, created on first request.
     template <class T> T *GetLogic()
     {
-        const std::string key = typeid(T).name();
+        const std::string key = TypeName(typeid(T));
         if (auto it = dictionary.find(key); it != dictionary.end())
         {
             return dynamic_cast<T *>(it->second.Get());

@@ -20,6 +20,17 @@ VoidDelegate::WithParams VoidDelegate::WithParams::From(std::function<void(const
     return callback;
 }
 
+VoidDelegate::WithParams VoidDelegate::WithParams::Keyed(std::string key, std::function<void(const ParamList &)> call)
+{
+    WithParams callback;
+    callback.m_call = std::move(call);
+    if (callback.m_call)
+    {
+        callback.m_identity = "k:" + std::move(key);
+    }
+    return callback;
+}
+
 std::map<std::string, std::vector<MsgDispatcher::LogicMsgHandler>> &MsgDispatcher::mMsgHandlerDict()
 {
     static std::map<std::string, std::vector<LogicMsgHandler>> handlers;
