@@ -33,7 +33,8 @@ VoidDelegate::WithParams VoidDelegate::WithParams::Keyed(std::string key, std::f
 
 std::map<std::string, std::vector<MsgDispatcher::LogicMsgHandler>> &MsgDispatcher::mMsgHandlerDict()
 {
-    static std::map<std::string, std::vector<LogicMsgHandler>> handlers;
+    // Never destroyed: a receiver that dies during static destruction still forgets itself safely.
+    static auto &handlers = *new std::map<std::string, std::vector<LogicMsgHandler>>();
     static const bool registered = engine::StaticReset::Register([] { handlers.clear(); });
     (void)registered;
     return handlers;

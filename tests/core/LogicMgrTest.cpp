@@ -53,4 +53,21 @@ TEST_F(LogicMgrTest, NoRegistryIsCreatedDuringShutdown)
     EXPECT_EQ(LogicMgr::GetInstance(), nullptr);
 }
 
+TEST_F(LogicMgrTest, NoRegistryIsCreatedAfterQuitEvenIfNoneEverExisted)
+{
+    Eng().Quit();
+    EXPECT_EQ(LogicMgr::GetInstance(), nullptr);
+    EXPECT_FALSE(LogicMgr::hasInstance());
+}
+
+TEST_F(LogicMgrTest, TheQuitFlagIsClearedForTheNextRun)
+{
+    LogicMgr::GetInstance();
+    Eng().Quit();
+    RestartEngine();
+    EXPECT_FALSE(LogicMgr::isDestroying);
+    EXPECT_FALSE(LogicMgr::hasInstance());
+    EXPECT_NE(LogicMgr::GetInstance(), nullptr);
+}
+
 } // namespace
