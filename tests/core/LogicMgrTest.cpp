@@ -42,6 +42,19 @@ TEST_F(LogicMgrTest, ANewRegistryAfterTheOldNodeIsDestroyed)
     EXPECT_NE(engine::Ref<TipsLogic>(fresh), old);
 }
 
+TEST_F(LogicMgrTest, ALogicDestroyedOnItsOwnIsMadeAgain)
+{
+    LogicMgr *mgr = LogicMgr::GetInstance();
+    engine::Ref<TipsLogic> old(mgr->GetLogic<TipsLogic>());
+    engine::Destroy(old);
+    Step();
+    EXPECT_FALSE(old);
+    TipsLogic *fresh = mgr->GetLogic<TipsLogic>();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(mgr->GetLogic<TipsLogic>(), fresh);
+    EXPECT_EQ(mgr->GetNode().GetComponents<TipsLogic>().size(), 1u);
+}
+
 TEST_F(LogicMgrTest, NoRegistryIsCreatedDuringShutdown)
 {
     LogicMgr::GetInstance();
