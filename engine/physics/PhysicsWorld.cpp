@@ -348,11 +348,10 @@ void PhysicsWorld::Deliver(const std::vector<ContactPair> &pairs, bool begin)
 
 void PhysicsWorld::DeliverTo(ObjectId self, ObjectId other, bool begin)
 {
+    Node *node = ResolveNode(self);
+    Node *otherNode = ResolveNode(other);
     for (std::size_t i = 0;; ++i)
     {
-        // Looked up again for every component: a handler may deactivate or unload either node.
-        Node *node = ResolveNode(self);
-        Node *otherNode = ResolveNode(other);
         if (node == nullptr || otherNode == nullptr || !node->ActiveInHierarchy() || !otherNode->ActiveInHierarchy() ||
             i >= node->ComponentCount())
         {
@@ -371,6 +370,9 @@ void PhysicsWorld::DeliverTo(ObjectId self, ObjectId other, bool begin)
         {
             component->OnContactStay(*otherNode);
         }
+        // Looked up again: a handler may deactivate either node or unload the whole scene.
+        node = ResolveNode(self);
+        otherNode = ResolveNode(other);
     }
 }
 
