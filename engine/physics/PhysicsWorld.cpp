@@ -113,7 +113,7 @@ void PhysicsWorld::Step(float dt)
 {
     if (m_stepping)
     {
-        Log::Error("PhysicsWorld::Step called from inside a physics step");
+        Log::Error("PhysicsWorld::Step called from inside a physics step or its contact handlers");
         return;
     }
     m_stepping = true;
@@ -145,7 +145,6 @@ void PhysicsWorld::Step(float dt)
         SyncOut(*body);
     }
     CollectStays();
-    m_stepping = false;
 
     // Handlers may add or remove bodies and contacts: deliver from copies, by handle.
     m_delivering.swap(m_listener.begins);
@@ -154,6 +153,7 @@ void PhysicsWorld::Step(float dt)
     m_delivering.swap(m_stays);
     Deliver(m_delivering, false);
     m_delivering.clear();
+    m_stepping = false;
 }
 
 void PhysicsWorld::SyncIn(PhysicsBody &entry, float dt)
