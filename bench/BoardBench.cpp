@@ -6,6 +6,7 @@
 #include "engine/Node.h"
 #include "engine/Resources.h"
 #include "engine/StaticReset.h"
+#include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody2D.h"
 
@@ -52,20 +53,34 @@ struct BoardWorld
         s.Rigidbody()->SetGravityScale(1.0f);
         return s;
     }
-    /// `count` spheres of numbers that never meet an equal neighbour, settled into a pile.
+    /// `count` spheres of numbers that never meet an equal neighbour, settled into a pile. The field
+    /// holds about 70 spheres; a larger pile widens the walls and the base so every sphere stays on it.
     void Pile(int count)
     {
+        const int columns = count > 70 ? 7 * ((count + 69) / 70) : 7;
+        if (columns > 7)
+        {
+            Widen(static_cast<float>(columns) * 140.0f + 100.0f);
+        }
+        const float left = -0.5f * static_cast<float>((columns - 1) * 140);
         for (int i = 0; i < count; ++i)
         {
-            const float x = -420.0f + static_cast<float>((i % 7) * 140);
-            const float y = 880.0f - static_cast<float>((i / 7) * 140);
+            const float x = left + static_cast<float>((i % columns) * 140);
+            const float y = 880.0f - static_cast<float>((i / columns) * 140);
             Place(static_cast<float>(1 << (1 + (i % 10))), {x, y});
-            if (i % 7 == 6)
+            if (i % columns == columns - 1)
             {
                 eng->StepFrames(2);
             }
         }
         eng->StepFrames(120);
+    }
+    void Widen(float width)
+    {
+        engine::Scene &scene = eng->GetScene();
+        scene.Find("BorderLeft")->SetLocalPosition({-0.5f * width - 50.0f, 0.0f, 0.0f});
+        scene.Find("BorderRight")->SetLocalPosition({0.5f * width + 50.0f, 0.0f, 0.0f});
+        scene.Find("Base")->GetComponent<engine::BoxCollider2D>()->SetSize({width + 200.0f, 100.0f});
     }
     std::filesystem::path dataDir;
     std::unique_ptr<engine::Engine> eng;
