@@ -26,7 +26,11 @@ const char *AppOptions::Usage()
            "  --data-dir DIR      keep the player's data in DIR (default: $XDG_DATA_HOME/morvessa,\n"
            "                      else ~/.local/share/morvessa)\n"
            "  --assets DIR        load packaged resources from DIR (default: the build's assets)\n"
-           "  --scene TEMPLATE    run the template TEMPLATE instead of the start scene\n";
+           "  --scene TEMPLATE    run the template TEMPLATE instead of the start scene\n"
+           "  --screenshot FILE   render offscreen (no display needed), write a 1080 x 1920 PNG to FILE\n"
+           "                      after the frames (--frames, default 1) and exit\n"
+           "  --font FILE         the font for text (default: $MORVESSA_FONT, else\n"
+           "                      /usr/share/fonts/truetype/wqy/wqy-microhei.ttc)\n";
 }
 
 std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string> &args, std::string &error)
@@ -35,7 +39,8 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string> &args
     for (std::size_t i = 0; i < args.size(); ++i)
     {
         const std::string &arg = args[i];
-        auto value = [&](const char *name) -> const std::string * {
+        auto value = [&](const char *name) -> const std::string *
+        {
             if (i + 1 >= args.size())
             {
                 error = std::string(name) + " needs a value";
@@ -92,6 +97,20 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string> &args
                 return std::nullopt;
             }
             options.scene = *v;
+        }
+        else if (arg == "--screenshot" || arg == "--font")
+        {
+            const std::string *v = value(arg == "--font" ? "--font" : "--screenshot");
+            if (v == nullptr)
+            {
+                return std::nullopt;
+            }
+            if (v->empty())
+            {
+                error = arg + " needs a file name";
+                return std::nullopt;
+            }
+            (arg == "--font" ? options.font : options.screenshot) = *v;
         }
         else
         {

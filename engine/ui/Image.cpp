@@ -85,7 +85,7 @@ void Image::Deserialize(TemplateReader &reader)
     }
     reader.Read("color", m_color);
     reader.Read("raycastTarget", m_raycastTarget);
-    ReadName(reader, "type", kTypes, m_type);
+    ReadName(reader, "imageType", kTypes, m_type);
     ReadName(reader, "fillMethod", kFillMethods, m_fillMethod);
     ReadName(reader, "fillOrigin", kFillOrigins, m_fillOrigin);
     float amount = m_fillAmount;

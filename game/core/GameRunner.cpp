@@ -5,6 +5,10 @@
 #include "engine/FrameLoop.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
+#include "engine/render/OffscreenTarget.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Window.h"
+#include "engine/ui/Screen.h"
 
 #include <iostream>
 
@@ -13,12 +17,47 @@ int GameRunner::Run(const Config &config)
     engine::EngineOptions options;
     options.assetRoot = config.assetDir;
     options.dataDir = engine::Device::ResolveDataDir(config.dataDir);
-    if (!config.headless)
+    const bool screenshot = !config.screenshot.empty();
+    const bool windowed = !config.headless && !screenshot;
+    if (windowed)
     {
         options.clock = std::make_shared<engine::SteadyClock>();
     }
     engine::Engine engine(options);
     engine::Log::Info("Morvessa starting; data in " + options.dataDir.string());
+
+    // Headless, the renderer stays the null renderer: nothing is drawn and nothing opened.
+    auto &renderer = engine.GetService<engine::Renderer>();
+    if (!config.fontPath.empty())
+    {
+        renderer.SetFontPath(config.fontPath);
+    }
+    engine::Window *window = nullptr;
+    engine::OffscreenTarget *offscreen = nullptr;
+    if (screenshot)
+    {
+        auto target = engine::OffscreenTarget::Create(static_cast<int>(engine::Screen::kReferenceWidth),
+                                                      static_cast<int>(engine::Screen::kReferenceHeight));
+        if (!target)
+        {
+            std::cerr << "morvessa: cannot render offscreen\n";
+            return 1;
+        }
+        offscreen = target.get();
+        renderer.SetTarget(std::move(target));
+    }
+    else if (windowed)
+    {
+        // Portrait, half the reference size, so it fits a desktop screen.
+        auto target = engine::Window::Open("Morvessa", 540, 960);
+        if (!target)
+        {
+            std::cerr << "morvessa: cannot open a window (use --headless without a display)\n";
+            return 1;
+        }
+        window = target.get();
+        renderer.SetTarget(std::move(target));
+    }
 
     const std::string scene = config.scene.empty() ? kStartScene : config.scene;
     if (engine.GetResources().Instantiate(scene) == nullptr)
@@ -28,15 +67,33 @@ int GameRunner::Run(const Config &config)
     }
 
     engine::FrameLoop::InstallSignalHandlers();
-    if (config.headless)
+    int exitCode = 0;
+    if (screenshot)
     {
-        engine::FrameLoop::RunStepped(engine, config.frames);
+        const long frames = config.frames.value_or(1);
+        engine::FrameLoop::RunStepped(engine, frames);
+        if (frames == 0)
+        {
+            renderer.Draw();
+        }
+        if (!offscreen->SavePng(config.screenshot))
+        {
+            exitCode = 1;
+        }
+        else
+        {
+            engine::Log::Info("screenshot written to " + config.screenshot.string());
+        }
+    }
+    else if (windowed)
+    {
+        engine::FrameLoop::RunRealtime(engine, config.frames, 60.0, [&] { window->PumpEvents(engine); });
     }
     else
     {
-        engine::FrameLoop::RunRealtime(engine, config.frames);
+        engine::FrameLoop::RunStepped(engine, config.frames);
     }
     engine.Quit();
     engine::Log::Info("Morvessa stopped after " + std::to_string(engine.GetTimeState().frameCount) + " frames");
-    return 0;
+    return exitCode;
 }

@@ -16,6 +16,10 @@ class GameRunner
         std::filesystem::path assetDir;
         /// A template to run instead of the start scene.
         std::string scene;
+        /// When set: render offscreen on a stepped clock and write the last frame here as a PNG.
+        std::filesystem::path screenshot;
+        /// The font for text; empty: FontLibrary's default.
+        std::filesystem::path fontPath;
     };
 
     /// The start scene's template.
