@@ -119,7 +119,7 @@ class ParticleBurst : public Component
     float m_direction = 90.0f; ///< degrees, 0 to the right, counter-clockwise
     float m_spread = 360.0f;   ///< degrees around the direction
     float m_maxSpin = 180.0f;
-    float m_interval = 1.0f; ///< seconds between bursts when looping
+    float m_interval = 0.5f; ///< seconds between bursts when looping
     bool m_loop = false;
     bool m_playOnEnable = true;
     bool m_unscaledTime = false;
