@@ -46,6 +46,10 @@ struct ImageBorder
 
 /// A sprite (or a plain colour when there is none) stretched over its node's UI rectangle.
 /// As a raycast target it catches pointer events.
+///
+/// Template fields: "sprite", "color", "raycastTarget", "nativeSize", "imageType" ("Simple", "Sliced",
+/// "Filled"), "border" [left, bottom, right, top], "fillMethod" ("Horizontal", "Vertical", "Radial360"),
+/// "fillOrigin" ("Bottom", "Right", "Top", "Left"), "fillAmount", "fillClockwise".
 class Image : public Component
 {
   public:

@@ -14,6 +14,8 @@ class Sprite;
 
 /// A burst of sprites that fly out from the node, slow down, shrink and fade. Particles live in the
 /// node's own space, so they follow the node as it moves. Runs on game time unless told otherwise.
+/// It plays by itself when enabled unless the template says "playOnEnable": false; a looping burst emits
+/// again every "interval" seconds. The same "seed" gives the same burst.
 class ParticleBurst : public Component
 {
   public:
