@@ -3,6 +3,7 @@
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/StaticReset.h"
+#include "engine/render/DrawList.h"
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/Renderer.h"
 
@@ -56,6 +57,17 @@ void BM_GalleryFrameHeadless(benchmark::State &state)
     }
 }
 BENCHMARK(BM_GalleryFrameHeadless)->Unit(benchmark::kMicrosecond);
+
+// The renderer's walk of the scene alone: what every drawn frame pays before SDL does any work.
+void BM_GalleryDrawList(benchmark::State &state)
+{
+    Gallery gallery(false);
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(engine::CollectDrawList(gallery.Get().GetScene()));
+    }
+}
+BENCHMARK(BM_GalleryDrawList)->Unit(benchmark::kMicrosecond);
 
 void BM_GalleryFrameSoftwareOffscreen(benchmark::State &state)
 {

@@ -94,12 +94,21 @@ void Visit(const Node &node, Inherited state, std::vector<DrawItem> &out)
                 continue;
             }
             DrawKind kind;
+            // Images and texts fill their node's rectangle: without one there is nothing to fill.
             if (dynamic_cast<const Image *>(c) != nullptr)
             {
+                if (!node.HasRect())
+                {
+                    continue;
+                }
                 kind = DrawKind::Image;
             }
             else if (dynamic_cast<const Text *>(c) != nullptr)
             {
+                if (!node.HasRect())
+                {
+                    continue;
+                }
                 kind = DrawKind::Text;
             }
             else if (dynamic_cast<const ParticleBurst *>(c) != nullptr)

@@ -48,7 +48,8 @@ struct DrawItem
 
 /// The scene's visible widgets in drawing order: by their canvas's effective sorting order, then in
 /// tree order (depth first, a node before its children, components in order). Widgets outside any
-/// canvas, on inactive nodes, disabled, fully transparent or masked away entirely are left out.
+/// canvas, on inactive nodes, disabled, fully transparent or masked away entirely are left out, and so
+/// are images and texts on nodes without a UI rectangle.
 /// The list is rebuilt every frame; pointers in it live for the frame.
 std::vector<DrawItem> CollectDrawList(const Scene &scene);
 
