@@ -330,6 +330,15 @@ void Renderer::ReleaseTextures()
 
 void Renderer::Draw()
 {
+    if (m_target)
+    {
+        Render();
+        m_target->Present();
+    }
+}
+
+void Renderer::Render()
+{
     if (!m_target)
     {
         return;
@@ -382,7 +391,6 @@ void Renderer::Draw()
     }
     m_stats.cachedTexts = m_texts.size();
     m_stats.cachedSprites = m_sprites.size();
-    m_target->Present();
 }
 
 void Renderer::ApplyClip(const DrawItem &item)

@@ -67,6 +67,8 @@ class Renderer final : public EngineService
 
     /// Draws the scene now and presents it; nothing for the null renderer. The render stage calls it.
     void Draw();
+    /// Draws the scene without presenting it, so that what was drawn can still be read back.
+    void Render();
     const RenderStats &GetStats() const
     {
         return m_stats;
