@@ -94,6 +94,7 @@ void Visit(const Node &node, Inherited state, std::vector<DrawItem> &out)
                 continue;
             }
             DrawKind kind;
+            int order = state.sortingOrder;
             // Images and texts fill their node's rectangle: without one there is nothing to fill.
             if (dynamic_cast<const Image *>(c) != nullptr)
             {
@@ -111,19 +112,21 @@ void Visit(const Node &node, Inherited state, std::vector<DrawItem> &out)
                 }
                 kind = DrawKind::Text;
             }
-            else if (dynamic_cast<const ParticleBurst *>(c) != nullptr)
+            else if (const auto *burst = dynamic_cast<const ParticleBurst *>(c))
             {
                 kind = DrawKind::Particles;
+                order = burst->HasSortingOrder() ? burst->GetSortingOrder() : order;
             }
-            else if (dynamic_cast<const Trail *>(c) != nullptr)
+            else if (const auto *trail = dynamic_cast<const Trail *>(c))
             {
                 kind = DrawKind::Trail;
+                order = trail->HasSortingOrder() ? trail->GetSortingOrder() : order;
             }
             else
             {
                 continue;
             }
-            out.push_back({c, kind, state.sortingOrder, state.alpha, state.clipped, state.clip});
+            out.push_back({c, kind, order, state.alpha, state.clipped, state.clip});
         }
     }
     for (std::size_t i = 0; i < node.ChildCount(); ++i)

@@ -46,7 +46,8 @@ struct DrawItem
     ClipRect clip;
 };
 
-/// The scene's visible widgets in drawing order: by their canvas's effective sorting order, then in
+/// The scene's visible widgets in drawing order: by their canvas's effective sorting order (or an
+/// effect's own, when it has one), then in
 /// tree order (depth first, a node before its children, components in order). Widgets outside any
 /// canvas, on inactive nodes, disabled, fully transparent or masked away entirely are left out, and so
 /// are images and texts on nodes without a UI rectangle.

@@ -165,6 +165,12 @@ void ParticleBurst::Deserialize(TemplateReader &reader)
             Log::Warning("template " + reader.TemplatePath() + ": no sprite \"" + sprite + "\"");
         }
     }
+    if (reader.Has("sortingOrder"))
+    {
+        int order = m_sortingOrder;
+        reader.Read("sortingOrder", order);
+        SetSortingOrder(order);
+    }
     reader.Read("startColor", m_startColor);
     reader.Read("endColor", m_endColor);
     int count = m_count;

@@ -95,6 +95,26 @@ class ParticleBurst : public Component
         m_loop = loop;
     }
 
+    /// Draw order of its own, like a canvas that overrides sorting; without one it draws at its canvas's
+    /// order, in tree order. Layers move effects up by setting it.
+    bool HasSortingOrder() const
+    {
+        return m_hasSortingOrder;
+    }
+    int GetSortingOrder() const
+    {
+        return m_sortingOrder;
+    }
+    void SetSortingOrder(int order)
+    {
+        m_sortingOrder = order;
+        m_hasSortingOrder = true;
+    }
+    void ClearSortingOrder()
+    {
+        m_hasSortingOrder = false;
+    }
+
     void Deserialize(TemplateReader &reader) override;
 
   protected:
@@ -107,6 +127,8 @@ class ParticleBurst : public Component
     float Random01();
 
     std::shared_ptr<Sprite> m_sprite;
+    int m_sortingOrder = 0;
+    bool m_hasSortingOrder = false;
     Color m_startColor{1.0f, 1.0f, 1.0f, 1.0f};
     Color m_endColor{1.0f, 1.0f, 1.0f, 0.0f};
     int m_count = 24;

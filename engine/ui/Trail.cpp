@@ -62,6 +62,12 @@ void Trail::Deserialize(TemplateReader &reader)
             Log::Warning("template " + reader.TemplatePath() + ": no sprite \"" + sprite + "\"");
         }
     }
+    if (reader.Has("sortingOrder"))
+    {
+        int order = m_sortingOrder;
+        reader.Read("sortingOrder", order);
+        SetSortingOrder(order);
+    }
     reader.Read("startColor", m_startColor);
     reader.Read("endColor", m_endColor);
     float time = m_time;

@@ -90,6 +90,26 @@ class Trail : public Component
         return m_now;
     }
 
+    /// Draw order of its own, like a canvas that overrides sorting; without one it draws at its canvas's
+    /// order, in tree order. Layers move effects up by setting it.
+    bool HasSortingOrder() const
+    {
+        return m_hasSortingOrder;
+    }
+    int GetSortingOrder() const
+    {
+        return m_sortingOrder;
+    }
+    void SetSortingOrder(int order)
+    {
+        m_sortingOrder = order;
+        m_hasSortingOrder = true;
+    }
+    void ClearSortingOrder()
+    {
+        m_hasSortingOrder = false;
+    }
+
     void Deserialize(TemplateReader &reader) override;
 
   protected:
@@ -100,6 +120,8 @@ class Trail : public Component
     void Record();
 
     std::shared_ptr<Sprite> m_sprite;
+    int m_sortingOrder = 0;
+    bool m_hasSortingOrder = false;
     Color m_startColor{1.0f, 1.0f, 1.0f, 1.0f};
     Color m_endColor{1.0f, 1.0f, 1.0f, 0.0f};
     float m_time = 0.4f;

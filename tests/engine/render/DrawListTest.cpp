@@ -4,8 +4,10 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/ParticleBurst.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Trail.h"
 #include "support/EngineTest.h"
 
 #include <string>
@@ -60,6 +62,9 @@ TEST_F(DrawListTest, OrdersBySortingOrderThenTreeOrder)
     AddCanvas(inherit, 99, false);
     inherit.AddComponent<engine::Image>();
     Ui("After", &root).AddComponent<engine::Image>();
+    // Effects draw at their canvas's order unless they have one of their own.
+    Ui("Sparks", &low).AddComponent<engine::ParticleBurst>().SetSortingOrder(30);
+    Ui("Streak", &high).AddComponent<engine::Trail>();
     Node &hidden = Ui("Hidden", &root);
     hidden.AddComponent<engine::Image>();
     hidden.SetActive(false);
@@ -68,9 +73,10 @@ TEST_F(DrawListTest, OrdersBySortingOrderThenTreeOrder)
     Ui("Loose", nullptr).AddComponent<engine::Image>();
 
     const auto items = engine::CollectDrawList(Eng().GetScene());
-    EXPECT_EQ(Names(items), "Root After Low Inherit High HighChild");
-    EXPECT_EQ(items.back().kind, engine::DrawKind::Text);
-    EXPECT_EQ(items.back().sortingOrder, 20);
+    EXPECT_EQ(Names(items), "Root After Low Inherit High HighChild Streak Sparks");
+    EXPECT_EQ(items[5].kind, engine::DrawKind::Text);
+    EXPECT_EQ(items[6].sortingOrder, 20);
+    EXPECT_EQ(items.back().kind, engine::DrawKind::Particles);
 }
 
 TEST_F(DrawListTest, GroupAlphasMultiplyAndMasksIntersect)
