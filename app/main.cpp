@@ -2,6 +2,8 @@
 #include "AppOptions.h"
 #include "core/GameRunner.h"
 
+#include <SDL.h>
+
 #include <iostream>
 
 int main(int argc, char **argv)
@@ -26,5 +28,10 @@ int main(int argc, char **argv)
     config.scene = options->scene;
     config.settingsFile = options->settingsFile;
     config.settingOverrides = options->settingOverrides;
-    return GameRunner::Run(config);
+    config.screenshot = options->screenshot;
+    config.fontPath = options->font;
+    const int exitCode = GameRunner::Run(config);
+    // After every engine service closed its part of SDL: releases what SDL keeps process-wide (D-Bus and the like).
+    SDL_Quit();
+    return exitCode;
 }

@@ -21,7 +21,8 @@ enum class TextAlignment
     LowerRight,
 };
 
-/// A text label in its node's UI rectangle. With rich text on, `<color=#RRGGBB>…</color>` colours a span.
+/// A text label in its node's UI rectangle. With rich text on, `<color=#RRGGBB>…</color>` (or #RRGGBBAA,
+/// or a plain colour name) colours a span; spans nest. Wrapping breaks lines at the rectangle's width.
 class Text : public Component
 {
   public:

@@ -1,0 +1,67 @@
+#include "engine/render/Window.h"
+
+#include "engine/Node.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Screen.h"
+#include "support/EngineTest.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+namespace
+{
+
+// Needs a display; ctest runs it under xvfb-run when there is one (app.window_display).
+class WindowTest : public testing_support::EngineTest
+{
+};
+
+TEST_F(WindowTest, FitsTheCanvasAndFollowsResizes)
+{
+    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
+    {
+        GTEST_SKIP() << "no display";
+    }
+    auto window = engine::Window::Open("WindowTest", 540, 960);
+    ASSERT_NE(window, nullptr);
+    engine::Window &ref = *window;
+    auto &renderer = Eng().GetService<engine::Renderer>();
+    renderer.SetTarget(std::move(window));
+    EXPECT_EQ(engine::Screen::GetWidth(), 540);
+    EXPECT_FLOAT_EQ(engine::Screen::GetScale(), 0.5f);
+
+    engine::Node &root = engine::Node::CreateUi("Canvas");
+    root.SetSizeDelta({1080.0f, 1920.0f});
+    root.AddComponent<engine::Canvas>();
+    auto &background = root.AddComponent<engine::Image>();
+    background.SetColor({1.0f, 0.0f, 0.0f, 1.0f});
+
+    SDL_Window *sdlWindow = SDL_RenderGetWindow(ref.GetSdlRenderer());
+    SDL_SetWindowSize(sdlWindow, 800, 800);
+    for (int i = 0; i < 50 && engine::Screen::GetWidth() != 800; ++i)
+    {
+        SDL_Delay(10);
+        ref.PumpEvents(Eng());
+    }
+    ASSERT_EQ(engine::Screen::GetWidth(), 800);
+    EXPECT_FLOAT_EQ(engine::Screen::GetScale(), 800.0f / 1920.0f);
+
+    // Read back before presenting: the canvas, 450 pixels wide, in the middle between black bars.
+    renderer.SetClearColor({0.0f, 0.0f, 1.0f, 1.0f});
+    Step(1);
+    renderer.Render();
+    Uint32 pixels[3] = {};
+    const SDL_Rect spots[3] = {{100, 400, 1, 1}, {400, 400, 1, 1}, {700, 400, 1, 1}};
+    for (int i = 0; i < 3; ++i)
+    {
+        SDL_RenderReadPixels(ref.GetSdlRenderer(), &spots[i], SDL_PIXELFORMAT_ARGB8888, &pixels[i], 4);
+    }
+    EXPECT_EQ(pixels[0] & 0xFFFFFFu, 0x0000FFu);
+    EXPECT_EQ(pixels[1] & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_EQ(pixels[2] & 0xFFFFFFu, 0x0000FFu);
+}
+
+} // namespace
