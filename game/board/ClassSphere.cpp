@@ -49,6 +49,17 @@ template <class T> engine::Ref<T> ChildComponent(engine::Node &root, std::string
     return engine::Ref<T>(child != nullptr ? child->GetComponent<T>() : nullptr);
 }
 
+template <class F> void ForEffects(std::initializer_list<engine::Ref<engine::ParticleBurst>> effects, F action)
+{
+    for (const auto &effect : effects)
+    {
+        if (engine::ParticleBurst *burst = effect.Get())
+        {
+            action(*burst);
+        }
+    }
+}
+
 } // namespace
 
 void ClassSphere::Awake()
@@ -78,17 +89,18 @@ void ClassSphere::OnDisable()
 void ClassSphere::OnEnable()
 {
     engine::Node &node = GetNode();
-    m_Aperture = engine::Ref<engine::Node>(node.Find("Aperture"));
-    m_Halo = engine::Ref<engine::Node>(node.Find("Halo"));
-    m_Cloud = engine::Ref<engine::Node>(node.Find("Cloud"));
-    m_Gravity = engine::Ref<engine::Node>(node.Find("Gravity"));
-    m_Universal = engine::Ref<engine::Node>(node.Find("Universal"));
+    m_Aperture = ChildComponent<engine::ParticleBurst>(node, "Aperture");
+    m_Halo = ChildComponent<engine::ParticleBurst>(node, "Halo");
+    m_Cloud = ChildComponent<engine::ParticleBurst>(node, "Cloud");
+    m_Gravity = ChildComponent<engine::ParticleBurst>(node, "Gravity");
+    m_Universal = ChildComponent<engine::ParticleBurst>(node, "Universal");
     m_RedPacket = engine::Ref<engine::Node>(node.Find("RedPacket"));
     m_Image = ChildComponent<engine::Image>(node, "BG");
     m_InfoNum = ChildComponent<engine::Text>(node, "InfoNum");
     m_Rect = engine::Ref<engine::Node>(node);
     m_Rigidbody = engine::Ref<engine::Rigidbody2D>(node.GetComponent<engine::Rigidbody2D>());
     m_Circle = engine::Ref<engine::CircleCollider2D>(node.GetComponent<engine::CircleCollider2D>());
+    m_trailRenderer = engine::Ref<engine::Trail>(node.GetComponent<engine::Trail>());
     if (engine::Node *gravity = node.Find("Gravity"))
     {
         gravity->SetLocalPosition({0.0f, -99.0f, 0.0f});
@@ -186,6 +198,10 @@ engine::Vec2 ClassSphere::numToV2()
     {
         body->SetMass(static_cast<float>(40 * b + 40));
     }
+    if (auto *trail = m_trailRenderer.Get())
+    {
+        trail->SetSprite(LoadSprite("Sphere/tuowei"));
+    }
     // Numbers below 2 (a special sphere's hidden 0) have no doubling of their own: they take the
     // first sprite rather than an index before the table.
     const int doublings = sphereNum >= 2.0f ? static_cast<int>(std::floor(std::log2(sphereNum))) : 1;
@@ -234,7 +250,12 @@ void ClassSphere::SetThisValue()
     {
         label->GetNode().SetActive(false);
     }
+    ForEffects({gravity ? m_Gravity : m_Universal}, [](engine::ParticleBurst &burst) { burst.Play(); });
     SetCir(gravity ? 80.0f : 74.0f);
+    if (auto *trail = m_trailRenderer.Get(); trail != nullptr && !gravity)
+    {
+        trail->SetSprite(LoadSprite("Sphere/tuowei_ch"));
+    }
 }
 
 void ClassSphere::SetCir(float radius)
@@ -361,6 +382,7 @@ void ClassSphere::RefreshSphere(ClassSphere &_temp)
     ObjectPool::Cando = false;
     if (sphereType == Type::universal && _temp.sphereType != Type::universal)
     {
+        ForEffects({m_Universal}, [](engine::ParticleBurst &burst) { burst.Stop(); });
         sphereNum = _temp.sphereNum;
         sphereType = Type::nomal;
     }
@@ -422,6 +444,7 @@ engine::Routine ClassSphere::Merga()
     {
         body->SetVelocity({});
     }
+    ForEffects({m_Cloud, m_Aperture, m_Halo}, [](engine::ParticleBurst &burst) { burst.Play(); });
     co_await engine::WaitForSecondsRealtime(0.3);
     m_holdsGate = false;
     ObjectPool::Cando = true;
@@ -434,6 +457,7 @@ void ClassSphere::AddLevel()
     {
         canvas->SetSortingOrder(canvas->GetSortingOrder() + 1);
     }
+    ForEffects({m_Cloud, m_Aperture, m_Halo}, [](engine::ParticleBurst &burst) { burst.Pause(); });
     m_holdsGate = false;
     m_checkpointPending = false;
     ObjectPool::Cando = true;
@@ -477,6 +501,7 @@ void ClassSphere::UnspawnGravity()
 engine::Routine ClassSphere::UnspawnGravityRoutine()
 {
     co_await engine::WaitForSeconds(0.5);
+    ForEffects({m_Gravity}, [](engine::ParticleBurst &burst) { burst.Stop(); });
     if (ObjectPool *pool = ObjectPool::Instance())
     {
         pool->Unspawn(GetNode());

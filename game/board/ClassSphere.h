@@ -4,6 +4,8 @@
 #include "engine/Math.h"
 #include "engine/Node.h"
 #include "engine/Ref.h"
+#include "engine/ui/ParticleBurst.h"
+#include "engine/ui/Trail.h"
 
 #include <array>
 #include <cstdint>
@@ -22,6 +24,11 @@ class Text;
 class ClassSphere : public engine::Component
 {
   public:
+    /// The motion trail, or null.
+    engine::Trail *Trail() const
+    {
+        return m_trailRenderer.Get();
+    }
     enum class Type : std::int32_t
     {
         nomal = 0,
@@ -99,11 +106,12 @@ class ClassSphere : public engine::Component
     engine::Ref<engine::Rigidbody2D> m_Rigidbody;
     engine::Ref<engine::CircleCollider2D> m_Circle;
     engine::Ref<engine::Node> m_RedPacket;
-    engine::Ref<engine::Node> m_Cloud;
-    engine::Ref<engine::Node> m_Aperture;
-    engine::Ref<engine::Node> m_Halo;
-    engine::Ref<engine::Node> m_Gravity;
-    engine::Ref<engine::Node> m_Universal;
+    engine::Ref<engine::ParticleBurst> m_Cloud;
+    engine::Ref<engine::ParticleBurst> m_Aperture;
+    engine::Ref<engine::ParticleBurst> m_Halo;
+    engine::Ref<engine::ParticleBurst> m_Gravity;
+    engine::Ref<engine::ParticleBurst> m_Universal;
+    engine::Ref<engine::Trail> m_trailRenderer;
     engine::Ref<engine::Text> m_InfoNum;
     engine::Ref<engine::Image> m_Image;
     bool m_holdsGate = false;         // a merge of this sphere keeps the gate closed

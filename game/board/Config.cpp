@@ -120,6 +120,10 @@ void Prepare(ClassSphere &sphere)
     {
         circle->SetEnabled(false);
     }
+    if (auto *trail = sphere.Trail())
+    {
+        trail->SetEmitting(true);
+    }
 }
 
 } // namespace
