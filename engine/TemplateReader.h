@@ -32,6 +32,12 @@ class TemplateReader
     {
         return m_node;
     }
+    /// A reader over `json`, a part of this entry (such as an element of a list field), so that node
+    /// paths inside it resolve like the entry's own. `json` must outlive the reader.
+    TemplateReader Nested(const nlohmann::json &json) const
+    {
+        return TemplateReader(m_instantiator, json, m_node);
+    }
     /// The resource path of the template being read, for messages.
     const std::string &TemplatePath() const;
 

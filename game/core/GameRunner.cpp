@@ -5,6 +5,7 @@
 #include "engine/FrameLoop.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
+#include "engine/audio/AudioSystem.h"
 
 #include <iostream>
 
@@ -16,6 +17,10 @@ int GameRunner::Run(const Config &config)
     if (!config.headless)
     {
         options.clock = std::make_shared<engine::SteadyClock>();
+    }
+    else
+    {
+        engine::AudioSystem::ForceDummyDriver(true); // headless runs are silent
     }
     engine::Engine engine(options);
     engine::Log::Info("Morvessa starting; data in " + options.dataDir.string());

@@ -1,0 +1,183 @@
+#include "engine/audio/AudioSystem.h"
+
+#include "engine/Log.h"
+#include "engine/StaticReset.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine
+{
+
+namespace
+{
+
+constexpr int kInitialChannels = 16;
+constexpr int kMaximumChannels = 256;
+
+bool &DummyForced()
+{
+    static bool forced = false;
+    static const bool registered = StaticReset::Register([] { forced = false; });
+    (void)registered;
+    return forced;
+}
+
+int ToMixerVolume(float volume)
+{
+    return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
+
+} // namespace
+
+AudioSystem::AudioSystem(Engine & /*engine*/)
+{
+    if (!Open(DummyForced()))
+    {
+        Log::Warning("no audio device opened; falling back to the dummy audio driver");
+        if (!Open(true))
+        {
+            Log::Error("cannot open audio, even on the dummy driver: sounds are off");
+        }
+    }
+}
+
+AudioSystem::~AudioSystem()
+{
+    Close();
+}
+
+AudioSystem &AudioSystem::Get()
+{
+    return Engine::Get().GetService<AudioSystem>();
+}
+
+void AudioSystem::ForceDummyDriver(bool dummy)
+{
+    DummyForced() = dummy;
+}
+
+bool AudioSystem::Open(bool dummy)
+{
+    if (dummy)
+    {
+        // Overrides SDL_AUDIODRIVER from the environment too.
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    {
+        Log::Warning(std::string("cannot start SDL audio: ") + SDL_GetError());
+        if (dummy)
+        {
+            SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+        }
+        return false;
+    }
+    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0)
+    {
+        Log::Warning(std::string("cannot open the audio device: ") + Mix_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (dummy)
+        {
+            SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+        }
+        return false;
+    }
+    Uint16 format = 0;
+    int channels = 0;
+    Mix_QuerySpec(&m_frequency, &format, &channels);
+    m_frameBytes = static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8) * channels;
+    Mix_AllocateChannels(kInitialChannels);
+    m_channelSerials.assign(kInitialChannels, 0);
+    const char *driver = SDL_GetCurrentAudioDriver();
+    m_driver = driver != nullptr ? driver : "";
+    m_open = true;
+    Log::Info("audio open on the \"" + m_driver + "\" driver at " + std::to_string(m_frequency) + " Hz");
+    return true;
+}
+
+void AudioSystem::Close()
+{
+    if (!m_open)
+    {
+        return;
+    }
+    Mix_HaltChannel(-1);
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (m_driver == "dummy")
+    {
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    }
+    m_open = false;
+    m_driver.clear();
+    m_channelSerials.clear();
+}
+
+AudioVoice AudioSystem::Play(Mix_Chunk &chunk, int loops, float volume)
+{
+    if (!m_open)
+    {
+        return {};
+    }
+    int channel = Mix_PlayChannel(-1, &chunk, loops);
+    const int allocated = static_cast<int>(m_channelSerials.size());
+    if (channel < 0 && allocated < kMaximumChannels)
+    {
+        // Every channel busy: make room rather than drop the sound.
+        const int more = std::min(allocated * 2, kMaximumChannels);
+        Mix_AllocateChannels(more);
+        m_channelSerials.resize(static_cast<std::size_t>(more), 0);
+        channel = Mix_PlayChannel(-1, &chunk, loops);
+    }
+    if (channel < 0 || channel >= static_cast<int>(m_channelSerials.size()))
+    {
+        Log::Warning(std::string("cannot play a sound: ") + Mix_GetError());
+        return {};
+    }
+    Mix_Volume(channel, ToMixerVolume(volume));
+    const AudioVoice voice{channel, m_nextSerial++};
+    m_channelSerials[static_cast<std::size_t>(channel)] = voice.serial;
+    return voice;
+}
+
+bool AudioSystem::Owns(const AudioVoice &voice) const
+{
+    return m_open && voice.channel >= 0 && voice.channel < static_cast<int>(m_channelSerials.size()) &&
+           m_channelSerials[static_cast<std::size_t>(voice.channel)] == voice.serial;
+}
+
+bool AudioSystem::IsPlaying(const AudioVoice &voice) const
+{
+    return Owns(voice) && Mix_Playing(voice.channel) != 0;
+}
+
+void AudioSystem::Stop(const AudioVoice &voice)
+{
+    if (Owns(voice))
+    {
+        Mix_HaltChannel(voice.channel);
+    }
+}
+
+void AudioSystem::SetVolume(const AudioVoice &voice, float volume)
+{
+    if (Owns(voice))
+    {
+        Mix_Volume(voice.channel, ToMixerVolume(volume));
+    }
+}
+
+float AudioSystem::GetVolume(const AudioVoice &voice) const
+{
+    if (!IsPlaying(voice))
+    {
+        return 0.0f;
+    }
+    return static_cast<float>(Mix_Volume(voice.channel, -1)) / static_cast<float>(MIX_MAX_VOLUME);
+}
+
+} // namespace engine

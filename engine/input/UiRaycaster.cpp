@@ -1,0 +1,136 @@
+#include "engine/input/UiRaycaster.h"
+
+#include "engine/Node.h"
+#include "engine/Scene.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectMask2D.h"
+
+#include <cstdint>
+#include <limits>
+
+namespace engine
+{
+
+namespace
+{
+
+// World to local, built up while walking down so that each node costs one step, not a walk to the root.
+struct Affine
+{
+    float a = 1.0f, b = 0.0f, c = 0.0f, d = 1.0f;
+    Vec2 t;
+
+    Vec2 Apply(Vec2 p) const
+    {
+        return {a * p.x + b * p.y + t.x, c * p.x + d * p.y + t.y};
+    }
+};
+
+struct Search
+{
+    Vec2 point;
+    std::uint64_t drawIndex = 0;
+    int bestOrder = std::numeric_limits<int>::min();
+    Node *best = nullptr;
+};
+
+bool Contains(const Node &node, Vec2 local)
+{
+    const Vec2 min = node.GetRectMin();
+    const Vec2 size = node.GetRectSize();
+    return local.x >= min.x && local.y >= min.y && local.x <= min.x + size.x && local.y <= min.y + size.y;
+}
+
+void Visit(Node &node, const Affine &parent, int sortingOrder, bool underCanvas, Search &search)
+{
+    if (!node.ActiveInHierarchy())
+    {
+        return;
+    }
+    ++search.drawIndex;
+
+    bool masks = false;
+    bool target = false;
+    for (std::size_t i = 0; i < node.ComponentCount(); ++i)
+    {
+        Component *component = node.GetComponentAt(i);
+        if (!component->IsEnabled())
+        {
+            continue;
+        }
+        if (const auto *canvas = dynamic_cast<const Canvas *>(component))
+        {
+            sortingOrder = canvas->GetEffectiveSortingOrder();
+            underCanvas = true;
+        }
+        else if (const auto *group = dynamic_cast<const CanvasGroup *>(component))
+        {
+            if (!group->BlocksRaycasts())
+            {
+                return;
+            }
+        }
+        else if (dynamic_cast<const RectMask2D *>(component) != nullptr)
+        {
+            masks = true;
+        }
+        else if (const auto *image = dynamic_cast<const Image *>(component))
+        {
+            target = target || image->IsRaycastTarget();
+        }
+    }
+
+    const Vec3 scale = node.GetLocalScale();
+    if (scale.x == 0.0f || scale.y == 0.0f)
+    {
+        return; // a rectangle squashed flat covers nothing, and neither does anything beneath it
+    }
+    // local = S⁻¹ · R(−θ) · (parent(world) − position)
+    const float r = -node.GetLocalEulerAngles().z * kDegToRad;
+    const float cs = std::cos(r);
+    const float sn = std::sin(r);
+    const float k11 = cs / scale.x, k12 = -sn / scale.x, k21 = sn / scale.y, k22 = cs / scale.y;
+    const Vec2 offset = parent.t - node.GetLocalPosition().XY();
+    Affine local;
+    local.a = k11 * parent.a + k12 * parent.c;
+    local.b = k11 * parent.b + k12 * parent.d;
+    local.c = k21 * parent.a + k22 * parent.c;
+    local.d = k21 * parent.b + k22 * parent.d;
+    local.t = {k11 * offset.x + k12 * offset.y, k21 * offset.x + k22 * offset.y};
+
+    if (masks || target)
+    {
+        const bool inside = node.HasRect() && Contains(node, local.Apply(search.point));
+        if (masks && !inside)
+        {
+            return;
+        }
+        // Later in the walk draws later, so an equal order wins.
+        if (target && inside && underCanvas && sortingOrder >= search.bestOrder)
+        {
+            search.bestOrder = sortingOrder;
+            search.best = &node;
+        }
+    }
+    for (std::size_t i = 0; i < node.ChildCount(); ++i)
+    {
+        Visit(*node.GetChild(i), local, sortingOrder, underCanvas, search);
+    }
+}
+
+} // namespace
+
+Node *UiRaycaster::RaycastTopmost(const Scene &scene, Vec2 canvasPoint)
+{
+    Search search;
+    search.point = canvasPoint;
+    for (std::size_t i = 0; i < scene.RootCount(); ++i)
+    {
+        Visit(*scene.GetRoot(i), Affine{}, 0, false, search);
+    }
+    return search.best;
+}
+
+} // namespace engine
