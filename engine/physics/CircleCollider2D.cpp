@@ -1,0 +1,40 @@
+#include "engine/physics/CircleCollider2D.h"
+
+#include "engine/ComponentRegistry.h"
+#include "engine/TemplateReader.h"
+
+#include <algorithm>
+#include <cmath>
+
+ENGINE_REGISTER_COMPONENT(engine::CircleCollider2D, "CircleCollider2D")
+
+namespace engine
+{
+
+void CircleCollider2D::SetRadius(float radius)
+{
+    m_radius = std::max(radius, 0.0f);
+    Rebuild();
+}
+
+void CircleCollider2D::Deserialize(TemplateReader &reader)
+{
+    Collider2D::Deserialize(reader);
+    reader.Read("radius", m_radius);
+    m_radius = std::max(m_radius, 0.0f);
+}
+
+void CircleCollider2D::CreateFixtures(b2Body &body, b2FixtureDef &def, ShapeScale scale)
+{
+    const float radius = m_radius * std::max(std::abs(scale.x), std::abs(scale.y));
+    if (!(radius > 0.0f))
+    {
+        return; // a point touches nothing
+    }
+    b2CircleShape shape;
+    shape.m_radius = radius;
+    shape.m_p = {GetOffset().x * scale.x, GetOffset().y * scale.y};
+    AddFixture(body, def, shape);
+}
+
+} // namespace engine

@@ -1,0 +1,64 @@
+#include "engine/physics/EdgeCollider2D.h"
+
+#include "engine/ComponentRegistry.h"
+#include "engine/Log.h"
+#include "engine/TemplateReader.h"
+
+ENGINE_REGISTER_COMPONENT(engine::EdgeCollider2D, "EdgeCollider2D")
+
+namespace engine
+{
+
+void EdgeCollider2D::SetPoints(std::vector<Vec2> points)
+{
+    m_points = std::move(points);
+    Rebuild();
+}
+
+void EdgeCollider2D::Deserialize(TemplateReader &reader)
+{
+    Collider2D::Deserialize(reader);
+    if (!reader.Has("points"))
+    {
+        return;
+    }
+    const nlohmann::json &list = reader.Json()["points"];
+    std::vector<Vec2> points;
+    bool wellFormed = list.is_array();
+    for (std::size_t i = 0; wellFormed && i < list.size(); ++i)
+    {
+        const nlohmann::json &point = list[i];
+        wellFormed = point.is_array() && point.size() == 2 && point[0].is_number() && point[1].is_number();
+        if (wellFormed)
+        {
+            points.push_back({point[0].get<float>(), point[1].get<float>()});
+        }
+    }
+    if (!wellFormed)
+    {
+        Log::Warning(reader.TemplatePath() + ": EdgeCollider2D \"points\" should be a list of [x, y]");
+        return;
+    }
+    m_points = std::move(points);
+}
+
+void EdgeCollider2D::CreateFixtures(b2Body &body, b2FixtureDef &def, ShapeScale scale)
+{
+    // Edges have no area, so no mass; one two-sided edge per segment (Box2D's chains are one-sided).
+    def.density = 0.0f;
+    const Vec2 offset = GetOffset();
+    for (std::size_t i = 1; i < m_points.size(); ++i)
+    {
+        const b2Vec2 a{(m_points[i - 1].x + offset.x) * scale.x, (m_points[i - 1].y + offset.y) * scale.y};
+        const b2Vec2 b{(m_points[i].x + offset.x) * scale.x, (m_points[i].y + offset.y) * scale.y};
+        if (b2Distance(a, b) < b2_linearSlop)
+        {
+            continue;
+        }
+        b2EdgeShape shape;
+        shape.SetTwoSided(a, b);
+        AddFixture(body, def, shape);
+    }
+}
+
+} // namespace engine
