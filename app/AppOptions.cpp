@@ -26,7 +26,11 @@ const char *AppOptions::Usage()
            "  --data-dir DIR      keep the player's data in DIR (default: $XDG_DATA_HOME/morvessa,\n"
            "                      else ~/.local/share/morvessa)\n"
            "  --assets DIR        load packaged resources from DIR (default: the build's assets)\n"
-           "  --scene TEMPLATE    run the template TEMPLATE instead of the start scene\n";
+           "  --scene TEMPLATE    run the template TEMPLATE instead of the start scene\n"
+           "  --settings FILE     read the settings from FILE (default: settings.json in the data\n"
+           "                      directory, if there is one; see settings.example.json)\n"
+           "  --set FIELD=VALUE   set one setting, e.g. --set server.type=RELEASE; wins over the file\n"
+           "                      and over the environment variables MORVESSA_<FIELD>\n";
 }
 
 std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string> &args, std::string &error)
@@ -35,7 +39,8 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string> &args
     for (std::size_t i = 0; i < args.size(); ++i)
     {
         const std::string &arg = args[i];
-        auto value = [&](const char *name) -> const std::string * {
+        auto value = [&](const char *name) -> const std::string *
+        {
             if (i + 1 >= args.size())
             {
                 error = std::string(name) + " needs a value";
@@ -83,6 +88,22 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string> &args
                 return std::nullopt;
             }
             options.assetDir = *v;
+        }
+        else if (arg == "--settings" || arg == "--set")
+        {
+            const std::string *v = value(arg.c_str());
+            if (v == nullptr)
+            {
+                return std::nullopt;
+            }
+            if (arg == "--settings")
+            {
+                options.settingsFile = *v;
+            }
+            else
+            {
+                options.settingOverrides.push_back(*v);
+            }
         }
         else if (arg == "--scene")
         {

@@ -16,6 +16,10 @@ struct AppOptions
     std::filesystem::path assetDir;
     /// The template to run instead of the start scene.
     std::string scene;
+    /// The settings file; empty: settings.json in the data directory, if there is one.
+    std::filesystem::path settingsFile;
+    /// "field=value" settings that win over the file and the environment.
+    std::vector<std::string> settingOverrides;
 
     /// Parses `args` (without the program name); on a bad argument returns nothing and sets `error`.
     static std::optional<AppOptions> Parse(const std::vector<std::string> &args, std::string &error);

@@ -1,6 +1,5 @@
 // The morvessa executable: reads the command line and runs the game.
 #include "AppOptions.h"
-
 #include "core/GameRunner.h"
 
 #include <iostream>
@@ -25,5 +24,7 @@ int main(int argc, char **argv)
     config.dataDir = options->dataDir;
     config.assetDir = options->assetDir.empty() ? std::filesystem::path(MORVESSA_ASSET_DIR) : options->assetDir;
     config.scene = options->scene;
+    config.settingsFile = options->settingsFile;
+    config.settingOverrides = options->settingOverrides;
     return GameRunner::Run(config);
 }

@@ -79,6 +79,23 @@ bool Component::CallOperation(std::string_view name)
     return true;
 }
 
+void Component::ExposeOperation(std::string name, std::function<void(const std::string &)> operation)
+{
+    m_textOperations[std::move(name)] = std::move(operation);
+}
+
+bool Component::CallOperation(std::string_view name, const std::string &argument)
+{
+    auto it = m_textOperations.find(std::string(name));
+    if (it == m_textOperations.end())
+    {
+        return false;
+    }
+    auto operation = it->second;
+    operation(argument);
+    return true;
+}
+
 void Component::Invoke(std::string name, float delay)
 {
     auto it = m_operations.find(name);

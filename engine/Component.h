@@ -49,6 +49,10 @@ class Component : public Object
     void ExposeOperation(std::string name, std::function<void()> operation);
     /// Calls the exposed operation `name`; false when there is none.
     bool CallOperation(std::string_view name);
+    /// Makes `operation`, which takes one text, callable by name (the host application's calls).
+    void ExposeOperation(std::string name, std::function<void(const std::string &)> operation);
+    /// Calls the exposed text operation `name` with `argument`; false when there is none.
+    bool CallOperation(std::string_view name, const std::string &argument);
     /// Calls the exposed operation `name` after `delay` seconds of game time.
     void Invoke(std::string name, float delay);
     /// Calls `call` under `name` after `delay` seconds of game time.
@@ -117,6 +121,7 @@ class Component : public Object
     bool m_startQueued = false;
     std::size_t m_frameSlot = static_cast<std::size_t>(-1);
     std::unordered_map<std::string, std::function<void()>> m_operations;
+    std::unordered_map<std::string, std::function<void(const std::string &)>> m_textOperations;
 };
 
 } // namespace engine

@@ -6,7 +6,10 @@
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/audio/AudioSystem.h"
+#include "platform/DesktopPlatform.h"
+#include "platform/Settings.h"
 
+#include <cstdlib>
 #include <iostream>
 
 int GameRunner::Run(const Config &config)
@@ -14,6 +17,17 @@ int GameRunner::Run(const Config &config)
     engine::EngineOptions options;
     options.assetRoot = config.assetDir;
     options.dataDir = engine::Device::ResolveDataDir(config.dataDir);
+    std::string settingsError;
+    auto settings =
+        platform::Settings::Load({config.settingsFile, options.dataDir,
+                                  [](const char *name) { return std::getenv(name); }, config.settingOverrides},
+                                 settingsError);
+    if (!settings)
+    {
+        std::cerr << "morvessa: " << settingsError << "\n";
+        return 2;
+    }
+    platform::Settings::Install(std::move(*settings));
     if (!config.headless)
     {
         options.clock = std::make_shared<engine::SteadyClock>();
@@ -24,6 +38,18 @@ int GameRunner::Run(const Config &config)
     }
     engine::Engine engine(options);
     engine::Log::Info("Morvessa starting; data in " + options.dataDir.string());
+    const platform::Settings &current = platform::Settings::Current();
+    if (const auto missing = current.MissingOnlineFields(); !missing.empty())
+    {
+        std::string fields;
+        for (const std::string &field : missing)
+        {
+            fields += (fields.empty() ? "" : ", ") + field;
+        }
+        engine::Log::Warning("settings (" + current.Origin() + "): " + fields +
+                             " not set; running offline, without the game server");
+    }
+    platform::DesktopPlatform::Install(engine, current, {.readStdin = config.hostInput});
 
     const std::string scene = config.scene.empty() ? kStartScene : config.scene;
     if (engine.GetResources().Instantiate(scene) == nullptr)

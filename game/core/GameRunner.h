@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 /// Starts the engine on the game's start scene and runs it until it quits.
 class GameRunner
@@ -16,6 +17,11 @@ class GameRunner
         std::filesystem::path assetDir;
         /// A template to run instead of the start scene.
         std::string scene;
+        /// The settings file named on the command line (empty: settings.json in the data directory).
+        std::filesystem::path settingsFile;
+        std::vector<std::string> settingOverrides;
+        /// Take the host application's calls into the game from standard input.
+        bool hostInput = true;
     };
 
     /// The start scene's template.

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+/// The game's calls into the host application. Each is one named method on the host's current
+/// activity; when the host cannot answer (no host, no such method, an error inside it) the failure
+/// is logged and the call yields "" or false, or nothing.
+class AndroidSend
+{
+  public:
+    /// A host parameter: "Code", "channel", "is_channel", "gt_uid", "imei".
+    static std::string getNative(const std::string &key);
+    static bool isTaoBao();
+    static void send(const std::string &msg);
+    static void sendValua(const std::string &msg, const std::string &Key, const std::string &valua);
+    static void sendGDT();
+    static void sendToutiao(const std::string &name, std::int32_t valua);
+    /// With the analytics distinct id, or the device's identifier while there is none.
+    static void sendWithUserId(const std::string &msg);
+    static void WxLogin();
+    static void onEventRegister(const std::string &registerWay, bool issucceed);
+    static void setNotice();
+    static void GetInteractiveTask();
+    static bool IsAliRead();
+    static void OpenAli();
+    static void GetQX();
+};

@@ -1,0 +1,95 @@
+#include "analytics/SdkAll.h"
+
+#include "analytics/SdkAllAndroid.h"
+#include "engine/ComponentRegistry.h"
+#include "engine/Log.h"
+#include "engine/StaticReset.h"
+#include "engine/TemplateReader.h"
+#include "platform/Settings.h"
+
+ENGINE_REGISTER_COMPONENT(SdkAll, "SdkAll")
+
+namespace
+{
+engine::Ref<SdkAll> &InstanceSlot()
+{
+    static engine::Ref<SdkAll> instance;
+    static const bool registered = engine::StaticReset::Register([] { InstanceSlot() = nullptr; });
+    (void)registered;
+    return instance;
+}
+} // namespace
+
+SdkAll::SdkAll()
+{
+    const platform::Settings &settings = platform::Settings::Current();
+    APP_ID = settings.GetOr("sdk.wx_app_id");
+    UMENG_ID = settings.GetOr("sdk.umeng_id");
+    CHANNEL = settings.GetOr("sdk.channel");
+    IS_CHANNEL = settings.GetOr("sdk.is_channel");
+    APPLICATION_ID = settings.GetOr("sdk.application_id");
+    VERSION_CODE = settings.GetOr("sdk.version_code");
+    VERSION_NAME = settings.GetOr("sdk.version_name");
+    serverType = settings.GetOr("server.type") == "RELEASE" ? ServerType::RELEASE : ServerType::DEBUG;
+}
+
+SdkAll *SdkAll::Instance()
+{
+    return InstanceSlot().Get();
+}
+
+std::string SdkAll::BaseUrl() const
+{
+    const char *path = serverType == ServerType::RELEASE ? "server.release_url" : "server.debug_url";
+    return platform::Settings::Current().GetOr(path);
+}
+
+void SdkAll::Deserialize(engine::TemplateReader &reader)
+{
+    // The ids and keys stay in the settings: a scene file is no place for them.
+    reader.Read("CHANNEL", CHANNEL);
+    reader.Read("IS_CHANNEL", IS_CHANNEL);
+    reader.Read("APPLICATION_ID", APPLICATION_ID);
+    reader.Read("VERSION_CODE", VERSION_CODE);
+    reader.Read("VERSION_NAME", VERSION_NAME);
+    int type = static_cast<int>(serverType);
+    reader.Read("ServerType", type);
+    serverType = type == static_cast<int>(ServerType::RELEASE) ? ServerType::RELEASE : ServerType::DEBUG;
+}
+
+void SdkAll::Awake()
+{
+    InstanceSlot() = this;
+}
+
+void SdkAll::OnDestroy()
+{
+    if (InstanceSlot().Get() == this)
+    {
+        InstanceSlot() = nullptr;
+    }
+}
+
+void SdkAll::Start()
+{
+    engine::Log::Info("SdkAll Start>>>>");
+    // The host calls do not catch; the first failure ends the sequence and the game goes on
+    // without the host's SDKs.
+    try
+    {
+        engine::Log::Info("SdkAll setWxAppId>>>>1：" + APP_ID);
+        SdkAllAndroid::setWxAppId(APP_ID);
+        engine::Log::Info("SdkAll setWxAppId>>>>2：" + APP_ID);
+        SdkAllAndroid::setUmengId(UMENG_ID);
+        SdkAllAndroid::setChannel(CHANNEL);
+        SdkAllAndroid::setIsChannel(IS_CHANNEL);
+        SdkAllAndroid::setApplicationId(APPLICATION_ID);
+        SdkAllAndroid::setVersionCode(VERSION_CODE);
+        SdkAllAndroid::setVersionName(VERSION_NAME);
+        SdkAllAndroid::initAllSdk();
+    }
+    catch (const std::exception &error)
+    {
+        engine::Log::Warning(std::string("SdkAll: the host's SDKs are not set up: ") + error.what());
+    }
+}

@@ -1,0 +1,532 @@
+#include "data/DataManager.h"
+
+#include "analytics/AfStatisticUtil.h"
+#include "analytics/AndroidSend.h"
+#include "analytics/StatisticUtil.h"
+#include "core/LogUtil.h"
+#include "core/Singleton.h"
+#include "data/IOperate.h"
+#include "data/LocalTime.h"
+#include "data/MoneyManager.h"
+#include "data/MoneyText.h"
+#include "engine/Log.h"
+#include "engine/Preferences.h"
+#include "net/HttpDataManager.h"
+#include "platform/WallClock.h"
+
+#include <algorithm>
+
+namespace
+{
+
+engine::Preferences &Prefs()
+{
+    return engine::Preferences::Get();
+}
+
+int GetInt(const char *key, int fallback = 0)
+{
+    return Prefs().GetInt(key, fallback);
+}
+
+void SetInt(const char *key, int value)
+{
+    Prefs().SetInt(key, value);
+}
+
+/// Adds one to `key` and sends `prefix` + count to attribution at the listed counts.
+void CountMilestone(const char *key, std::initializer_list<int> milestones, const char *prefix)
+{
+    SetInt(key, GetInt(key) + 1);
+    const int count = GetInt(key);
+    if (std::find(milestones.begin(), milestones.end(), count) != milestones.end())
+    {
+        AfStatisticUtil::senEvent(prefix + std::to_string(count));
+    }
+}
+
+std::string BoolText(bool value)
+{
+    return value ? "True" : "False";
+}
+
+} // namespace
+
+ClassPlayerInfo DataManager::getInfo()
+{
+    IOperate &files = Singleton<IOperate>::Instance();
+    const auto readFile = files.ReadFile(kPlayerFile);
+    LogUtil::D("readFile != null ", BoolText(readFile.has_value()));
+    if (readFile)
+    {
+        LogUtil::D("readFile.Count != 0 ", BoolText(!readFile->empty()));
+        if (!readFile->empty())
+        {
+            const std::string &res = readFile->front();
+            LogUtil::D("!string.IsNullOrEmpty(res) ", BoolText(!res.empty()));
+            LogUtil::D("res  ", res);
+            if (!res.empty())
+            {
+                try
+                {
+                    return ClassPlayerInfo::FromLine(res);
+                }
+                catch (const platform::JsonMapper::Error &error)
+                {
+                    // Keep the damaged file for a person to look at; the player goes on with a new record.
+                    const auto aside = files.SetAside(kPlayerFile);
+                    engine::Log::Error(std::string("the player file is damaged (") + error.what() + "); kept as " +
+                                       aside.value_or("nothing: it could not be moved") + ", starting a new record");
+                }
+            }
+        }
+    }
+    ClassPlayerInfo info;
+    saveInfo(info);
+    return info;
+}
+
+void DataManager::saveInfo(const ClassPlayerInfo &info)
+{
+    const std::string line = info.ToLine();
+    LogUtil::D("save", line);
+    Singleton<IOperate>::Instance().CreateFile(line, kPlayerFile, "");
+}
+
+int DataManager::getLevel()
+{
+    return getInfo().level;
+}
+
+void DataManager::getLevel(int value)
+{
+    ClassPlayerInfo info = getInfo();
+    info.level = value;
+    saveInfo(info);
+}
+
+void DataManager::addLevel(int n)
+{
+    ClassPlayerInfo info = getInfo();
+    info.level += n;
+    saveInfo(info);
+    setMaxLevel(info.level);
+}
+
+int DataManager::getExp()
+{
+    return getInfo().exp;
+}
+
+void DataManager::getExp(int value)
+{
+    ClassPlayerInfo info = getInfo();
+    info.exp = value;
+    saveInfo(info);
+}
+
+void DataManager::addExp(int n)
+{
+    ClassPlayerInfo info = getInfo();
+    info.exp += n;
+    saveInfo(info);
+}
+
+int DataManager::getLevelScore()
+{
+    return getInfo().levelScore;
+}
+
+void DataManager::getLevelScore(int value)
+{
+    ClassPlayerInfo info = getInfo();
+    info.levelScore = value;
+    saveInfo(info);
+}
+
+void DataManager::addLevelScore(int n)
+{
+    ClassPlayerInfo info = getInfo();
+    info.levelScore += n;
+    AndroidSend::send("highlevel_over" + std::to_string(info.levelScore));
+    StatisticUtil::sendEvent("level_up", StatisticUtil::Properties{{"level_up", info.levelScore}});
+    saveInfo(info);
+}
+
+int DataManager::getScore()
+{
+    return getInfo().score;
+}
+
+void DataManager::getScore(int value)
+{
+    ClassPlayerInfo info = getInfo();
+    info.score = value;
+    saveInfo(info);
+}
+
+int DataManager::getMaxScore()
+{
+    return getInfo().maxScore;
+}
+
+void DataManager::getMaxScore(int value)
+{
+    ClassPlayerInfo info = getInfo();
+    info.maxScore = value;
+    saveInfo(info);
+}
+
+void DataManager::addScore(int n)
+{
+    ClassPlayerInfo info = getInfo();
+    info.score += n;
+    if (info.score > info.maxScore)
+    {
+        info.maxScore = info.score;
+    }
+    saveInfo(info);
+    StatisticUtil::scoreSet(info.score);
+    setMaxScore(info.score);
+}
+
+std::vector<SphereInfo> DataManager::getSphereInfo()
+{
+    return getInfo().listSphereInfo;
+}
+
+void DataManager::getSphereInfo(const std::vector<SphereInfo> &value)
+{
+    ClassPlayerInfo info = getInfo();
+    info.listSphereInfo = value;
+    saveInfo(info);
+}
+
+void DataManager::addSphereInfo(const SphereInfo &sphere)
+{
+    ClassPlayerInfo info = getInfo();
+    info.listSphereInfo.push_back(sphere);
+    saveInfo(info);
+}
+
+float DataManager::getCurrentMoney()
+{
+    const auto read = [] { return MoneyText::Round(Prefs().GetFloat("key_current_money", 0.0f), 2); };
+    if (read() >= 86.65f && !Prefs().HasKey("86"))
+    {
+        AfStatisticUtil::senEvent("Dollar_num_reach_86");
+        Prefs().SetFloat("86", 1.0f);
+    }
+    // The 90 milestone goes out under the 86 event's name: the dashboards count it that way.
+    if (read() >= 90.0f && !Prefs().HasKey("90"))
+    {
+        AfStatisticUtil::senEvent("Dollar_num_reach_86");
+        Prefs().SetFloat("90", 1.0f);
+    }
+    return read();
+}
+
+void DataManager::setCurrentMoney(float v)
+{
+    Prefs().SetFloat("key_current_money", v);
+}
+
+void DataManager::addMoney(float v)
+{
+    Prefs().SetFloat("key_current_money", MoneyText::Round(getCurrentMoney() + v, 2));
+    MoneyManager::sendChange(getCurrentMoney());
+    StatisticUtil::moneyAdd(v);
+}
+
+int DataManager::getCurrentLottery()
+{
+    return GetInt("key_current_lottery", 1);
+}
+
+void DataManager::setCurrentLottery(int n)
+{
+    SetInt("key_current_lottery", n);
+}
+
+void DataManager::addLottery(int n)
+{
+    SetInt("key_current_lottery", getCurrentLottery() + n);
+}
+
+float DataManager::getCurrentDebris()
+{
+    return MoneyText::Round(Prefs().GetFloat("key_current_Debris", 0.0f), 1);
+}
+
+void DataManager::setCurrentDebris(float v)
+{
+    Prefs().SetFloat("key_current_Debris", v);
+}
+
+void DataManager::addDebris(float v)
+{
+    Prefs().SetFloat("key_current_Debris", MoneyText::Round(getCurrentDebris() + v, 1));
+    StatisticUtil::addDebris(v);
+}
+
+int DataManager::getMergaRedNum()
+{
+    return GetInt("key_Merga_RedNum", 1);
+}
+
+void DataManager::setMergaRedNum(int n)
+{
+    SetInt("key_Merga_RedNum", n);
+}
+
+void DataManager::addMergaRedNum(int n)
+{
+    SetInt("key_Merga_RedNum", getMergaRedNum() + n);
+}
+
+int DataManager::getRedMergaLotteryNum()
+{
+    return GetInt("key_Merga_Lottery_RedNum");
+}
+
+void DataManager::setRedMergaLotteryNum(int n)
+{
+    SetInt("key_Merga_Lottery_RedNum", n);
+}
+
+void DataManager::addRedMergaLotteryNum(int n)
+{
+    SetInt("key_Merga_Lottery_RedNum", getRedMergaLotteryNum() + n);
+}
+
+int DataManager::getShowVideoNum()
+{
+    return GetInt("KEY_ShowVideo");
+}
+
+void DataManager::setShowVideoNum(int n)
+{
+    SetInt("KEY_ShowVideo", n);
+}
+
+void DataManager::addShowVideoNum(int n)
+{
+    SetInt("KEY_ShowVideo", getShowVideoNum() + n);
+}
+
+int DataManager::getRedint()
+{
+    return GetInt("key_red_int");
+}
+
+void DataManager::setRedint(int n)
+{
+    SetInt("key_red_int", n);
+}
+
+int DataManager::getShowAli()
+{
+    return GetInt("key_show_ali");
+}
+
+void DataManager::setShowAli(int n)
+{
+    SetInt("key_show_ali", n);
+}
+
+int DataManager::getGravityNum()
+{
+    return GetInt("GravityNum", 3);
+}
+
+void DataManager::setGravityNum(bool reset)
+{
+    SetInt("GravityNum", reset ? 3 : getGravityNum() - 1);
+}
+
+int DataManager::getUniversalNum()
+{
+    return GetInt("UniversalNum", 3);
+}
+
+void DataManager::setUniversalNum(bool reset)
+{
+    SetInt("UniversalNum", reset ? 3 : getUniversalNum() - 1);
+}
+
+int DataManager::getEveryRedNum()
+{
+    return GetInt("EVERY_DAY_RED");
+}
+
+void DataManager::setEveryRedNum(int n)
+{
+    SetInt("EVERY_DAY_RED", n);
+    const int count = getEveryRedNum();
+    // No red packet opened is never an active day, also while the thresholds are still unset (0).
+    if (count <= 0)
+    {
+        return;
+    }
+    const float money = getCurrentMoney();
+    const ConfigInfo config = HttpDataManager::GetConfigInfo();
+    if (money >= 200.0f)
+    {
+        if (count != config.tixian_everyday_time_200)
+        {
+            return;
+        }
+        HttpDataManager::setDay(HttpDataManager::getDay() + 1);
+    }
+    else if (money >= 100.0f)
+    {
+        if (count != config.tixian_everyday_time_100)
+        {
+            return;
+        }
+        HttpDataManager::setDay(HttpDataManager::getDay() + 1);
+        StatisticUtil::sendEvent("red_cash_dialog_show");
+    }
+    else
+    {
+        return;
+    }
+    const int days = HttpDataManager::getDay();
+    const auto now = LocalTime::Parse(LocalTime::NowText());
+    StatisticUtil::sendEvent(
+        "user_active_days",
+        StatisticUtil::Properties{{"Time", now ? LocalTime::ToAnalytics(*now) : LocalTime::NowText()}, {"Day", days}});
+    StatisticUtil::UserSetOnce("user_active_days", days);
+}
+
+void DataManager::resetGiveUpNum()
+{
+    SetInt("key_red_bag_give_up", 0);
+    SetInt("key_level_nun", 0);
+}
+
+void DataManager::addGiveUpNum()
+{
+    SetInt("key_red_bag_give_up", getGiveUpNum() + 1);
+}
+
+int DataManager::getGiveUpNum()
+{
+    return GetInt("key_red_bag_give_up");
+}
+
+void DataManager::addLevelNum()
+{
+    SetInt("key_level_nun", getLevelNum() + 1);
+}
+
+int DataManager::getLevelNum()
+{
+    return GetInt("key_level_nun");
+}
+
+void DataManager::setMaxLevel(int level)
+{
+    if (level > getMaxLevel())
+    {
+        SetInt("key_max_level", level);
+        StatisticUtil::maxLevelSet(level);
+    }
+}
+
+int DataManager::getMaxLevel()
+{
+    return GetInt("key_max_level");
+}
+
+void DataManager::setMaxScore(int score)
+{
+    if (score > getMaxMaxScore())
+    {
+        SetInt("key_max_score", score);
+        StatisticUtil::maxScoreSet(score);
+    }
+}
+
+int DataManager::getMaxMaxScore()
+{
+    return GetInt("key_max_score");
+}
+
+void DataManager::setCreateTime()
+{
+    if (Prefs().GetString("key_create_time").empty())
+    {
+        Prefs().SetString("key_create_time", LocalTime::NowText());
+    }
+    StatisticUtil::sendCreateTime();
+}
+
+std::string DataManager::getCreateTime()
+{
+    return Prefs().HasKey("key_create_time") ? Prefs().GetString("key_create_time") : LocalTime::NowText();
+}
+
+void DataManager::setLoginTime()
+{
+    Prefs().SetString("key_login_time", LocalTime::NowText());
+    StatisticUtil::sendLoginTime();
+    if (GetInt("KEY_TWO_OPEN") == 1)
+    {
+        return;
+    }
+    const auto login = LocalTime::Parse(getLoginTime());
+    const auto created = LocalTime::Parse(getCreateTime());
+    if (!login || !created)
+    {
+        return;
+    }
+    // Calendar days, so that 31 December to 1 January counts as the next day too.
+    if (LocalTime::DaysBetween(*created, *login) == 1)
+    {
+        AfStatisticUtil::senEvent("day2open");
+        StatisticUtil::sendEvent("day2open");
+        LogUtil::Error("Day2Open", "Day2Open");
+        SetInt("KEY_TWO_OPEN", 1);
+    }
+}
+
+std::string DataManager::getLoginTime()
+{
+    return Prefs().HasKey("key_login_time") ? Prefs().GetString("key_login_time") : LocalTime::NowText();
+}
+
+void DataManager::addRv()
+{
+    CountMilestone("key_rv_count", {10, 20, 30}, "adRVshow_over");
+}
+
+int DataManager::getRvCount()
+{
+    return GetInt("key_rv_count");
+}
+
+void DataManager::addInter()
+{
+    CountMilestone("key_inter_count", {10, 20, 30}, "adFSVshow_over_");
+}
+
+int DataManager::getInterCount()
+{
+    return GetInt("key_inter_count");
+}
+
+void DataManager::compositeBall()
+{
+    CountMilestone("key_composite_count", {1, 3, 5, 7, 10}, "newuser_merge_");
+}
+
+int DataManager::getCompositeBall()
+{
+    return GetInt("key_composite_count");
+}
+
+std::string DataManager::FormatMoney(float v)
+{
+    return MoneyText::Fixed(v, 2);
+}

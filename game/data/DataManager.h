@@ -1,0 +1,104 @@
+#pragma once
+
+#include "data/ClassPlayerInfo.h"
+
+#include <string>
+#include <vector>
+
+/// The player's progress and economy: the player record in the player file "Config.txt" and every
+/// other value under fixed preference keys. No state of its own: every read goes to the file or the
+/// store, every change is written back at once. Main thread only.
+///
+/// A record property `getX` reads with getX() and is replaced with getX(value).
+class DataManager
+{
+  public:
+    static constexpr const char *kPlayerFile = "Config.txt";
+
+    // The player record.
+    /// The stored record; a new one (saved at once) when there is none. A first line that is not a
+    /// record is moved aside, logged, and a new record starts.
+    static ClassPlayerInfo getInfo();
+    static void saveInfo(const ClassPlayerInfo &info);
+    static int getLevel();
+    static void getLevel(int value);
+    static void addLevel(int n);
+    static int getExp();
+    static void getExp(int value);
+    static void addExp(int n);
+    static int getLevelScore();
+    static void getLevelScore(int value);
+    static void addLevelScore(int n);
+    static int getScore();
+    static void getScore(int value);
+    static int getMaxScore();
+    static void getMaxScore(int value);
+    static void addScore(int n);
+    static std::vector<SphereInfo> getSphereInfo();
+    static void getSphereInfo(const std::vector<SphereInfo> &value);
+    static void addSphereInfo(const SphereInfo &info);
+
+    // Money and fragments.
+    /// The balance in yuan, two decimals; reports the 86.65 and 90 milestones the first time.
+    static float getCurrentMoney();
+    /// Stores `v` as it is (the server's balance).
+    static void setCurrentMoney(float v);
+    /// Adds `v` (negative for a withdrawal), rounded to two decimals, and tells the listeners.
+    static void addMoney(float v);
+    static int getCurrentLottery();
+    static void setCurrentLottery(int n);
+    static void addLottery(int n);
+    /// Phone fragments, one decimal.
+    static float getCurrentDebris();
+    static void setCurrentDebris(float v);
+    static void addDebris(float v);
+
+    // Daily counters.
+    static int getMergaRedNum();
+    static void setMergaRedNum(int n);
+    static void addMergaRedNum(int n);
+    static int getRedMergaLotteryNum();
+    static void setRedMergaLotteryNum(int n);
+    static void addRedMergaLotteryNum(int n);
+    static int getShowVideoNum();
+    static void setShowVideoNum(int n);
+    static void addShowVideoNum(int n);
+    static int getRedint();
+    static void setRedint(int n);
+    static int getShowAli();
+    static void setShowAli(int n);
+    static int getGravityNum();
+    /// true: back to 3; false: one used.
+    static void setGravityNum(bool reset);
+    static int getUniversalNum();
+    static void setUniversalNum(bool reset);
+    static int getEveryRedNum();
+    /// Stores today's red-packet count and counts an active day when it reaches the tier's threshold.
+    static void setEveryRedNum(int n);
+    static void resetGiveUpNum();
+    static void addGiveUpNum();
+    static int getGiveUpNum();
+    static void addLevelNum();
+    static int getLevelNum();
+
+    // Bests, times and lifetime counters.
+    static void setMaxLevel(int level);
+    static int getMaxLevel();
+    static void setMaxScore(int score);
+    static int getMaxMaxScore();
+    /// Stores the first start's time once.
+    static void setCreateTime();
+    static std::string getCreateTime();
+    /// Stores this start's time and reports a start on the day after the first one, once.
+    static void setLoginTime();
+    static std::string getLoginTime();
+    static void addRv();
+    static int getRvCount();
+    static void addInter();
+    static int getInterCount();
+    static void compositeBall();
+    static int getCompositeBall();
+
+    /// `v` as the balance is shown: two decimals ("F2").
+    static std::string FormatMoney(float v);
+};

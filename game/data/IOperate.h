@@ -1,0 +1,24 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+/// Whole-file reads and writes under the persistent data directory, for the player file.
+class IOperate
+{
+  public:
+    /// The data directory of the running engine.
+    std::string getBasePath() const;
+
+    /// Whether base + "//" + name exists.
+    bool isExistsFile(const std::string &name) const;
+    /// Replaces base + _path + "//" + name with `Data`, creating the directory first. The old file
+    /// stays whole until the new one is on disk. False, logged, when it cannot be written.
+    bool CreateFile(const std::string &Data, const std::string &name, const std::string &_path = "");
+    /// The file's lines, or nothing when it cannot be opened.
+    std::optional<std::vector<std::string>> ReadFile(const std::string &name, const std::string &_path = "") const;
+    /// Moves the file aside under a new name beside it and returns that name; nothing on failure.
+    std::optional<std::string> SetAside(const std::string &name, const std::string &_path = "");
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "net/ConfigInfo.h"
+#include "net/LoginResponse.h"
+#include "net/UpdateConfig.h"
+
+#include <string>
+
+/// The game server's last good answers, kept in the preference store so every screen can read them
+/// also before or without a connection. Each getter parses the stored text anew; absent, empty or
+/// damaged text reads as the built-in default (a damaged one is logged).
+class HttpDataManager
+{
+  public:
+    static constexpr const char *KEY_USER = "key_user";
+    static constexpr const char *KEY_CONFIG = "key_config";
+    static constexpr const char *KEY_UPDATE = "key_update";
+    static constexpr const char *KEY_COOKIE = "key_cookie";
+    static constexpr const char *KEY_LUCKEY = "key_luckey";
+    static constexpr const char *KEY_DAYS = "key_days";
+
+    static void saveUser(const LoginResponse &response);
+    /// Before the first sign-in: `money` 0.01, every other field zero or empty.
+    static LoginResponse getUser();
+    static void saveConfig(const ConfigInfo &info);
+    /// Before the first fetch: the built-in configuration.
+    static ConfigInfo GetConfigInfo();
+    static void saveUpdateConfig(const UpdateConfig &info);
+    /// Before the first fetch: no update (versions "0").
+    static UpdateConfig GetUpdateInfo();
+    static void saveCookie(const std::string &value);
+    static std::string getCookie();
+    static void saveLuckey(bool value);
+    static int getLuckey();
+    /// Consecutive active days.
+    static void setDay(int num);
+    static int getDay();
+
+    static LoginResponse DefaultUser();
+    static ConfigInfo DefaultConfig();
+    static UpdateConfig DefaultUpdate();
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/JsonMapper.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+/// The sign-in record the game server sends; the game reads `money`, `user_id` and `is_bind_wechat`.
+struct LoginResponse
+{
+    std::string package_name;
+    std::int32_t create_version = 0;
+    std::int32_t pk_id = 0;
+    double money = 0.0;
+    std::int64_t create_time = 0;
+    std::int32_t be_invited = 0;
+    double share_monty_total = 0.0;
+    std::int32_t user_id = 0;
+    std::vector<std::string> extra;
+    std::string invite_code;
+    std::int32_t m2s = 0;
+    double money_today = 0.0;
+    std::int32_t update_version = 0;
+    std::int64_t login_time = 0;
+    std::int32_t status = 0;
+    std::int32_t rv_count = 0;
+    std::string adid;
+    std::int32_t coin_today = 0;
+    std::int32_t cash_shared = 0;
+    double ratio = 0.0;
+    std::int32_t coin = 0;
+    std::string device_id;
+    std::string name;
+    std::string country;
+    std::int32_t share_wd_total = 0;
+    std::int32_t share_invite_num = 0;
+    std::string avatar_url;
+    std::string token_for_business;
+    std::string be_invited_code;
+    std::int32_t is_bind_wechat = 0;
+    std::int32_t wd_mode = 0;
+
+    /// Keys in the order above.
+    platform::JsonMapper::Json ToJson() const;
+    /// Missing or null fields keep their new-record value; throws platform::JsonMapper::Error on a
+    /// field of the wrong form.
+    static LoginResponse FromJson(const platform::JsonMapper::Json &json);
+
+    bool operator==(const LoginResponse &) const = default;
+};

@@ -1,0 +1,37 @@
+#include "platform/DesktopPlatform.h"
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "platform/DesktopAnalyticsSdk.h"
+#include "platform/DesktopAttributionSdk.h"
+#include "platform/DesktopHost.h"
+#include "platform/HostInbox.h"
+#include "platform/MainThread.h"
+#include "platform/Settings.h"
+
+namespace platform
+{
+
+void DesktopPlatform::Install(engine::Engine &engine, const Settings &settings, Options options)
+{
+    MainThread::Mark();
+    const auto &dataDir = engine.GetDataDir();
+    AnalyticsSdk::Install(std::make_shared<DesktopAnalyticsSdk>(dataDir));
+    AttributionSdk::Install(std::make_shared<DesktopAttributionSdk>(dataDir));
+    if (settings.HostEnabled())
+    {
+        HostApp::Install(std::make_unique<DesktopHost>(settings, dataDir));
+        HostInbox &inbox = engine.GetService<HostInbox>();
+        if (options.readStdin)
+        {
+            inbox.StartReadingStdin();
+        }
+    }
+    else
+    {
+        HostApp::Install(nullptr);
+        engine::Log::Info("no host application: host calls fail and are skipped");
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,27 @@
+#pragma once
+
+namespace engine
+{
+class Engine;
+}
+
+namespace platform
+{
+
+class Settings;
+
+/// Puts the desktop stand-ins of the phone's SDKs in place for a run on `engine`: the analytics and
+/// attribution SDKs, and the desktop host when the settings ask for one.
+class DesktopPlatform
+{
+  public:
+    struct Options
+    {
+        /// Let a person type the host's calls into the game on standard input.
+        bool readStdin = false;
+    };
+
+    static void Install(engine::Engine &engine, const Settings &settings, Options options);
+};
+
+} // namespace platform
