@@ -19,10 +19,12 @@ std::unique_ptr<AudioMgr> s_instance;
 
 AudioMgr &AudioMgr::Instance()
 {
-    static const bool registered = engine::StaticReset::Register([] {
-        s_instance.reset();
-        AudioMgr::SetMusic.Clear();
-    });
+    static const bool registered = engine::StaticReset::Register(
+        []
+        {
+            s_instance.reset();
+            AudioMgr::SetMusic.Clear();
+        });
     (void)registered;
     if (!s_instance)
     {

@@ -100,6 +100,7 @@ using PanelRegistry = ViewRegistry<PanelBase>;
 #define REGISTER_PANEL(Type)                                                                                           \
     namespace                                                                                                          \
     {                                                                                                                  \
-    [[maybe_unused]] const bool UI_VIEW_CONCAT(s_panelRegistered_, __LINE__) =                                         \
-        PanelRegistry::Register(#Type, PanelRegistry::FactoryOf<Type>());                                              \
+    [[maybe_unused]] const bool UI_VIEW_CONCAT(s_panelRegistered_,                                                     \
+                                               __LINE__) = PanelRegistry::Register(#Type,                              \
+                                                                                   PanelRegistry::FactoryOf<Type>());  \
     }

@@ -35,8 +35,8 @@ class PanelMgr
         SomeplaceToSlide = 6,
     };
     static constexpr std::array<PanelShowStyle, 7> kAllShowStyles{
-        PanelShowStyle::Nomal,       PanelShowStyle::CenterScaleBigNomal, PanelShowStyle::UpToSlide,
-        PanelShowStyle::DownToSlide, PanelShowStyle::LeftToSlide,         PanelShowStyle::RightToSlide,
+        PanelShowStyle::Nomal,           PanelShowStyle::CenterScaleBigNomal, PanelShowStyle::UpToSlide,
+        PanelShowStyle::DownToSlide,     PanelShowStyle::LeftToSlide,         PanelShowStyle::RightToSlide,
         PanelShowStyle::SomeplaceToSlide};
 
     /// The black full-screen mask behind a panel: its opacity and whether a click on it closes the panel.

@@ -43,6 +43,7 @@ using SceneRegistry = ViewRegistry<SceneBase>;
 #define REGISTER_SCENE(Type)                                                                                           \
     namespace                                                                                                          \
     {                                                                                                                  \
-    [[maybe_unused]] const bool UI_VIEW_CONCAT(s_sceneRegistered_, __LINE__) =                                         \
-        SceneRegistry::Register(#Type, SceneRegistry::FactoryOf<Type>());                                              \
+    [[maybe_unused]] const bool UI_VIEW_CONCAT(s_sceneRegistered_,                                                     \
+                                               __LINE__) = SceneRegistry::Register(#Type,                              \
+                                                                                   SceneRegistry::FactoryOf<Type>());  \
     }

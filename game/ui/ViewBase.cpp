@@ -69,41 +69,48 @@ void ViewBase::Init()
 void ViewBase::WireButtons()
 {
     std::vector<engine::Node *> buttons;
-    GetNode().VisitDepthFirst(true, [&](const engine::Node &node) {
-        if (std::string_view(node.GetName()).starts_with("Btn"))
-        {
-            buttons.push_back(const_cast<engine::Node *>(&node));
-        }
-        return true;
-    });
+    GetNode().VisitDepthFirst(true,
+                              [&](const engine::Node &node)
+                              {
+                                  if (std::string_view(node.GetName()).starts_with("Btn"))
+                                  {
+                                      buttons.push_back(const_cast<engine::Node *>(&node));
+                                  }
+                                  return true;
+                              });
     const engine::Ref<ViewBase> self(this);
     for (engine::Node *node : buttons)
     {
         const engine::Ref<engine::Node> target(node);
         if (auto *button = node->GetComponent<engine::Button>())
         {
-            button->onClick.AddListener([self, target] {
-                if (self && target)
+            button->onClick.AddListener(
+                [self, target]
                 {
-                    self->OnClick(*target);
-                }
-            });
+                    if (self && target)
+                    {
+                        self->OnClick(*target);
+                    }
+                });
             continue;
         }
         auto *ex = &node->AddComponent<ButtonEx>();
-        ex->onLeftClick = [self](engine::Node &n) {
+        ex->onLeftClick = [self](engine::Node &n)
+        {
             if (self)
             {
                 self->OnClick(n);
             }
         };
-        ex->onDown = [self](engine::Node &n) {
+        ex->onDown = [self](engine::Node &n)
+        {
             if (self)
             {
                 self->OnDown(n);
             }
         };
-        ex->onUp = [self](engine::Node &n) {
+        ex->onUp = [self](engine::Node &n)
+        {
             if (self)
             {
                 self->OnUp(n);
