@@ -2,13 +2,15 @@
 
 #include "engine/Node.h"
 #include "engine/Scene.h"
+#include "engine/StaticReset.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectMask2D.h"
 
-#include <cstdint>
 #include <limits>
+#include <typeinfo>
+#include <vector>
 
 namespace engine
 {
@@ -31,10 +33,46 @@ struct Affine
 struct Search
 {
     Vec2 point;
-    std::uint64_t drawIndex = 0;
     int bestOrder = std::numeric_limits<int>::min();
     Node *best = nullptr;
 };
+
+enum Role : unsigned
+{
+    kCanvas = 1u,
+    kGroup = 2u,
+    kMask = 4u,
+    kImage = 8u,
+};
+
+// What a component type means to the raycast, worked out once per type: a dynamic_cast on every
+// component of every node made up most of the cost of a raycast.
+unsigned RolesOf(const Component &component)
+{
+    struct Entry
+    {
+        const std::type_info *type;
+        unsigned roles;
+    };
+    static std::vector<Entry> cache;
+    static const bool registered = StaticReset::Register([] { cache.clear(); });
+    (void)registered;
+
+    const std::type_info *type = &typeid(component);
+    for (const Entry &entry : cache)
+    {
+        if (entry.type == type)
+        {
+            return entry.roles;
+        }
+    }
+    const unsigned roles = (dynamic_cast<const Canvas *>(&component) != nullptr ? kCanvas : 0u) |
+                           (dynamic_cast<const CanvasGroup *>(&component) != nullptr ? kGroup : 0u) |
+                           (dynamic_cast<const RectMask2D *>(&component) != nullptr ? kMask : 0u) |
+                           (dynamic_cast<const Image *>(&component) != nullptr ? kImage : 0u);
+    cache.push_back({type, roles});
+    return roles;
+}
 
 bool Contains(const Node &node, Vec2 local)
 {
@@ -49,36 +87,32 @@ void Visit(Node &node, const Affine &parent, int sortingOrder, bool underCanvas,
     {
         return;
     }
-    ++search.drawIndex;
-
     bool masks = false;
     bool target = false;
     for (std::size_t i = 0; i < node.ComponentCount(); ++i)
     {
-        Component *component = node.GetComponentAt(i);
-        if (!component->IsEnabled())
+        const Component *component = node.GetComponentAt(i);
+        const unsigned roles = RolesOf(*component);
+        if (roles == 0u || !component->IsEnabled())
         {
             continue;
         }
-        if (const auto *canvas = dynamic_cast<const Canvas *>(component))
+        if ((roles & kCanvas) != 0u)
         {
-            sortingOrder = canvas->GetEffectiveSortingOrder();
+            sortingOrder = static_cast<const Canvas *>(component)->GetEffectiveSortingOrder();
             underCanvas = true;
         }
-        else if (const auto *group = dynamic_cast<const CanvasGroup *>(component))
+        if ((roles & kGroup) != 0u && !static_cast<const CanvasGroup *>(component)->BlocksRaycasts())
         {
-            if (!group->BlocksRaycasts())
-            {
-                return;
-            }
+            return;
         }
-        else if (dynamic_cast<const RectMask2D *>(component) != nullptr)
+        if ((roles & kMask) != 0u)
         {
             masks = true;
         }
-        else if (const auto *image = dynamic_cast<const Image *>(component))
+        if ((roles & kImage) != 0u)
         {
-            target = target || image->IsRaycastTarget();
+            target = target || static_cast<const Image *>(component)->IsRaycastTarget();
         }
     }
 

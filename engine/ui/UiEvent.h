@@ -13,7 +13,8 @@ namespace engine
 /// A widget's event: a list of callbacks raised in the order they were added.
 ///
 /// A callback may add or remove callbacks, or destroy the widget that owns the event, while the event
-/// is raised: the raise walks a snapshot, skips callbacks removed meanwhile, and starts none added meanwhile.
+/// is raised: the raise walks a snapshot, skips callbacks removed meanwhile, starts none added meanwhile,
+/// and stops once the event itself is gone.
 template <class... Args> class UiEvent
 {
   public:
@@ -21,6 +22,10 @@ template <class... Args> class UiEvent
     using ListenerId = std::uint64_t;
 
     UiEvent() = default;
+    ~UiEvent()
+    {
+        m_state->alive = false;
+    }
     UiEvent(const UiEvent &) = delete;
     UiEvent &operator=(const UiEvent &) = delete;
 
@@ -50,6 +55,10 @@ template <class... Args> class UiEvent
         const std::vector<Entry> snapshot = state->listeners;
         for (const Entry &entry : snapshot)
         {
+            if (!state->alive)
+            {
+                return; // the owner went away with one of the callbacks
+            }
             const bool live = std::any_of(state->listeners.begin(), state->listeners.end(),
                                           [&](const Entry &e) { return e.id == entry.id; });
             if (live && *entry.callback)
@@ -69,6 +78,7 @@ template <class... Args> class UiEvent
     {
         std::vector<Entry> listeners;
         ListenerId nextId = 1;
+        bool alive = true;
     };
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };
