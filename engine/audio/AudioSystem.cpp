@@ -35,14 +35,20 @@ int ToMixerVolume(float volume)
 
 AudioSystem::AudioSystem(Engine & /*engine*/)
 {
-    if (!Open(DummyForced()))
+    const bool dummy = DummyForced();
+    if (Open(dummy))
+    {
+        return;
+    }
+    if (!dummy)
     {
         Log::Warning("no audio device opened; falling back to the dummy audio driver");
-        if (!Open(true))
+        if (Open(true))
         {
-            Log::Error("cannot open audio, even on the dummy driver: sounds are off");
+            return;
         }
     }
+    Log::Error("cannot open audio, even on the dummy driver: sounds are off");
 }
 
 AudioSystem::~AudioSystem()

@@ -475,12 +475,14 @@ template <class Match> int TweenManager::KillMatching(Match match, bool complete
             keys.push_back(tween->key);
         }
     }
+    int killed = 0;
     {
         DepthGuard guard(m_depth);
         for (const std::uint64_t key : keys)
         {
+            // An earlier completion callback may have ended this one already.
             TweenState *tween = Find(key);
-            if (tween == nullptr)
+            if (tween == nullptr || HasEnded(*tween))
             {
                 continue;
             }
@@ -489,13 +491,14 @@ template <class Match> int TweenManager::KillMatching(Match match, bool complete
                 Complete(*tween);
             }
             MarkKilled(*tween);
+            ++killed;
         }
     }
     if (m_depth == 0)
     {
         Compact();
     }
-    return static_cast<int>(keys.size());
+    return killed;
 }
 
 int TweenManager::Kill(std::string_view id, bool complete)

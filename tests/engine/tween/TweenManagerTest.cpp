@@ -389,6 +389,27 @@ TEST_F(TweenManagerTest, SequencePlaysItsItemsInOrder)
     EXPECT_FALSE(seq.IsActive());
 }
 
+TEST_F(TweenManagerTest, LoopingSequenceReplaysFromTheSameStart)
+{
+    Node &node = Node::Create("Badge");
+    int callbacks = 0;
+    int legs = 0;
+    engine::Sequence::Create()
+        .Append(Tween::LocalMove(node, {100, 0, 0}, 0.5f).SetEase(Ease::Linear))
+        .AppendCallback([&] { ++callbacks; })
+        .AppendInterval(0.5f)
+        .SetLoops(3)
+        .OnStepComplete([&] { ++legs; });
+    Advance(1.25);
+    EXPECT_NEAR(node.GetLocalPosition().x, 50.0f, 1.0f);
+    EXPECT_EQ(callbacks, 1);
+    Advance(1.75);
+    EXPECT_FLOAT_EQ(node.GetLocalPosition().x, 100.0f);
+    EXPECT_EQ(callbacks, 3);
+    EXPECT_EQ(legs, 2);
+    EXPECT_EQ(Manager().ActiveCount(), 0u);
+}
+
 TEST_F(TweenManagerTest, KillingASequenceStopsItsTweens)
 {
     Node &node = Node::Create("Panel");
