@@ -29,7 +29,7 @@ class ComponentRegistry
 #define ENGINE_REGISTRY_CONCAT_(a, b) a##b
 #define ENGINE_REGISTRY_CONCAT(a, b) ENGINE_REGISTRY_CONCAT_(a, b)
 /// Makes `Type` available to templates under `name`.
-#define ENGINE_REGISTER_COMPONENT(Type, name)                                                                         \
+#define ENGINE_REGISTER_COMPONENT(Type, name)                                                                          \
     namespace                                                                                                          \
     {                                                                                                                  \
     [[maybe_unused]] const bool ENGINE_REGISTRY_CONCAT(s_registered_, __LINE__) =                                      \

@@ -66,9 +66,8 @@ Engine::Engine(EngineOptions options) : m_options(std::move(options))
             Log::Warning("cannot open the log file in " + m_options.dataDir.string());
         }
     }
-    m_preferences = std::make_unique<Preferences>(m_options.dataDir.empty()
-                                                      ? std::filesystem::path{}
-                                                      : m_options.dataDir / "preferences.sqlite3");
+    m_preferences = std::make_unique<Preferences>(
+        m_options.dataDir.empty() ? std::filesystem::path{} : m_options.dataDir / "preferences.sqlite3");
     m_resources = std::make_unique<Resources>(m_options.assetRoot);
 }
 
@@ -416,9 +415,9 @@ void Engine::CancelInvokes(const Component &owner, const std::string *name)
 
 bool Engine::IsInvoking(const Component &owner, std::string_view name) const
 {
-    return std::any_of(m_invokes.begin(), m_invokes.end(), [&](const auto &e) {
-        return !e->cancelled && e->ownerAddress == &owner && e->owner && e->name == name;
-    });
+    return std::any_of(m_invokes.begin(), m_invokes.end(),
+                       [&](const auto &e)
+                       { return !e->cancelled && e->ownerAddress == &owner && e->owner && e->name == name; });
 }
 
 void Engine::RunInvokes()
@@ -432,9 +431,9 @@ void Engine::RunInvokes()
             due.push_back(e.get());
         }
     }
-    std::sort(due.begin(), due.end(), [](const InvokeEntry *a, const InvokeEntry *b) {
-        return a->due != b->due ? a->due < b->due : a->seq < b->seq;
-    });
+    std::sort(due.begin(), due.end(),
+              [](const InvokeEntry *a, const InvokeEntry *b)
+              { return a->due != b->due ? a->due < b->due : a->seq < b->seq; });
     for (InvokeEntry *e : due)
     {
         if (e->cancelled || !e->owner)
@@ -559,15 +558,17 @@ void Engine::DestroyNodeNow(Node &node)
 {
     node.m_destroyRequested = true;
     // Hooks first, parent before children, while the whole subtree still answers.
-    node.VisitDepthFirst(true, [this](const Node &n) {
-        auto &self = const_cast<Node &>(n);
-        self.m_destroyRequested = true;
-        for (std::size_t i = 0; i < self.m_components.size(); ++i)
-        {
-            ReleaseComponent(*self.m_components[i]);
-        }
-        return true;
-    });
+    node.VisitDepthFirst(true,
+                         [this](const Node &n)
+                         {
+                             auto &self = const_cast<Node &>(n);
+                             self.m_destroyRequested = true;
+                             for (std::size_t i = 0; i < self.m_components.size(); ++i)
+                             {
+                                 ReleaseComponent(*self.m_components[i]);
+                             }
+                             return true;
+                         });
     std::unique_ptr<Node> owned = node.DetachFromParent();
     // `owned` frees the subtree here; a detached node (never attached) is freed by its owner.
 }

@@ -55,7 +55,8 @@ void FrameLoop::RunStepped(Engine &engine, std::optional<long> frames)
 void FrameLoop::RunRealtime(Engine &engine, std::optional<long> frames, double framesPerSecond)
 {
     using clock = std::chrono::steady_clock;
-    const auto period = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / framesPerSecond));
+    const auto period =
+        std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / framesPerSecond));
     auto next = clock::now();
     for (long i = 0; !frames || i < *frames; ++i)
     {

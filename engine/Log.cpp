@@ -89,8 +89,8 @@ void Log::Write(LogLevel level, std::string_view message)
         {
             if (!state.stderrLogger)
             {
-                state.stderrLogger = std::make_shared<spdlog::logger>(
-                    "stderr", std::make_shared<spdlog::sinks::stderr_sink_mt>());
+                state.stderrLogger =
+                    std::make_shared<spdlog::logger>("stderr", std::make_shared<spdlog::sinks::stderr_sink_mt>());
                 state.stderrLogger->set_pattern("[%H:%M:%S.%e] [%l] %v");
             }
             state.stderrLogger->log(ToSpd(level), message);

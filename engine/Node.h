@@ -204,22 +204,26 @@ class Node final : public Object
     template <class T> T *GetComponentInChildren(bool includeInactive = false) const
     {
         T *found = nullptr;
-        VisitDepthFirst(includeInactive, [&](const Node &n) {
-            found = n.GetComponent<T>();
-            return found == nullptr;
-        });
+        VisitDepthFirst(includeInactive,
+                        [&](const Node &n)
+                        {
+                            found = n.GetComponent<T>();
+                            return found == nullptr;
+                        });
         return found;
     }
     template <class T> std::vector<T *> GetComponentsInChildren(bool includeInactive = false) const
     {
         std::vector<T *> out;
-        VisitDepthFirst(includeInactive, [&](const Node &n) {
-            for (T *t : n.GetComponents<T>())
-            {
-                out.push_back(t);
-            }
-            return true;
-        });
+        VisitDepthFirst(includeInactive,
+                        [&](const Node &n)
+                        {
+                            for (T *t : n.GetComponents<T>())
+                            {
+                                out.push_back(t);
+                            }
+                            return true;
+                        });
         return out;
     }
     template <class T> T *GetComponentInParent() const

@@ -111,8 +111,8 @@ const std::string &TemplateReader::TemplatePath() const
 
 void TemplateReader::WrongForm(std::string_view key, const char *expected) const
 {
-    Log::Warning("template " + TemplatePath() + ": node \"" + m_node.GetName() + "\": field \"" +
-                 std::string(key) + "\" should be " + expected);
+    Log::Warning("template " + TemplatePath() + ": node \"" + m_node.GetName() + "\": field \"" + std::string(key) +
+                 "\" should be " + expected);
 }
 
 void TemplateReader::Read(std::string_view key, bool &out) const

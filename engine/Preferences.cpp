@@ -36,8 +36,9 @@ Preferences::Preferences(const std::filesystem::path &file)
     Exec("PRAGMA journal_mode=WAL");
     Exec("PRAGMA synchronous=FULL");
     Exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)");
-    if (sqlite3_prepare_v2(m_db, "INSERT INTO prefs (key, type, value) VALUES (?1, ?2, ?3) "
-                                 "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value",
+    if (sqlite3_prepare_v2(m_db,
+                           "INSERT INTO prefs (key, type, value) VALUES (?1, ?2, ?3) "
+                           "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value",
                            -1, &m_upsert, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v2(m_db, "DELETE FROM prefs WHERE key = ?1", -1, &m_delete, nullptr) != SQLITE_OK)
     {
@@ -94,7 +95,8 @@ void Preferences::LoadAll()
         case kFloat:
             m_values[key] = static_cast<float>(sqlite3_column_double(select, 2));
             break;
-        default: {
+        default:
+        {
             const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(select, 2));
             const int bytes = sqlite3_column_bytes(select, 2);
             m_values[key] = text != nullptr ? std::string(text, static_cast<std::size_t>(bytes)) : std::string();

@@ -24,8 +24,7 @@ template <class T> class Ref
     {
     }
     template <class U>
-        requires std::is_base_of_v<T, U>
-    Ref(const Ref<U> &other) : m_id(other.Id())
+    requires std::is_base_of_v<T, U> Ref(const Ref<U> &other) : m_id(other.Id())
     {
     }
 

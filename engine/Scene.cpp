@@ -29,14 +29,16 @@ Node *Scene::Find(std::string_view name) const
     for (const auto &root : m_roots)
     {
         Node *found = nullptr;
-        root->VisitDepthFirst(false, [&](const Node &n) {
-            if (n.GetName() == name)
-            {
-                found = const_cast<Node *>(&n);
-                return false;
-            }
-            return true;
-        });
+        root->VisitDepthFirst(false,
+                              [&](const Node &n)
+                              {
+                                  if (n.GetName() == name)
+                                  {
+                                      found = const_cast<Node *>(&n);
+                                      return false;
+                                  }
+                                  return true;
+                              });
         if (found != nullptr)
         {
             return found;
@@ -50,13 +52,15 @@ std::vector<Node *> Scene::FindAllWithTag(std::string_view tag) const
     std::vector<Node *> out;
     for (const auto &root : m_roots)
     {
-        root->VisitDepthFirst(false, [&](const Node &n) {
-            if (n.CompareTag(tag))
-            {
-                out.push_back(const_cast<Node *>(&n));
-            }
-            return true;
-        });
+        root->VisitDepthFirst(false,
+                              [&](const Node &n)
+                              {
+                                  if (n.CompareTag(tag))
+                                  {
+                                      out.push_back(const_cast<Node *>(&n));
+                                  }
+                                  return true;
+                              });
     }
     return out;
 }

@@ -60,16 +60,18 @@ class TemplateReader
         {
             return;
         }
-        Defer(path, [&out](Node &target) {
-            if constexpr (std::is_same_v<T, Node>)
-            {
-                out = Ref<Node>(target);
-            }
-            else
-            {
-                out = Ref<T>(target.GetComponent<T>());
-            }
-        });
+        Defer(path,
+              [&out](Node &target)
+              {
+                  if constexpr (std::is_same_v<T, Node>)
+                  {
+                      out = Ref<Node>(target);
+                  }
+                  else
+                  {
+                      out = Ref<T>(target.GetComponent<T>());
+                  }
+              });
     }
 
   private:

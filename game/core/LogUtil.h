@@ -1,29 +1,48 @@
 #pragma once
 
-#include "engine/Log.h"
-
+#include <sstream>
 #include <string>
 #include <string_view>
 
-/// The game's debug log: tag, ">>>>", message.
+/// The game's debug log: tag, ">>>>", message, at information or error level, behind one switch.
 class LogUtil
 {
   public:
-    static void D(std::string_view tag, std::string_view msg)
+    template <class Msg> static void D(std::string_view tag, const Msg &msg)
     {
-        engine::Log::Info(Line(tag, msg));
+        if (isLog)
+        {
+            WriteInfo(Line(tag, msg));
+        }
     }
-    static void Error(std::string_view tag, std::string_view msg)
+    template <class Msg> static void Error(std::string_view tag, const Msg &msg)
     {
-        engine::Log::Error(Line(tag, msg));
+        if (isLog)
+        {
+            WriteError(Line(tag, msg));
+        }
     }
+    static void setLogDebug(bool log);
+
+    static bool isLog;
 
   private:
-    static std::string Line(std::string_view tag, std::string_view msg)
+    template <class Msg> static std::string Line(std::string_view tag, const Msg &msg)
+    {
+        std::ostringstream line;
+        line << tag << ">>>>" << msg;
+        return line.str();
+    }
+    static std::string Line(std::string_view tag, const char *msg)
     {
         std::string line(tag);
         line += ">>>>";
-        line += msg;
+        if (msg != nullptr) // an absent message writes as empty text
+        {
+            line += msg;
+        }
         return line;
     }
+    static void WriteInfo(const std::string &line);
+    static void WriteError(const std::string &line);
 };

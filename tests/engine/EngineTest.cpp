@@ -1,8 +1,8 @@
 #include "engine/Engine.h"
 
+#include "ProbeComponent.h"
 #include "engine/Node.h"
 #include "engine/Time.h"
-#include "ProbeComponent.h"
 #include "support/EngineTest.h"
 
 #include <gmock/gmock.h>
@@ -44,8 +44,8 @@ TEST_F(EngineLifecycleTest, HooksRunInOrderAndStartOnceBeforeTheFirstUpdate)
 
     engine::Destroy(node);
     Step();
-    EXPECT_THAT(journal, ElementsAre("probe.Awake", "probe.OnEnable", "probe.Start", "probe.Update",
-                                     "probe.OnDisable", "probe.OnEnable", "probe.OnDisable", "probe.OnDestroy"));
+    EXPECT_THAT(journal, ElementsAre("probe.Awake", "probe.OnEnable", "probe.Start", "probe.Update", "probe.OnDisable",
+                                     "probe.OnEnable", "probe.OnDisable", "probe.OnDestroy"));
 }
 
 TEST_F(EngineLifecycleTest, ComponentCreatedDuringUpdateStartsOnTheNextFrame)
@@ -53,7 +53,8 @@ TEST_F(EngineLifecycleTest, ComponentCreatedDuringUpdateStartsOnTheNextFrame)
     Node &node = Node::Create("spawner");
     auto &spawner = node.AddComponent<ProbeComponent>();
     ProbeComponent *spawned = nullptr;
-    spawner.onUpdate = [&](ProbeComponent &) {
+    spawner.onUpdate = [&](ProbeComponent &)
+    {
         if (spawned == nullptr)
         {
             spawned = &Node::Create("child").AddComponent<ProbeComponent>(&journal, "child");
@@ -95,7 +96,8 @@ TEST_F(EngineLifecycleTest, DestroyedNodeAnswersUntilTheFrameEndsThenIsAbsentInE
 
     bool answeredDuringFrame = false;
     auto &killer = Node::Create("killer").AddComponent<ProbeComponent>();
-    killer.onUpdate = [&](ProbeComponent &) {
+    killer.onUpdate = [&](ProbeComponent &)
+    {
         if (rootRef)
         {
             engine::Destroy(*rootRef);

@@ -5,9 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 namespace
 {
@@ -121,12 +122,14 @@ template <class F> void WriteThenKill(F write)
 
 TEST_F(PreferencesTest, AWriteSurvivesSigkillRightAfterItReturns)
 {
-    WriteThenKill([&] {
-        // Deliberately leaked: the process is killed holding it open.
-        auto *prefs = new engine::Preferences(File());
-        prefs->SetString("key_after", "kept");
-        prefs->SetFloat("key_current_money", 99.5f);
-    });
+    WriteThenKill(
+        [&]
+        {
+            // Deliberately leaked: the process is killed holding it open.
+            auto *prefs = new engine::Preferences(File());
+            prefs->SetString("key_after", "kept");
+            prefs->SetFloat("key_current_money", 99.5f);
+        });
     engine::Preferences prefs(File());
     EXPECT_EQ(prefs.GetString("key_after"), "kept");
     EXPECT_EQ(prefs.GetFloat("key_current_money"), 99.5f);

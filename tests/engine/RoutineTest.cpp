@@ -130,12 +130,14 @@ TEST_F(RoutineTest, ARoutineMayStopItself)
 TEST_F(RoutineTest, AFailingRoutineIsLoggedAndDropped)
 {
     std::vector<std::string> errors;
-    const auto id = engine::Log::Subscribe([&](engine::LogLevel level, const std::string &line) {
-        if (level == engine::LogLevel::Error)
+    const auto id = engine::Log::Subscribe(
+        [&](engine::LogLevel level, const std::string &line)
         {
-            errors.push_back(line);
-        }
-    });
+            if (level == engine::LogLevel::Error)
+            {
+                errors.push_back(line);
+            }
+        });
     Waiter &w = MakeWaiter();
     w.StartRoutine(w.Throws());
     w.StartRoutine(w.CountFrames());

@@ -1,9 +1,8 @@
-#include "engine/NodeTemplate.h"
-
 #include "engine/Component.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
+#include "engine/NodeTemplate.h"
 #include "engine/Resources.h"
 #include "engine/Sprite.h"
 #include "engine/TemplateReader.h"
@@ -110,8 +109,9 @@ TEST_F(TemplateTest, InstantiateBuildsAFreshTreeWithResolvedReferences)
 TEST_F(TemplateTest, NestedTemplatesAndOverrides)
 {
     WriteAsset("Prefabs/Inner.json", R"({"name": "Inner", "children": [{"name": "Leaf"}]})");
-    WriteAsset("Scene/Outer.json",
-               R"({"name": "Outer", "children": [{"template": "Prefabs/Inner", "name": "Renamed", "position": [1, 2]}]})");
+    WriteAsset(
+        "Scene/Outer.json",
+        R"({"name": "Outer", "children": [{"template": "Prefabs/Inner", "name": "Renamed", "position": [1, 2]}]})");
     Node *outer = Eng().GetResources().Instantiate("Scene/Outer");
     ASSERT_NE(outer, nullptr);
     Node *inner = outer->Find("Renamed");
@@ -126,12 +126,14 @@ TEST_F(TemplateTest, BadEntriesWarnAndTheRestStillLoads)
       {"type": "Text", "fontSize": "big"}], "children": [{"name": "Ok"}]})");
     WriteAsset("Prefabs/Broken.json", "{ not json");
     std::vector<std::string> warnings;
-    const auto id = engine::Log::Subscribe([&](engine::LogLevel level, const std::string &line) {
-        if (level == engine::LogLevel::Warning)
+    const auto id = engine::Log::Subscribe(
+        [&](engine::LogLevel level, const std::string &line)
         {
-            warnings.push_back(line);
-        }
-    });
+            if (level == engine::LogLevel::Warning)
+            {
+                warnings.push_back(line);
+            }
+        });
     Node *bad = Eng().GetResources().Instantiate("Prefabs/Bad");
     EXPECT_EQ(Eng().GetResources().Instantiate("Prefabs/Broken"), nullptr);
     EXPECT_EQ(Eng().GetResources().Instantiate("Prefabs/Missing"), nullptr);

@@ -1,0 +1,124 @@
+#include "core/debugBats.h"
+
+#include "engine/ComponentRegistry.h"
+#include "engine/Node.h"
+#include "engine/StaticReset.h"
+#include "engine/TemplateReader.h"
+
+ENGINE_REGISTER_COMPONENT(debugBats, "debugBats")
+
+namespace
+{
+debugBats *&InstanceSlot()
+{
+    static debugBats *instance = nullptr;
+    static const bool registered = engine::StaticReset::Register([] { instance = nullptr; });
+    (void)registered;
+    return instance;
+}
+} // namespace
+
+debugBats::debugBats()
+{
+    if (InstanceSlot() == nullptr)
+    {
+        InstanceSlot() = this;
+    }
+}
+
+debugBats::~debugBats()
+{
+    Unsubscribe();
+    if (InstanceSlot() == this)
+    {
+        InstanceSlot() = nullptr;
+    }
+}
+
+debugBats *debugBats::Instance()
+{
+    return InstanceSlot();
+}
+
+void debugBats::Deserialize(engine::TemplateReader &reader)
+{
+    reader.ReadRef("logText", logText);
+    reader.ReadRef("content", content);
+}
+
+void debugBats::Awake()
+{
+    ExposeOperation("ShowHide", [this] { ShowHide(); });
+    m_listener =
+        engine::Log::Subscribe([this](engine::LogLevel level, const std::string &message) { OnLog(level, message); });
+}
+
+void debugBats::OnDestroy()
+{
+    Unsubscribe();
+}
+
+void debugBats::Unsubscribe()
+{
+    if (m_listener != 0)
+    {
+        engine::Log::Unsubscribe(m_listener);
+        m_listener = 0;
+    }
+}
+
+void debugBats::OnLog(engine::LogLevel level, const std::string &message)
+{
+    if (level == engine::LogLevel::Error)
+    {
+        AddText("<color=#FF0000>" + message + "</color>");
+    }
+}
+
+void debugBats::AddText(const std::string &str)
+{
+    std::lock_guard lock(m_mutex);
+    MyStrBulder += std::to_string(count) + ":" + str + "\n";
+    ++count;
+}
+
+int debugBats::GetCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return count;
+}
+
+std::string debugBats::GetBuffer() const
+{
+    std::lock_guard lock(m_mutex);
+    return MyStrBulder;
+}
+
+void debugBats::Update()
+{
+    std::string text;
+    int lines = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        text = MyStrBulder;
+        lines = count;
+    }
+    if (auto *label = logText.Get())
+    {
+        label->SetText(std::move(text));
+    }
+    if (auto *rect = content.Get())
+    {
+        rect->SetSizeDelta({200.0f, static_cast<float>(lines) * 23.5f});
+    }
+}
+
+void debugBats::ShowHide()
+{
+    isShow = !isShow;
+    engine::Node &node = GetNode();
+    if (engine::Node *first = node.GetChild(0))
+    {
+        first->SetLocalPosition(isShow ? engine::Vec3{-9990.0f, 0.0f, 0.0f} : engine::Vec3{});
+    }
+}
