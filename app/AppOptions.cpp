@@ -30,7 +30,11 @@ const char *AppOptions::Usage()
            "  --settings FILE     read the settings from FILE (default: settings.json in the data\n"
            "                      directory, if there is one; see settings.example.json)\n"
            "  --set FIELD=VALUE   set one setting, e.g. --set server.type=RELEASE; wins over the file\n"
-           "                      and over the environment variables MORVESSA_<FIELD>\n";
+           "                      and over the environment variables MORVESSA_<FIELD>\n"
+           "  --screenshot FILE   render offscreen (no display needed), write a 1080 x 1920 PNG to FILE\n"
+           "                      after the frames (--frames, default 1) and exit\n"
+           "  --font FILE         the font for text (default: $MORVESSA_FONT, else\n"
+           "                      /usr/share/fonts/truetype/wqy/wqy-microhei.ttc)\n";
 }
 
 std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string> &args, std::string &error)
@@ -113,6 +117,20 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string> &args
                 return std::nullopt;
             }
             options.scene = *v;
+        }
+        else if (arg == "--screenshot" || arg == "--font")
+        {
+            const std::string *v = value(arg == "--font" ? "--font" : "--screenshot");
+            if (v == nullptr)
+            {
+                return std::nullopt;
+            }
+            if (v->empty())
+            {
+                error = arg + " needs a file name";
+                return std::nullopt;
+            }
+            (arg == "--font" ? options.font : options.screenshot) = *v;
         }
         else
         {

@@ -20,6 +20,10 @@ struct AppOptions
     std::filesystem::path settingsFile;
     /// "field=value" settings that win over the file and the environment.
     std::vector<std::string> settingOverrides;
+    /// Render offscreen and write a PNG here after the frames have run.
+    std::filesystem::path screenshot;
+    /// The font file for text, instead of the system's CJK font.
+    std::filesystem::path font;
 
     /// Parses `args` (without the program name); on a bad argument returns nothing and sets `error`.
     static std::optional<AppOptions> Parse(const std::vector<std::string> &args, std::string &error);

@@ -26,5 +26,7 @@ int main(int argc, char **argv)
     config.scene = options->scene;
     config.settingsFile = options->settingsFile;
     config.settingOverrides = options->settingOverrides;
+    config.screenshot = options->screenshot;
+    config.fontPath = options->font;
     return GameRunner::Run(config);
 }

@@ -52,7 +52,8 @@ void FrameLoop::RunStepped(Engine &engine, std::optional<long> frames)
     }
 }
 
-void FrameLoop::RunRealtime(Engine &engine, std::optional<long> frames, double framesPerSecond)
+void FrameLoop::RunRealtime(Engine &engine, std::optional<long> frames, double framesPerSecond,
+                            const std::function<void()> &beforeFrame)
 {
     using clock = std::chrono::steady_clock;
     const auto period =
@@ -60,6 +61,10 @@ void FrameLoop::RunRealtime(Engine &engine, std::optional<long> frames, double f
     auto next = clock::now();
     for (long i = 0; !frames || i < *frames; ++i)
     {
+        if (beforeFrame)
+        {
+            beforeFrame();
+        }
         if (TakeStop(engine))
         {
             return;

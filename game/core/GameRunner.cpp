@@ -8,6 +8,10 @@
 #include "engine/audio/AudioSystem.h"
 #include "platform/DesktopPlatform.h"
 #include "platform/Settings.h"
+#include "engine/render/OffscreenTarget.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Window.h"
+#include "engine/ui/Screen.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -28,7 +32,9 @@ int GameRunner::Run(const Config &config)
         return 2;
     }
     platform::Settings::Install(std::move(*settings));
-    if (!config.headless)
+    const bool screenshot = !config.screenshot.empty();
+    const bool windowed = !config.headless && !screenshot;
+    if (windowed)
     {
         options.clock = std::make_shared<engine::SteadyClock>();
     }
@@ -51,6 +57,39 @@ int GameRunner::Run(const Config &config)
     }
     platform::DesktopPlatform::Install(engine, current, {.readStdin = config.hostInput});
 
+    // Headless, the renderer stays the null renderer: nothing is drawn and nothing opened.
+    auto &renderer = engine.GetService<engine::Renderer>();
+    if (!config.fontPath.empty())
+    {
+        renderer.SetFontPath(config.fontPath);
+    }
+    engine::Window *window = nullptr;
+    engine::OffscreenTarget *offscreen = nullptr;
+    if (screenshot)
+    {
+        auto target = engine::OffscreenTarget::Create(static_cast<int>(engine::Screen::kReferenceWidth),
+                                                      static_cast<int>(engine::Screen::kReferenceHeight));
+        if (!target)
+        {
+            std::cerr << "morvessa: cannot render offscreen\n";
+            return 1;
+        }
+        offscreen = target.get();
+        renderer.SetTarget(std::move(target));
+    }
+    else if (windowed)
+    {
+        // Portrait, half the reference size, so it fits a desktop screen.
+        auto target = engine::Window::Open("Morvessa", 540, 960);
+        if (!target)
+        {
+            std::cerr << "morvessa: cannot open a window (use --headless without a display)\n";
+            return 1;
+        }
+        window = target.get();
+        renderer.SetTarget(std::move(target));
+    }
+
     const std::string scene = config.scene.empty() ? kStartScene : config.scene;
     if (engine.GetResources().Instantiate(scene) == nullptr)
     {
@@ -59,15 +98,33 @@ int GameRunner::Run(const Config &config)
     }
 
     engine::FrameLoop::InstallSignalHandlers();
-    if (config.headless)
+    int exitCode = 0;
+    if (screenshot)
     {
-        engine::FrameLoop::RunStepped(engine, config.frames);
+        const long frames = config.frames.value_or(1);
+        engine::FrameLoop::RunStepped(engine, frames);
+        if (frames == 0)
+        {
+            renderer.Draw();
+        }
+        if (!offscreen->SavePng(config.screenshot))
+        {
+            exitCode = 1;
+        }
+        else
+        {
+            engine::Log::Info("screenshot written to " + config.screenshot.string());
+        }
+    }
+    else if (windowed)
+    {
+        engine::FrameLoop::RunRealtime(engine, config.frames, 60.0, [&] { window->PumpEvents(engine); });
     }
     else
     {
-        engine::FrameLoop::RunRealtime(engine, config.frames);
+        engine::FrameLoop::RunStepped(engine, config.frames);
     }
     engine.Quit();
     engine::Log::Info("Morvessa stopped after " + std::to_string(engine.GetTimeState().frameCount) + " frames");
-    return 0;
+    return exitCode;
 }

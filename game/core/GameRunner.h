@@ -22,6 +22,10 @@ class GameRunner
         std::vector<std::string> settingOverrides;
         /// Take the host application's calls into the game from standard input.
         bool hostInput = true;
+        /// When set: render offscreen on a stepped clock and write the last frame here as a PNG.
+        std::filesystem::path screenshot;
+        /// The font for text; empty: FontLibrary's default.
+        std::filesystem::path fontPath;
     };
 
     /// The start scene's template.

@@ -1,0 +1,83 @@
+#include "engine/render/FontLibrary.h"
+
+#include "engine/Log.h"
+
+#include <SDL_ttf.h>
+
+#include <cstdlib>
+
+namespace engine
+{
+
+namespace
+{
+constexpr const char *kDefaultFont = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+// Each size opens the font file again; a label animating its size must not open hundreds.
+constexpr std::size_t kMaxSizes = 48;
+} // namespace
+
+std::filesystem::path FontLibrary::DefaultPath()
+{
+    if (const char *env = std::getenv("MORVESSA_FONT"); env != nullptr && *env != '\0')
+    {
+        return env;
+    }
+    return kDefaultFont;
+}
+
+FontLibrary::FontLibrary(std::filesystem::path path) : m_path(std::move(path))
+{
+    if (TTF_Init() != 0)
+    {
+        Log::Error(std::string("cannot start the font library: ") + TTF_GetError());
+        return;
+    }
+    m_ttfReady = true;
+}
+
+FontLibrary::~FontLibrary()
+{
+    for (auto &[size, font] : m_fonts)
+    {
+        TTF_CloseFont(font);
+    }
+    if (m_ttfReady)
+    {
+        TTF_Quit();
+    }
+}
+
+TTF_Font *FontLibrary::Get(int pixelSize)
+{
+    if (!m_ttfReady || m_failed || pixelSize <= 0)
+    {
+        return nullptr;
+    }
+    if (auto it = m_fonts.find(pixelSize); it != m_fonts.end())
+    {
+        return it->second;
+    }
+    if (m_fonts.size() >= kMaxSizes)
+    {
+        // Drop the size furthest from the one wanted; its labels reopen it if they come back.
+        auto victim = m_fonts.begin();
+        if (std::abs(std::prev(m_fonts.end())->first - pixelSize) > std::abs(victim->first - pixelSize))
+        {
+            victim = std::prev(m_fonts.end());
+        }
+        TTF_CloseFont(victim->second);
+        m_fonts.erase(victim);
+    }
+    // The font may be a collection (.ttc): its first face is the regular one.
+    TTF_Font *font = TTF_OpenFontIndex(m_path.string().c_str(), pixelSize, 0);
+    if (font == nullptr)
+    {
+        Log::Error("cannot open the font " + m_path.string() + " (set MORVESSA_FONT or --font): " + TTF_GetError());
+        m_failed = true;
+        return nullptr;
+    }
+    m_fonts.emplace(pixelSize, font);
+    return font;
+}
+
+} // namespace engine

@@ -1,0 +1,670 @@
+#include "engine/render/Renderer.h"
+
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/Sprite.h"
+#include "engine/render/FontLibrary.h"
+#include "engine/render/RenderTarget.h"
+#include "engine/render/TextLayout.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/ParticleBurst.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Trail.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace engine
+{
+
+namespace
+{
+
+// Text textures not drawn for this many frames are let go.
+constexpr std::uint64_t kTextIdleFrames = 120;
+
+/// Node space (UI units from the pivot) to target pixels: an affine map, so three points describe it.
+struct Affine
+{
+    Vec2 origin;
+    Vec2 axisX;
+    Vec2 axisY;
+
+    static Affine ForNode(const Node &node)
+    {
+        const Vec2 o = Screen::CanvasToScreen(node.LocalToWorld({0.0f, 0.0f}));
+        return {o, Screen::CanvasToScreen(node.LocalToWorld({1.0f, 0.0f})) - o,
+                Screen::CanvasToScreen(node.LocalToWorld({0.0f, 1.0f})) - o};
+    }
+    Vec2 Apply(Vec2 p) const
+    {
+        return origin + axisX * p.x + axisY * p.y;
+    }
+    bool IsAxisAligned() const
+    {
+        return std::abs(axisX.y) < 1e-4f && std::abs(axisY.x) < 1e-4f;
+    }
+};
+
+SDL_Color ToSdl(Color c, float alpha)
+{
+    const auto byte = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    return {byte(c.r), byte(c.g), byte(c.b), byte(c.a * alpha)};
+}
+
+Color LerpColor(Color a, Color b, float t)
+{
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+class GeometryBuilder
+{
+  public:
+    GeometryBuilder(std::vector<SDL_Vertex> &vertices, std::vector<int> &indices)
+        : m_vertices(vertices), m_indices(indices)
+    {
+    }
+
+    int Vertex(Vec2 screen, SDL_Color color, Vec2 uv)
+    {
+        // Texture v runs downwards, node space upwards.
+        m_vertices.push_back({{screen.x, screen.y}, color, {uv.x, 1.0f - uv.y}});
+        return static_cast<int>(m_vertices.size()) - 1;
+    }
+    void Triangle(int a, int b, int c)
+    {
+        m_indices.insert(m_indices.end(), {a, b, c});
+    }
+    /// An axis-aligned rectangle of node space with its stretch of the texture.
+    void Quad(const Affine &map, Vec2 min, Vec2 max, Vec2 uvMin, Vec2 uvMax, SDL_Color color)
+    {
+        if (max.x <= min.x || max.y <= min.y)
+        {
+            return;
+        }
+        const int a = Vertex(map.Apply(min), color, uvMin);
+        const int b = Vertex(map.Apply({max.x, min.y}), color, {uvMax.x, uvMin.y});
+        const int c = Vertex(map.Apply(max), color, uvMax);
+        const int d = Vertex(map.Apply({min.x, max.y}), color, {uvMin.x, uvMax.y});
+        Triangle(a, b, c);
+        Triangle(a, c, d);
+    }
+
+  private:
+    std::vector<SDL_Vertex> &m_vertices;
+    std::vector<int> &m_indices;
+};
+
+float OriginAngle(FillOrigin origin)
+{
+    switch (origin)
+    {
+    case FillOrigin::Bottom:
+        return 270.0f;
+    case FillOrigin::Right:
+        return 0.0f;
+    case FillOrigin::Top:
+        return 90.0f;
+    case FillOrigin::Left:
+        return 180.0f;
+    }
+    return 90.0f;
+}
+
+/// Where the ray from the centre of the unit square at `degrees` leaves it, in 0..1 coordinates.
+Vec2 SquareEdgePoint(float degrees)
+{
+    const float r = degrees * kDegToRad;
+    const Vec2 d{std::cos(r), std::sin(r)};
+    const float k = 0.5f / std::max(std::abs(d.x), std::abs(d.y));
+    return {0.5f + d.x * k, 0.5f + d.y * k};
+}
+
+void BuildRadialFill(GeometryBuilder &geo, const Affine &map, Vec2 min, Vec2 size, const Image &image, SDL_Color color)
+{
+    const float sweep = image.GetFillAmount() * 360.0f;
+    if (sweep <= 0.0f)
+    {
+        return;
+    }
+    const float start = OriginAngle(image.GetFillOrigin());
+    const float sign = image.IsFillClockwise() ? -1.0f : 1.0f;
+    // Between the start, the square's corners and the end the edge is straight, so a fan over those
+    // angles covers the filled part exactly.
+    std::vector<float> steps{0.0f};
+    for (float corner : {45.0f, 135.0f, 225.0f, 315.0f})
+    {
+        const float rel = NormalizeDegrees(sign * (corner - start));
+        if (rel > 0.0f && rel < sweep)
+        {
+            steps.push_back(rel);
+        }
+    }
+    std::sort(steps.begin(), steps.end());
+    steps.push_back(sweep);
+    const auto toLocal = [&](Vec2 unit) { return Vec2{min.x + unit.x * size.x, min.y + unit.y * size.y}; };
+    const int centre = geo.Vertex(map.Apply(toLocal({0.5f, 0.5f})), color, {0.5f, 0.5f});
+    int previous = -1;
+    for (float rel : steps)
+    {
+        const Vec2 unit = SquareEdgePoint(start + sign * rel);
+        const int v = geo.Vertex(map.Apply(toLocal(unit)), color, unit);
+        if (previous >= 0)
+        {
+            geo.Triangle(centre, previous, v);
+        }
+        previous = v;
+    }
+}
+
+void BuildImage(GeometryBuilder &geo, const Image &image, const Affine &map, SDL_Color color)
+{
+    const Node &node = image.GetNode();
+    const Vec2 min = node.GetRectMin();
+    const Vec2 size = node.GetRectSize();
+    const Vec2 max = min + size;
+    const Sprite *sprite = image.GetSprite().get();
+
+    switch (image.GetType())
+    {
+    case ImageType::Simple:
+        geo.Quad(map, min, max, {0.0f, 0.0f}, {1.0f, 1.0f}, color);
+        return;
+    case ImageType::Sliced:
+    {
+        ImageBorder b = image.GetBorder();
+        if (sprite == nullptr || (b.left + b.right <= 0.0f && b.top + b.bottom <= 0.0f))
+        {
+            geo.Quad(map, min, max, {0.0f, 0.0f}, {1.0f, 1.0f}, color);
+            return;
+        }
+        // Borders that do not fit shrink together, as the rectangle gets smaller than the corners.
+        const float fitX = b.left + b.right > size.x ? size.x / (b.left + b.right) : 1.0f;
+        const float fitY = b.bottom + b.top > size.y ? size.y / (b.bottom + b.top) : 1.0f;
+        const auto sw = static_cast<float>(sprite->GetWidth());
+        const auto sh = static_cast<float>(sprite->GetHeight());
+        const std::array<float, 4> xs{min.x, min.x + b.left * fitX, max.x - b.right * fitX, max.x};
+        const std::array<float, 4> ys{min.y, min.y + b.bottom * fitY, max.y - b.top * fitY, max.y};
+        const std::array<float, 4> us{0.0f, b.left / sw, 1.0f - b.right / sw, 1.0f};
+        const std::array<float, 4> vs{0.0f, b.bottom / sh, 1.0f - b.top / sh, 1.0f};
+        for (int row = 0; row < 3; ++row)
+        {
+            for (int col = 0; col < 3; ++col)
+            {
+                geo.Quad(map, {xs[col], ys[row]}, {xs[col + 1], ys[row + 1]}, {us[col], vs[row]},
+                         {us[col + 1], vs[row + 1]}, color);
+            }
+        }
+        return;
+    }
+    case ImageType::Filled:
+    {
+        const float a = image.GetFillAmount();
+        switch (image.GetFillMethod())
+        {
+        case FillMethod::Horizontal:
+            if (image.GetFillOrigin() == FillOrigin::Right)
+            {
+                geo.Quad(map, {max.x - size.x * a, min.y}, max, {1.0f - a, 0.0f}, {1.0f, 1.0f}, color);
+            }
+            else
+            {
+                geo.Quad(map, min, {min.x + size.x * a, max.y}, {0.0f, 0.0f}, {a, 1.0f}, color);
+            }
+            return;
+        case FillMethod::Vertical:
+            if (image.GetFillOrigin() == FillOrigin::Top)
+            {
+                geo.Quad(map, {min.x, max.y - size.y * a}, max, {0.0f, 1.0f - a}, {1.0f, 1.0f}, color);
+            }
+            else
+            {
+                geo.Quad(map, min, {max.x, min.y + size.y * a}, {0.0f, 0.0f}, {1.0f, a}, color);
+            }
+            return;
+        case FillMethod::Radial360:
+            BuildRadialFill(geo, map, min, size, image, color);
+            return;
+        }
+        return;
+    }
+    }
+}
+
+std::string TextKey(const Text &text, int fontPixels, int wrapPixels, int horizontal)
+{
+    const SDL_Color c = ToSdl(text.GetColor(), 1.0f);
+    std::string key;
+    key.reserve(text.GetText().size() + 24);
+    key.append(std::to_string(fontPixels)).push_back(',');
+    key.append(std::to_string(wrapPixels)).push_back(',');
+    key.append(std::to_string((c.r << 24) | (c.g << 16) | (c.b << 8) | c.a)).push_back(',');
+    key.push_back(static_cast<char>('0' + horizontal));
+    key.push_back(text.IsRichText() ? 'r' : 'p');
+    key.push_back('|');
+    key.append(text.GetText());
+    return key;
+}
+
+/// 0 left, 1 centre, 2 right; and 0 upper, 1 middle, 2 lower.
+int HorizontalOf(TextAlignment a)
+{
+    return static_cast<int>(a) % 3;
+}
+int VerticalOf(TextAlignment a)
+{
+    return static_cast<int>(a) / 3;
+}
+
+} // namespace
+
+Renderer::Renderer(Engine &engine) : m_engine(engine), m_fontPath(FontLibrary::DefaultPath())
+{
+    m_stage = m_engine.AddStage(Stage::Render, [this] { Draw(); });
+}
+
+Renderer::~Renderer()
+{
+    m_engine.RemoveStage(m_stage);
+    ReleaseTextures();
+    m_target.reset();
+    m_fonts.reset();
+}
+
+void Renderer::SetTarget(std::unique_ptr<RenderTarget> target)
+{
+    ReleaseTextures();
+    m_target = std::move(target);
+    if (m_target)
+    {
+        Screen::SetSize(m_target->GetWidth(), m_target->GetHeight());
+        SDL_SetRenderDrawBlendMode(m_target->GetSdlRenderer(), SDL_BLENDMODE_BLEND);
+    }
+}
+
+void Renderer::SetFontPath(std::filesystem::path path)
+{
+    m_fontPath = std::move(path);
+    for (auto &[key, entry] : m_texts)
+    {
+        SDL_DestroyTexture(entry.texture);
+    }
+    m_texts.clear();
+    m_fonts.reset();
+}
+
+void Renderer::ReleaseTextures()
+{
+    for (auto &[sprite, entry] : m_sprites)
+    {
+        SDL_DestroyTexture(entry.texture);
+    }
+    m_sprites.clear();
+    for (auto &[key, entry] : m_texts)
+    {
+        SDL_DestroyTexture(entry.texture);
+    }
+    m_texts.clear();
+}
+
+void Renderer::Draw()
+{
+    if (!m_target)
+    {
+        return;
+    }
+    ++m_frame;
+    SDL_Renderer *sdl = m_target->GetSdlRenderer();
+    if (Screen::GetWidth() != m_target->GetWidth() || Screen::GetHeight() != m_target->GetHeight())
+    {
+        Screen::SetSize(m_target->GetWidth(), m_target->GetHeight());
+    }
+    SDL_RenderSetClipRect(sdl, nullptr);
+    const SDL_Color clear = ToSdl(m_clearColor, 1.0f);
+    SDL_SetRenderDrawColor(sdl, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderClear(sdl);
+
+    // Nothing draws into the letterbox bars.
+    const Vec2 topLeft = Screen::CanvasToScreen({-Screen::kReferenceWidth / 2.0f, Screen::kReferenceHeight / 2.0f});
+    const Vec2 bottomRight = Screen::CanvasToScreen({Screen::kReferenceWidth / 2.0f, -Screen::kReferenceHeight / 2.0f});
+    const int left = static_cast<int>(std::lround(topLeft.x));
+    const int top = static_cast<int>(std::lround(topLeft.y));
+    m_canvasArea = {left, top, static_cast<int>(std::lround(bottomRight.x)) - left,
+                    static_cast<int>(std::lround(bottomRight.y)) - top};
+    m_currentClip = {};
+
+    m_stats.itemsDrawn = 0;
+    m_stats.geometryCalls = 0;
+    for (const DrawItem &item : CollectDrawList(m_engine.GetScene()))
+    {
+        ApplyClip(item);
+        switch (item.kind)
+        {
+        case DrawKind::Image:
+            DrawImage(static_cast<const Image &>(*item.widget), item.groupAlpha);
+            break;
+        case DrawKind::Text:
+            DrawText(static_cast<const Text &>(*item.widget), item.groupAlpha);
+            break;
+        case DrawKind::Particles:
+            DrawParticles(static_cast<const ParticleBurst &>(*item.widget), item.groupAlpha);
+            break;
+        case DrawKind::Trail:
+            DrawTrail(static_cast<const Trail &>(*item.widget), item.groupAlpha);
+            break;
+        }
+        ++m_stats.itemsDrawn;
+    }
+    if (m_frame % kTextIdleFrames == 0)
+    {
+        EvictTexts();
+    }
+    m_stats.cachedTexts = m_texts.size();
+    m_stats.cachedSprites = m_sprites.size();
+    m_target->Present();
+}
+
+void Renderer::ApplyClip(const DrawItem &item)
+{
+    PixelRect clip = m_canvasArea;
+    if (item.clipped)
+    {
+        const Vec2 tl = Screen::CanvasToScreen({item.clip.minX, item.clip.maxY});
+        const Vec2 br = Screen::CanvasToScreen({item.clip.maxX, item.clip.minY});
+        const int x0 = std::max(clip.x, static_cast<int>(std::floor(tl.x)));
+        const int y0 = std::max(clip.y, static_cast<int>(std::floor(tl.y)));
+        const int x1 = std::min(clip.x + clip.w, static_cast<int>(std::ceil(br.x)));
+        const int y1 = std::min(clip.y + clip.h, static_cast<int>(std::ceil(br.y)));
+        clip = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    }
+    if (clip == m_currentClip)
+    {
+        return;
+    }
+    m_currentClip = clip;
+    const SDL_Rect rect{clip.x, clip.y, clip.w, clip.h};
+    SDL_RenderSetClipRect(m_target->GetSdlRenderer(), &rect);
+}
+
+void Renderer::Submit(SDL_Texture *texture)
+{
+    if (!m_indices.empty())
+    {
+        SDL_RenderGeometry(m_target->GetSdlRenderer(), texture, m_vertices.data(), static_cast<int>(m_vertices.size()),
+                           m_indices.data(), static_cast<int>(m_indices.size()));
+        ++m_stats.geometryCalls;
+    }
+    m_vertices.clear();
+    m_indices.clear();
+}
+
+SDL_Texture *Renderer::TextureFor(const std::shared_ptr<Sprite> &sprite)
+{
+    if (!sprite)
+    {
+        return nullptr;
+    }
+    auto it = m_sprites.find(sprite.get());
+    if (it != m_sprites.end())
+    {
+        if (it->second.sprite.lock() == sprite)
+        {
+            return it->second.texture;
+        }
+        // Another sprite now lives at the address of one that was unloaded.
+        SDL_DestroyTexture(it->second.texture);
+        m_sprites.erase(it);
+    }
+    SDL_Texture *texture = SDL_CreateTextureFromSurface(m_target->GetSdlRenderer(), sprite->GetSurface());
+    if (texture == nullptr)
+    {
+        Log::Warning("cannot make a texture of " + sprite->GetPath() + ": " + SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    // Let go of textures whose sprites were unloaded while we are at it.
+    std::erase_if(m_sprites,
+                  [](auto &entry)
+                  {
+                      if (entry.second.sprite.expired())
+                      {
+                          SDL_DestroyTexture(entry.second.texture);
+                          return true;
+                      }
+                      return false;
+                  });
+    m_sprites.emplace(sprite.get(), SpriteTexture{sprite, texture});
+    return texture;
+}
+
+void Renderer::DrawImage(const Image &image, float alpha)
+{
+    const SDL_Color color = ToSdl(image.GetColor(), alpha);
+    if (color.a == 0)
+    {
+        return;
+    }
+    SDL_Texture *texture = TextureFor(image.GetSprite());
+    GeometryBuilder geo(m_vertices, m_indices);
+    BuildImage(geo, image, Affine::ForNode(image.GetNode()), color);
+    Submit(texture);
+}
+
+const Renderer::TextTexture *Renderer::TextureFor(const Text &text, int fontPixels, int wrapPixels)
+{
+    const int horizontal = HorizontalOf(text.GetAlignment());
+    std::string key = TextKey(text, fontPixels, wrapPixels, horizontal);
+    if (auto it = m_texts.find(key); it != m_texts.end())
+    {
+        it->second.lastUsed = m_frame;
+        ++m_stats.textCacheHits;
+        return &it->second;
+    }
+    if (!m_fonts)
+    {
+        m_fonts = std::make_unique<FontLibrary>(m_fontPath);
+    }
+    TTF_Font *font = m_fonts->Get(fontPixels);
+    if (font == nullptr)
+    {
+        return nullptr;
+    }
+    ++m_stats.textRenders;
+    const std::vector<TextLine> lines =
+        LayoutText(ParseRichText(text.GetText(), text.GetColor(), text.IsRichText()), wrapPixels,
+                   [font](std::string_view piece)
+                   {
+                       int w = 0;
+                       const std::string s(piece);
+                       TTF_SizeUTF8(font, s.c_str(), &w, nullptr);
+                       return w;
+                   });
+    int width = 1;
+    for (const TextLine &line : lines)
+    {
+        width = std::max(width, line.width);
+    }
+    const int lineSkip = TTF_FontLineSkip(font);
+    const int height = std::max(1, lineSkip * static_cast<int>(lines.size()));
+    SDL_Surface *canvas = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (canvas == nullptr)
+    {
+        return nullptr;
+    }
+    SDL_FillRect(canvas, nullptr, 0);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+    {
+        const TextLine &line = lines[i];
+        const int offset = horizontal == 0 ? 0 : (horizontal == 1 ? (width - line.width) / 2 : width - line.width);
+        for (const TextLine::Piece &piece : line.pieces)
+        {
+            SDL_Surface *glyphs = TTF_RenderUTF8_Blended(font, piece.text.c_str(), ToSdl(piece.color, 1.0f));
+            if (glyphs == nullptr)
+            {
+                continue;
+            }
+            // Pieces sit side by side: copy them, blending onto transparent pixels would darken the edges.
+            SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_NONE);
+            SDL_Rect at{offset + piece.x, static_cast<int>(i) * lineSkip, glyphs->w, glyphs->h};
+            SDL_BlitSurface(glyphs, nullptr, canvas, &at);
+            SDL_FreeSurface(glyphs);
+        }
+    }
+    SDL_Texture *texture = SDL_CreateTextureFromSurface(m_target->GetSdlRenderer(), canvas);
+    SDL_FreeSurface(canvas);
+    if (texture == nullptr)
+    {
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    auto [it, inserted] = m_texts.emplace(std::move(key), TextTexture{texture, width, height, m_frame});
+    return &it->second;
+}
+
+void Renderer::EvictTexts()
+{
+    std::erase_if(m_texts,
+                  [this](auto &entry)
+                  {
+                      if (m_frame - entry.second.lastUsed > kTextIdleFrames)
+                      {
+                          SDL_DestroyTexture(entry.second.texture);
+                          return true;
+                      }
+                      return false;
+                  });
+}
+
+void Renderer::DrawText(const Text &text, float alpha)
+{
+    if (text.GetText().empty() || text.GetColor().a * alpha <= 0.0f)
+    {
+        return;
+    }
+    const Node &node = text.GetNode();
+    const Vec2 min = node.GetRectMin();
+    const Vec2 size = node.GetRectSize();
+    // Text is rasterised for the screen, not the node's scale, so scale animations reuse one texture.
+    const float scale = Screen::GetScale();
+    const int fontPixels = std::max(1, static_cast<int>(std::lround(static_cast<float>(text.GetFontSize()) * scale)));
+    const int wrapPixels = text.IsWrapping() ? std::max(1, static_cast<int>(std::floor(size.x * scale))) : 0;
+    const TextTexture *entry = TextureFor(text, fontPixels, wrapPixels);
+    if (entry == nullptr)
+    {
+        return;
+    }
+    const float w = static_cast<float>(entry->width) / scale;
+    const float h = static_cast<float>(entry->height) / scale;
+    const int horizontal = HorizontalOf(text.GetAlignment());
+    const int vertical = VerticalOf(text.GetAlignment());
+    const float x = horizontal == 0 ? min.x : (horizontal == 1 ? min.x + (size.x - w) / 2.0f : min.x + size.x - w);
+    const float y = vertical == 0 ? min.y + size.y - h : (vertical == 1 ? min.y + (size.y - h) / 2.0f : min.y);
+
+    Affine map = Affine::ForNode(node);
+    if (map.IsAxisAligned())
+    {
+        // Glyphs drawn at whole pixels stay crisp.
+        const Vec2 corner = map.Apply({x, y + h});
+        map.origin += Vec2{std::round(corner.x) - corner.x, std::round(corner.y) - corner.y};
+    }
+    GeometryBuilder geo(m_vertices, m_indices);
+    geo.Quad(map, {x, y}, {x + w, y + h}, {0.0f, 0.0f}, {1.0f, 1.0f}, ToSdl({1.0f, 1.0f, 1.0f, 1.0f}, alpha));
+    Submit(entry->texture);
+}
+
+void Renderer::DrawParticles(const ParticleBurst &burst, float alpha)
+{
+    if (burst.GetParticles().empty())
+    {
+        return;
+    }
+    const Affine map = Affine::ForNode(burst.GetNode());
+    GeometryBuilder geo(m_vertices, m_indices);
+    for (const ParticleBurst::Particle &p : burst.GetParticles())
+    {
+        const float t = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
+        const SDL_Color color = ToSdl(burst.ColorAt(t), alpha);
+        if (color.a == 0)
+        {
+            continue;
+        }
+        const float half = burst.SizeAt(p, t) * 0.5f;
+        const float r = p.angle * kDegToRad;
+        const Vec2 ax{std::cos(r) * half, std::sin(r) * half};
+        const Vec2 ay{-ax.y, ax.x};
+        const int a = geo.Vertex(map.Apply(p.position - ax - ay), color, {0.0f, 0.0f});
+        const int b = geo.Vertex(map.Apply(p.position + ax - ay), color, {1.0f, 0.0f});
+        const int c = geo.Vertex(map.Apply(p.position + ax + ay), color, {1.0f, 1.0f});
+        const int d = geo.Vertex(map.Apply(p.position - ax + ay), color, {0.0f, 1.0f});
+        geo.Triangle(a, b, c);
+        geo.Triangle(a, c, d);
+    }
+    Submit(TextureFor(burst.GetSprite()));
+}
+
+void Renderer::DrawTrail(const Trail &trail, float alpha)
+{
+    struct Sample
+    {
+        Vec2 at; // target pixels
+        float age;
+    };
+    std::vector<Sample> samples;
+    const double now = trail.GetNow();
+    const float life = std::max(trail.GetTime(), 1e-3f);
+    for (const Trail::Point &p : trail.GetPoints())
+    {
+        samples.push_back({Screen::CanvasToScreen(p.position), static_cast<float>((now - p.time) / life)});
+    }
+    if (trail.IsEmitting())
+    {
+        // The ribbon reaches the node itself, not just its last kept point.
+        const Vec2 head = Screen::CanvasToScreen(trail.GetNode().GetPosition().XY());
+        if (samples.empty() || (head - samples.back().at).Length() > 0.5f)
+        {
+            samples.push_back({head, 0.0f});
+        }
+    }
+    if (samples.size() < 2)
+    {
+        return;
+    }
+    const float scale = Screen::GetScale();
+    GeometryBuilder geo(m_vertices, m_indices);
+    int previousLeft = -1;
+    int previousRight = -1;
+    const std::size_t n = samples.size();
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const Vec2 from = samples[i == 0 ? 0 : i - 1].at;
+        const Vec2 to = samples[i + 1 < n ? i + 1 : n - 1].at;
+        Vec2 dir = to - from;
+        const float length = dir.Length();
+        dir = length > 1e-4f ? dir / length : Vec2{1.0f, 0.0f};
+        const float t = std::clamp(samples[i].age, 0.0f, 1.0f);
+        const float half = (trail.GetStartWidth() + (trail.GetEndWidth() - trail.GetStartWidth()) * t) * scale * 0.5f;
+        const Vec2 normal{-dir.y * half, dir.x * half};
+        const SDL_Color color = ToSdl(LerpColor(trail.GetStartColor(), trail.GetEndColor(), t), alpha);
+        const float u = static_cast<float>(i) / static_cast<float>(n - 1);
+        // Straight into pixel space: the vertices are already on the target.
+        m_vertices.push_back({{samples[i].at.x + normal.x, samples[i].at.y + normal.y}, color, {u, 0.0f}});
+        m_vertices.push_back({{samples[i].at.x - normal.x, samples[i].at.y - normal.y}, color, {u, 1.0f}});
+        const int left = static_cast<int>(m_vertices.size()) - 2;
+        const int right = left + 1;
+        if (previousLeft >= 0)
+        {
+            geo.Triangle(previousLeft, previousRight, right);
+            geo.Triangle(previousLeft, right, left);
+        }
+        previousLeft = left;
+        previousRight = right;
+    }
+    Submit(TextureFor(trail.GetSprite()));
+}
+
+} // namespace engine

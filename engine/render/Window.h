@@ -1,0 +1,50 @@
+#pragma once
+
+#include "engine/render/RenderTarget.h"
+#include "engine/render/WindowEvents.h"
+
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+
+namespace engine
+{
+
+class Engine;
+
+/// The desktop window: resizable, with a renderer that draws into it. The reference canvas is fitted
+/// into it, aspect kept; the screen size follows every resize.
+class Window final : public RenderTarget
+{
+  public:
+    /// Null (with a log line) when no window can be opened, for example without a display.
+    static std::unique_ptr<Window> Open(const std::string &title, int width, int height);
+    ~Window() override;
+    Window(const Window &) = delete;
+    Window &operator=(const Window &) = delete;
+
+    SDL_Renderer *GetSdlRenderer() const override
+    {
+        return m_renderer;
+    }
+    int GetWidth() const override;
+    int GetHeight() const override;
+    void Present() override;
+
+    /// Takes every pending SDL event: each goes to SdlEvents, and the window acts on the ones about
+    /// itself (see WindowEvents). Call once per frame, before the frame runs.
+    void PumpEvents(Engine &engine);
+
+  private:
+    Window(SDL_Window *window, SDL_Renderer *renderer) : m_window(window), m_renderer(renderer)
+    {
+    }
+    void UpdateScreenSize();
+
+    SDL_Window *m_window = nullptr;
+    SDL_Renderer *m_renderer = nullptr;
+    WindowEvents m_events;
+};
+
+} // namespace engine

@@ -1,0 +1,235 @@
+#include "engine/render/Renderer.h"
+
+#include "engine/Node.h"
+#include "engine/Resources.h"
+#include "engine/Sprite.h"
+#include "engine/render/OffscreenTarget.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectMask2D.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/Text.h"
+#include "support/EngineTest.h"
+
+#include <SDL.h>
+
+#include <set>
+
+namespace
+{
+
+using engine::Color;
+using engine::Node;
+
+struct Rgba
+{
+    int r, g, b, a;
+};
+
+class RendererTest : public testing_support::EngineTest
+{
+  protected:
+    /// Draws into an offscreen target of `width` × `height` from now on.
+    void UseTarget(int width, int height)
+    {
+        auto target = engine::OffscreenTarget::Create(width, height);
+        ASSERT_NE(target, nullptr);
+        m_target = target.get();
+        Renderer().SetTarget(std::move(target));
+    }
+    engine::Renderer &Renderer()
+    {
+        return Eng().GetService<engine::Renderer>();
+    }
+    Node &RootCanvas()
+    {
+        Node &root = Node::CreateUi("Canvas");
+        root.SetSizeDelta({1080.0f, 1920.0f});
+        root.AddComponent<engine::Canvas>();
+        return root;
+    }
+    engine::Image &Box(Node &parent, engine::Vec2 pos, engine::Vec2 size, Color color)
+    {
+        Node &n = Node::CreateUi("Box", &parent);
+        n.SetAnchoredPosition(pos);
+        n.SetSizeDelta(size);
+        auto &image = n.AddComponent<engine::Image>();
+        image.SetColor(color);
+        return image;
+    }
+    /// The pixel at a canvas point.
+    Rgba At(engine::Vec2 canvasPoint) const
+    {
+        const engine::Vec2 p = engine::Screen::CanvasToScreen(canvasPoint);
+        return Pixel(static_cast<int>(p.x), static_cast<int>(p.y));
+    }
+    Rgba Pixel(int x, int y) const
+    {
+        const SDL_Surface *s = m_target->GetSurface();
+        const auto *row = static_cast<const Uint8 *>(s->pixels) + y * s->pitch;
+        const Uint8 *px = row + x * 4;
+        return {px[0], px[1], px[2], px[3]};
+    }
+    /// Distinct colours in a canvas rectangle.
+    std::size_t Colours(engine::Vec2 min, engine::Vec2 max) const
+    {
+        const engine::Vec2 a = engine::Screen::CanvasToScreen({min.x, max.y});
+        const engine::Vec2 b = engine::Screen::CanvasToScreen({max.x, min.y});
+        std::set<int> colours;
+        for (int y = static_cast<int>(a.y); y < static_cast<int>(b.y); ++y)
+        {
+            for (int x = static_cast<int>(a.x); x < static_cast<int>(b.x); ++x)
+            {
+                const Rgba c = Pixel(x, y);
+                colours.insert((c.r << 16) | (c.g << 8) | c.b);
+            }
+        }
+        return colours.size();
+    }
+
+    engine::OffscreenTarget *m_target = nullptr;
+};
+
+void ExpectNear(Rgba got, Rgba want, int tolerance = 3)
+{
+    EXPECT_NEAR(got.r, want.r, tolerance);
+    EXPECT_NEAR(got.g, want.g, tolerance);
+    EXPECT_NEAR(got.b, want.b, tolerance);
+}
+
+TEST_F(RendererTest, NullRendererDrawsNothingAndNeedsNoTarget)
+{
+    Box(RootCanvas(), {}, {100.0f, 100.0f}, {1, 0, 0, 1});
+    Step(3);
+    EXPECT_TRUE(Renderer().IsNull());
+    EXPECT_EQ(Renderer().GetStats().itemsDrawn, 0u);
+    EXPECT_EQ(engine::Screen::GetWidth(), 1080);
+}
+
+TEST_F(RendererTest, FitsTheCanvasWithBarsAndHonoursPlacementOrderAndOpacity)
+{
+    // A square target: the portrait canvas is 562.5 pixels wide in the middle, bars either side.
+    UseTarget(1000, 1000);
+    Node &root = RootCanvas();
+    Box(root, {}, {1080.0f, 1920.0f}, {0, 0, 1, 1});
+    Node &rotated = Box(root, {0.0f, 400.0f}, {200.0f, 200.0f}, {1, 0, 0, 1}).GetNode();
+    rotated.SetLocalEulerAngles({0.0f, 0.0f, 45.0f});
+    // Tree order: the green box on top of the red one where they overlap.
+    Box(root, {-300.0f, 0.0f}, {200.0f, 200.0f}, {1, 0, 0, 1});
+    Box(root, {-250.0f, 0.0f}, {200.0f, 200.0f}, {0, 1, 0, 1});
+    Node &faded = Box(root, {300.0f, -400.0f}, {200.0f, 200.0f}, {1, 1, 1, 1}).GetNode();
+    faded.AddComponent<engine::CanvasGroup>().SetAlpha(0.5f);
+    Step(1);
+
+    EXPECT_FLOAT_EQ(engine::Screen::GetScale(), 1000.0f / 1920.0f);
+    ExpectNear(Pixel(100, 500), {0, 0, 0, 255});   // left bar
+    ExpectNear(Pixel(900, 500), {0, 0, 0, 255});   // right bar
+    ExpectNear(Pixel(500, 900), {0, 0, 255, 255}); // canvas background
+    // The rotated square reaches its corners' old diagonal: 141 units up from its centre, not 100.
+    ExpectNear(At({0.0f, 400.0f + 130.0f}), {255, 0, 0, 255});
+    ExpectNear(At({90.0f, 490.0f}), {0, 0, 255, 255});
+    ExpectNear(At({-180.0f, 0.0f}), {0, 255, 0, 255});
+    ExpectNear(At({-380.0f, 0.0f}), {255, 0, 0, 255});
+    ExpectNear(At({300.0f, -400.0f}), {128, 128, 255, 255});
+    EXPECT_EQ(Renderer().GetStats().itemsDrawn, 5u);
+}
+
+TEST_F(RendererTest, SortingOrderBeatsTreeOrderAndMasksClip)
+{
+    UseTarget(1080, 1920);
+    Node &root = RootCanvas();
+    Node &high = Box(root, {0.0f, 0.0f}, {200.0f, 200.0f}, {1, 0, 0, 1}).GetNode();
+    auto &canvas = high.AddComponent<engine::Canvas>();
+    canvas.SetOverrideSorting(true);
+    canvas.SetSortingOrder(5);
+    Box(root, {50.0f, 0.0f}, {200.0f, 200.0f}, {0, 1, 0, 1});
+    Node &mask = Node::CreateUi("Mask", &root);
+    mask.SetAnchoredPosition({0.0f, -500.0f});
+    mask.SetSizeDelta({100.0f, 100.0f});
+    mask.AddComponent<engine::RectMask2D>();
+    Box(mask, {}, {400.0f, 400.0f}, {1, 1, 0, 1});
+    Step(1);
+
+    ExpectNear(At({60.0f, 0.0f}), {255, 0, 0, 255});
+    ExpectNear(At({120.0f, 0.0f}), {0, 255, 0, 255});
+    ExpectNear(At({0.0f, -500.0f}), {255, 255, 0, 255});
+    ExpectNear(At({45.0f, -545.0f}), {255, 255, 0, 255});
+    ExpectNear(At({60.0f, -500.0f}), {0, 0, 0, 255});
+    ExpectNear(At({0.0f, -560.0f}), {0, 0, 0, 255});
+}
+
+TEST_F(RendererTest, FilledImagesCoverTheirShareOnly)
+{
+    UseTarget(1080, 1920);
+    Node &root = RootCanvas();
+    auto &horizontal = Box(root, {0.0f, 300.0f}, {400.0f, 100.0f}, {1, 1, 1, 1});
+    horizontal.SetType(engine::ImageType::Filled);
+    horizontal.SetFillAmount(0.25f);
+    auto &radial = Box(root, {0.0f, -300.0f}, {200.0f, 200.0f}, {1, 1, 1, 1});
+    radial.SetType(engine::ImageType::Filled);
+    radial.SetFillMethod(engine::FillMethod::Radial360);
+    radial.SetFillOrigin(engine::FillOrigin::Top);
+    radial.SetFillAmount(0.25f); // clockwise from the top: the upper-right quarter
+    Step(1);
+
+    ExpectNear(At({-150.0f, 300.0f}), {255, 255, 255, 255});
+    ExpectNear(At({-50.0f, 300.0f}), {0, 0, 0, 255});
+    ExpectNear(At({50.0f, -250.0f}), {255, 255, 255, 255});
+    ExpectNear(At({-50.0f, -250.0f}), {0, 0, 0, 255});
+    ExpectNear(At({50.0f, -350.0f}), {0, 0, 0, 255});
+}
+
+TEST_F(RendererTest, TextRendersChineseAndIsCachedWhileUnchanged)
+{
+    UseTarget(1080, 1920);
+    Node &root = RootCanvas();
+    Node &label = Node::CreateUi("Label", &root);
+    label.SetSizeDelta({600.0f, 120.0f});
+    auto &text = label.AddComponent<engine::Text>();
+    text.SetText("开始游戏 <color=#FF0000>提现 100.00元</color>");
+    text.SetFontSize(48);
+    text.SetColor({1, 1, 1, 1});
+    Step(1);
+    ASSERT_EQ(Renderer().GetStats().textRenders, 1u) << "is fonts-wqy-microhei installed?";
+    // Glyph pixels in white, red and their antialiased edges.
+    EXPECT_GT(Colours({-300.0f, -60.0f}, {300.0f, 60.0f}), 20u);
+    bool red = false;
+    for (float x = 0.0f; x < 300.0f && !red; x += 1.0f)
+    {
+        for (float y = -30.0f; y < 30.0f && !red; y += 1.0f)
+        {
+            const Rgba c = At({x, y});
+            red = c.r > 200 && c.g < 60 && c.b < 60;
+        }
+    }
+    EXPECT_TRUE(red);
+
+    Step(5);
+    EXPECT_EQ(Renderer().GetStats().textRenders, 1u);
+    EXPECT_GE(Renderer().GetStats().textCacheHits, 5u);
+    text.SetText("提现 200.00元");
+    Step(1);
+    EXPECT_EQ(Renderer().GetStats().textRenders, 2u);
+}
+
+TEST_F(RendererTest, SpritesAreTintedAndSlicedCornersKeepTheirSize)
+{
+    UseTarget(1080, 1920);
+    Node &root = RootCanvas();
+    auto sprite = Eng().GetResources().Load<engine::Sprite>("UI/btn_round");
+    ASSERT_NE(sprite, nullptr);
+    auto &image = Box(root, {}, {600.0f, 120.0f}, {0, 1, 0, 1});
+    image.SetSprite(sprite);
+    image.SetType(engine::ImageType::Sliced);
+    image.SetBorder({32.0f, 32.0f, 32.0f, 32.0f});
+    Step(1);
+    const Rgba centre = At({0.0f, 0.0f});
+    EXPECT_EQ(centre.r, 0);
+    EXPECT_GT(centre.g, 200);
+    // The rounded corner stays round: its very corner is empty, a little way in is filled.
+    ExpectNear(At({-298.0f, 58.0f}), {0, 0, 0, 255});
+    EXPECT_GT(At({-285.0f, 0.0f}).g, 150);
+}
+
+} // namespace
