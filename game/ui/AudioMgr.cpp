@@ -7,31 +7,15 @@
 #include "engine/StaticReset.h"
 #include "engine/audio/AudioClip.h"
 
-#include <memory>
 #include <string>
 
 SafeEvent<bool> AudioMgr::SetMusic;
 
 namespace
 {
-std::unique_ptr<AudioMgr> s_instance;
-}
-
-AudioMgr &AudioMgr::Instance()
-{
-    static const bool registered = engine::StaticReset::Register(
-        []
-        {
-            s_instance.reset();
-            AudioMgr::SetMusic.Clear();
-        });
-    (void)registered;
-    if (!s_instance)
-    {
-        s_instance = std::make_unique<AudioMgr>();
-    }
-    return *s_instance;
-}
+// Nobody in the game subscribes; tests may, and must not leak subscribers into the next test.
+[[maybe_unused]] const bool s_musicReset = engine::StaticReset::Register([] { AudioMgr::SetMusic.Clear(); });
+} // namespace
 
 void AudioMgr::FindSources()
 {

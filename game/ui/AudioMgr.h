@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Singleton.h"
 #include "engine/Ref.h"
 #include "engine/audio/AudioSource.h"
 #include "ui/SafeEvent.h"
@@ -15,7 +16,7 @@ class Node;
 /// The sound player: effects and background music on the audio sources of the "Main Camera" node
 /// (source 0 the music, one source per effect, identified by its clip's name), honouring the mute
 /// settings that the settings dialog stores.
-class AudioMgr
+class AudioMgr : public Singleton<AudioMgr>
 {
   public:
     /// Preference keys: 1 mutes the effects; 1 mutes the music; a volume other than full.
@@ -23,8 +24,6 @@ class AudioMgr
     static constexpr const char *kBGMuteKey = "BGMute";
     static constexpr const char *kVolumeKey = "Vo";
     static constexpr const char *kCameraName = "Main Camera";
-
-    static AudioMgr &Instance();
 
     /// The effect mute setting as last read.
     bool isMute = false;

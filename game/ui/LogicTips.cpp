@@ -1,16 +1,16 @@
 #include "ui/LogicTips.h"
 
+#include "core/ResourceMgr.h"
 #include "engine/ComponentRegistry.h"
 #include "ui/LayerMgr.h"
 #include "ui/TipsView.h"
 #include "ui/TweenPosition.h"
-#include "ui/UiTemplates.h"
 
 ENGINE_REGISTER_COMPONENT(LogicTips, "LogicTips")
 
 void LogicTips::AddTips(const std::string &content)
 {
-    engine::Node *tip = CreateUiObject(kTemplate);
+    engine::Node *tip = ResourceMgr::GetInstance().CreateGameObject(kTemplate, true);
     if (tip == nullptr)
     {
         return;

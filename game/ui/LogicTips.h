@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Component.h"
+#include "core/LogicBase.h"
 #include "engine/Node.h"
 #include "engine/Ref.h"
 
@@ -8,7 +8,7 @@
 
 /// Floating tip messages over everything else, in the tips layer; a tip added while the last one
 /// has not yet risen its own height starts below it.
-class LogicTips : public engine::Component
+class LogicTips : public LogicBase
 {
   public:
     static constexpr const char *kTemplate = "PanelTips";

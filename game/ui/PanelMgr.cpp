@@ -1,5 +1,7 @@
 #include "ui/PanelMgr.h"
 
+#include "core/ComponentEx.h"
+#include "core/ResourceMgr.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
@@ -12,7 +14,6 @@
 #include "ui/TweenAlpha.h"
 #include "ui/TweenPosition.h"
 #include "ui/TweenScale.h"
-#include "ui/UiTemplates.h"
 
 #include <algorithm>
 #include <random>
@@ -22,15 +23,6 @@ namespace
 {
 
 std::unique_ptr<PanelMgr> s_instance;
-
-template <class T> T &GetOrAdd(engine::Node &node)
-{
-    if (T *component = node.GetComponent<T>())
-    {
-        return *component;
-    }
-    return node.AddComponent<T>();
-}
 
 std::mt19937 &SlideRandom()
 {
@@ -240,7 +232,7 @@ bool PanelMgr::MaskCloses(PanelMaskSytle style)
 
 void PanelMgr::MaskStyle(PanelBase &go)
 {
-    engine::Node *mask = CreateUiObject("PanelMask");
+    engine::Node *mask = ResourceMgr::GetInstance().CreateTransform("PanelMask", true);
     engine::Node &panelNode = go.GetNode();
     if (mask != nullptr)
     {
@@ -250,7 +242,7 @@ void PanelMgr::MaskStyle(PanelBase &go)
         {
             mask->SetSizeDelta(canvas->GetRectSize());
         }
-        auto &button = GetOrAdd<ButtonEx>(*mask);
+        auto &button = ComponentEx::GetOrAddComponent<ButtonEx>(*mask);
         button.onLeftClick = [](engine::Node &maskNode)
         {
             engine::Node *owner = maskNode.GetParent();
@@ -268,7 +260,7 @@ void PanelMgr::MaskStyle(PanelBase &go)
         {
             button.onLeftClick = [](engine::Node &) {};
         }
-        auto &image = GetOrAdd<engine::Image>(*mask);
+        auto &image = ComponentEx::GetOrAddComponent<engine::Image>(*mask);
         image.SetColor({0.0f, 0.0f, 0.0f, MaskAlpha(style)});
         mask->SetParent(&panelNode, true);
         mask->SetLocalPosition({0.0f, 0.0f, 0.0f});
@@ -365,7 +357,7 @@ void PanelMgr::ShowNomal(PanelBase &go, bool isOpen)
 
 void PanelMgr::CenterScaleBigNomal(PanelBase &go, bool isOpen)
 {
-    auto &scale = GetOrAdd<TweenScale>(go.GetNode());
+    auto &scale = ComponentEx::GetOrAddComponent<TweenScale>(go.GetNode());
     scale.from = {0.0f, 0.0f, 0.0f};
     scale.to = {1.0f, 1.0f, 1.0f};
     scale.duration = go.GetOpenDuration();
@@ -378,7 +370,7 @@ void PanelMgr::CenterScaleBigNomal(PanelBase &go, bool isOpen)
 
 void PanelMgr::TopAndDownToSlide(PanelBase &go, bool isTop, bool isOpen)
 {
-    auto &position = GetOrAdd<TweenPosition>(go.GetNode());
+    auto &position = ComponentEx::GetOrAddComponent<TweenPosition>(go.GetNode());
     position.from = {0.0f, isTop ? 1000.0f : -1000.0f, 0.0f};
     position.to = {0.0f, 0.0f, 0.0f};
     position.duration = go.GetOpenDuration();
@@ -391,14 +383,14 @@ void PanelMgr::TopAndDownToSlide(PanelBase &go, bool isTop, bool isOpen)
 
 void PanelMgr::LeftAndRightToSlide(PanelBase &go, bool isRight, bool isOpen)
 {
-    auto &position = GetOrAdd<TweenPosition>(go.GetNode());
+    auto &position = ComponentEx::GetOrAddComponent<TweenPosition>(go.GetNode());
     position.from = {isRight ? 1000.0f : -1000.0f, 0.0f, 0.0f};
     position.to = {0.0f, 0.0f, 0.0f};
     position.duration = go.GetOpenDuration();
     position.ease = engine::Ease::InOutSine;
     position.style = TweenStyle::Once;
     position.onFinished = FinishHandler(go, isOpen);
-    auto &alpha = GetOrAdd<TweenAlpha>(go.GetNode());
+    auto &alpha = ComponentEx::GetOrAddComponent<TweenAlpha>(go.GetNode());
     alpha.from = 0.0f;
     alpha.to = 1.0f;
     alpha.duration = go.GetOpenDuration();
@@ -412,14 +404,14 @@ void PanelMgr::SomeplaceToSlide(PanelBase &go, bool isOpen)
 {
     std::uniform_int_distribution<int> x(0, 1919);
     std::uniform_int_distribution<int> y(0, 1079);
-    auto &position = GetOrAdd<TweenPosition>(go.GetNode());
+    auto &position = ComponentEx::GetOrAddComponent<TweenPosition>(go.GetNode());
     position.from = {static_cast<float>(x(SlideRandom())), static_cast<float>(y(SlideRandom())), 0.0f};
     position.to = {0.0f, 0.0f, 0.0f};
     position.duration = go.GetOpenDuration();
     position.ease = engine::Ease::Linear;
     position.style = TweenStyle::Once;
     position.onFinished = FinishHandler(go, isOpen);
-    auto &scale = GetOrAdd<TweenScale>(go.GetNode());
+    auto &scale = ComponentEx::GetOrAddComponent<TweenScale>(go.GetNode());
     scale.from = {0.0f, 0.0f, 0.0f};
     scale.to = {1.0f, 1.0f, 1.0f};
     scale.duration = go.GetOpenDuration();

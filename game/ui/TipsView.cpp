@@ -23,7 +23,8 @@ void TipsView::StartTips(const std::string &content)
     if (alpha != nullptr)
     {
         const engine::Ref<TipsView> self(this);
-        alpha->onFinished = [self] {
+        alpha->onFinished = [self]
+        {
             if (self)
             {
                 self->ReturnPlayStop();

@@ -1,15 +1,15 @@
 #include "ui/ViewBase.h"
 
+#include "core/ResourceMgr.h"
 #include "engine/Engine.h"
 #include "ui/ButtonEx.h"
-#include "ui/UiTemplates.h"
 
 #include <string_view>
 #include <vector>
 
 engine::Node *ViewBase::LoadSrc(const std::string &path)
 {
-    return CreateUiObject(path);
+    return ResourceMgr::GetInstance().CreateGameObject(path, false);
 }
 
 void ViewBase::OnClick(engine::Node & /*target*/)
