@@ -208,8 +208,15 @@ class UiFixture : public testing_support::EngineTest
     void TearDown() override
     {
         engine::Log::Unsubscribe(m_logId);
-        m_panelStandIns.clear();
-        m_sceneStandIns.clear();
+        // Latest first, so each stand-in restores what was there before it.
+        while (!m_panelStandIns.empty())
+        {
+            m_panelStandIns.pop_back();
+        }
+        while (!m_sceneStandIns.empty())
+        {
+            m_sceneStandIns.pop_back();
+        }
         EngineTest::TearDown();
     }
 
