@@ -107,6 +107,14 @@ void PhysicsWorld::Step(float dt)
     if (const b2Vec2 current = m_world.GetGravity(); current.x != gravity.x || current.y != gravity.y)
     {
         m_world.SetGravity({gravity.x, gravity.y});
+        // Box2D leaves sleeping bodies asleep; a new gravity must move them.
+        for (const auto &body : m_bodies)
+        {
+            if (body->body->GetType() != b2_staticBody)
+            {
+                body->body->SetAwake(true);
+            }
+        }
     }
     for (const auto &body : m_bodies)
     {
@@ -331,21 +339,36 @@ void PhysicsWorld::DeliverTo(ObjectId self, ObjectId other, bool begin)
     }
 }
 
-PhysicsBody &PhysicsWorld::Acquire(Node &node)
+PhysicsBody *PhysicsWorld::FindEntry(const Node &node)
 {
     for (Rigidbody2D *rigidbody : node.GetComponents<Rigidbody2D>())
     {
         if (rigidbody->m_body != nullptr)
         {
-            return *rigidbody->m_body;
+            return rigidbody->m_body;
         }
     }
     for (Collider2D *collider : node.GetComponents<Collider2D>())
     {
         if (collider->m_body != nullptr)
         {
-            return *collider->m_body;
+            return collider->m_body;
         }
+    }
+    return nullptr;
+}
+
+b2Body *PhysicsWorld::BodyOf(const Node &node)
+{
+    PhysicsBody *entry = FindEntry(node);
+    return entry != nullptr ? entry->body : nullptr;
+}
+
+PhysicsBody &PhysicsWorld::Acquire(Node &node)
+{
+    if (PhysicsBody *existing = FindEntry(node))
+    {
+        return *existing;
     }
     assert(!m_world.IsLocked() && "bodies are never created inside the Box2D step");
     const Vec3 position = node.GetPosition();

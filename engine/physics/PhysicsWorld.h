@@ -52,6 +52,8 @@ class PhysicsWorld final : public EngineService
     {
         return m_world;
     }
+    /// The Box2D body of `node`, or null when it has none (no physics component awoken).
+    static b2Body *BodyOf(const Node &node);
 
     static b2Vec2 ToWorld(Vec2 ui)
     {
@@ -94,6 +96,7 @@ class PhysicsWorld final : public EngineService
         std::vector<ContactPair> begins;
     };
 
+    static PhysicsBody *FindEntry(const Node &node);
     void SyncIn(PhysicsBody &body, float dt);
     void SyncOut(PhysicsBody &body);
     void CollectStays();

@@ -1,0 +1,517 @@
+#include "board/ClassSphere.h"
+
+#include "board/Config.h"
+#include "board/ObjectPool.h"
+#include "core/LogUtil.h"
+#include "data/DataManager.h"
+#include "engine/ComponentRegistry.h"
+#include "engine/Engine.h"
+#include "engine/Resources.h"
+#include "engine/Sprite.h"
+#include "engine/physics/CircleCollider2D.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/tween/Sequence.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+
+#include <cmath>
+#include <string>
+
+ENGINE_REGISTER_COMPONENT(ClassSphere, "ClassSphere")
+
+namespace
+{
+
+constexpr const char *kGravityDestroy = "DestorGravity";
+constexpr const char *kAddLevel = "AddLevel";
+
+std::shared_ptr<engine::Sprite> LoadSprite(const std::string &path)
+{
+    return engine::Engine::Get().GetResources().Load<engine::Sprite>(path);
+}
+
+/// The number in its default text form: whole numbers without a fraction.
+std::string NumberText(double value)
+{
+    if (value == std::floor(value) && std::fabs(value) < 1e15)
+    {
+        return std::to_string(static_cast<long long>(value));
+    }
+    return std::to_string(value);
+}
+
+template <class T> engine::Ref<T> ChildComponent(engine::Node &root, std::string_view name)
+{
+    engine::Node *child = root.Find(name);
+    return engine::Ref<T>(child != nullptr ? child->GetComponent<T>() : nullptr);
+}
+
+/// The short form of a sphere's number: up to 4096 in full, then 1 to 3 leading digits, rounded,
+/// with a unit per three further digits.
+std::string ShortNumber(float num)
+{
+    const std::string s = std::to_string(static_cast<long long>(num));
+    const std::size_t n = s.size();
+    if (n <= 4 || num <= 4096.0f)
+    {
+        return s;
+    }
+    static const char *const units[] = {"K", "M", "B", "T", "aa", "ab", "ac", "ad"};
+    const std::size_t k = (n - 4) / 3;
+    if (k >= std::size(units))
+    {
+        return s;
+    }
+    const std::size_t lead = (n - 4) % 3 + 1;
+    long long leading = std::stoll(s.substr(0, lead));
+    if (s[lead] >= '5')
+    {
+        ++leading;
+    }
+    std::string text = std::to_string(leading);
+    if (text.size() > 3)
+    {
+        text.insert(text.size() - 3, ",");
+    }
+    return text + units[k];
+}
+
+} // namespace
+
+void ClassSphere::Awake()
+{
+    ExposeOperation(kAddLevel, [this] { AddLevel(); });
+    ExposeOperation(kGravityDestroy, [this] { DestorGravity(); });
+}
+
+void ClassSphere::OnDisable()
+{
+    // Leaving the board (the game-over line, a restart) in the middle of a merge stops the routine
+    // or the delayed checkpoint step that would reopen the gate: reopen it here, or no sphere would
+    // ever merge again and, after a checkpoint merge, launching would stay blocked.
+    if (m_holdsGate)
+    {
+        m_holdsGate = false;
+        ObjectPool::Cando = true;
+    }
+    if (m_checkpointPending)
+    {
+        m_checkpointPending = false;
+        CancelInvoke(kAddLevel);
+        Config::isDown = false;
+    }
+}
+
+void ClassSphere::OnEnable()
+{
+    engine::Node &node = GetNode();
+    m_Aperture = engine::Ref<engine::Node>(node.Find("Aperture"));
+    m_Halo = engine::Ref<engine::Node>(node.Find("Halo"));
+    m_Cloud = engine::Ref<engine::Node>(node.Find("Cloud"));
+    m_Gravity = engine::Ref<engine::Node>(node.Find("Gravity"));
+    m_Universal = engine::Ref<engine::Node>(node.Find("Universal"));
+    m_RedPacket = engine::Ref<engine::Node>(node.Find("RedPacket"));
+    m_Image = ChildComponent<engine::Image>(node, "BG");
+    m_InfoNum = ChildComponent<engine::Text>(node, "InfoNum");
+    m_Rect = engine::Ref<engine::Node>(node);
+    m_Rigidbody = engine::Ref<engine::Rigidbody2D>(node.GetComponent<engine::Rigidbody2D>());
+    m_Circle = engine::Ref<engine::CircleCollider2D>(node.GetComponent<engine::CircleCollider2D>());
+    if (engine::Node *gravity = node.Find("Gravity"))
+    {
+        gravity->SetLocalPosition({0.0f, -99.0f, 0.0f});
+    }
+    if (node.HasRect())
+    {
+        node.SetAnchoredPosition({0.0f, -100.0f});
+    }
+    node.SetLocalEulerAngles({});
+    if (auto *circle = m_Circle.Get())
+    {
+        circle->SetEnabled(true);
+    }
+}
+
+engine::Rigidbody2D *ClassSphere::Rigidbody() const
+{
+    return m_Rigidbody.Get();
+}
+engine::CircleCollider2D *ClassSphere::Circle() const
+{
+    return m_Circle.Get();
+}
+engine::Text *ClassSphere::InfoNum() const
+{
+    return m_InfoNum.Get();
+}
+engine::Image *ClassSphere::BGImage() const
+{
+    return m_Image.Get();
+}
+
+void ClassSphere::SetSphereNum(float value)
+{
+    sphereNum = value;
+    SetThisValue(value);
+}
+
+void ClassSphere::SetSphereType(Type type)
+{
+    sphereType = type;
+    switch (type)
+    {
+    case Type::redPacket:
+        if (auto *red = m_RedPacket.Get())
+        {
+            red->SetActive(true);
+        }
+        break;
+    case Type::gravity:
+        SetThisValue();
+        if (auto *body = m_Rigidbody.Get())
+        {
+            body->SetMass(10000.0f);
+        }
+        break;
+    case Type::universal:
+        SetThisValue();
+        break;
+    case Type::nomal:
+        break;
+    }
+}
+
+std::array<float, 10> ClassSphere::m_SizeTemp()
+{
+    const int e0 = std::max(DataManager::getLevelScore() - 2, 1);
+    std::array<float, 10> ladder{};
+    for (int k = 0; k < 10; ++k)
+    {
+        ladder[k] = static_cast<float>(std::int64_t{1} << (e0 + k));
+    }
+    return ladder;
+}
+
+engine::Vec2 ClassSphere::numToV2()
+{
+    const auto ladder = m_SizeTemp();
+    int b = 0;
+    for (int k = 0; k < 10; ++k)
+    {
+        if (ladder[k] == sphereNum)
+        {
+            b = k;
+            break;
+        }
+    }
+    const int size = m_Sizes + 10 * b;
+    if (auto *circle = m_Circle.Get())
+    {
+        circle->SetRadius(static_cast<float>(size / 2));
+        circle->SetOffset({});
+    }
+    if (auto *body = m_Rigidbody.Get())
+    {
+        body->SetMass(static_cast<float>(40 * b + 40));
+    }
+    // Numbers below 2 (a special sphere's hidden 0) have no doubling of their own: they take the
+    // first sprite rather than an index before the table.
+    const int doublings = sphereNum >= 2.0f ? static_cast<int>(std::floor(std::log2(sphereNum))) : 1;
+    const int index = ((doublings - 1) % 10 + 10) % 10;
+    if (auto *image = m_Image.Get())
+    {
+        image->SetSprite(LoadSprite(m_Spherename[index]));
+    }
+    return {static_cast<float>(size), static_cast<float>(size)};
+}
+
+void ClassSphere::SetThisValue(float temp)
+{
+    engine::Text *label = m_InfoNum.Get();
+    if (sphereType != Type::nomal || label == nullptr)
+    {
+        return;
+    }
+    label->GetNode().SetActive(true);
+    label->SetText(ShortNumber(temp));
+    const engine::Vec2 size = numToV2();
+    if (auto *rect = m_Rect.Get())
+    {
+        rect->SetSizeDelta(size);
+    }
+}
+
+void ClassSphere::SetThisValue()
+{
+    const bool gravity = sphereType == Type::gravity;
+    if (!gravity && sphereType != Type::universal)
+    {
+        return;
+    }
+    if (auto *image = m_Image.Get())
+    {
+        image->SetSprite(LoadSprite(gravity ? "Sphere/gravity" : "Sphere/universal"));
+        image->SetColor(engine::Color{1.0f, 1.0f, 1.0f, 1.0f});
+    }
+    const float size = gravity ? 160.0f : 148.0f;
+    if (auto *rect = m_Rect.Get())
+    {
+        rect->SetSizeDelta({size, size});
+    }
+    if (auto *label = m_InfoNum.Get())
+    {
+        label->GetNode().SetActive(false);
+    }
+    SetCir(gravity ? 80.0f : 74.0f);
+}
+
+void ClassSphere::SetCir(float radius)
+{
+    if (auto *circle = m_Circle.Get())
+    {
+        circle->SetRadius(radius);
+        circle->SetOffset({});
+    }
+}
+
+float ClassSphere::GravityScale() const
+{
+    const auto *body = m_Rigidbody.Get();
+    return body != nullptr ? body->GetGravityScale() : 0.0f;
+}
+
+void ClassSphere::Land()
+{
+    if (auto *body = m_Rigidbody.Get(); body != nullptr && body->GetGravityScale() != 1.0f)
+    {
+        body->SetGravityScale(1.0f);
+    }
+}
+
+void ClassSphere::QueueMerge(ClassSphere &other)
+{
+    ObjectPool::MergeEvents.emplace_back(*this, other);
+}
+
+namespace
+{
+
+bool MergingAllowed()
+{
+    const Config *config = Config::Instance();
+    return config != nullptr && config->isMerga;
+}
+
+} // namespace
+
+void ClassSphere::OnContactBegin(engine::Node &other)
+{
+    if (other.CompareTag("Base"))
+    {
+        Land();
+        if (sphereType == Type::gravity)
+        {
+            DestorGravity();
+        }
+    }
+    else if (other.CompareTag("m_Sphere"))
+    {
+        ClassSphere *sphere = other.GetComponent<ClassSphere>();
+        Land();
+        if (sphereType == Type::gravity)
+        {
+            Invoke(kGravityDestroy, 0.5f);
+        }
+        if (sphere != nullptr && MergingAllowed() &&
+            (sphereType == Type::universal ||
+             (sphereType == Type::nomal && sphereNum == sphere->sphereNum && id >= sphere->id)))
+        {
+            QueueMerge(*sphere);
+        }
+    }
+    else if (other.CompareTag("Border"))
+    {
+        if (sphereType == Type::gravity)
+        {
+            UnspawnGravity();
+        }
+    }
+    else if (other.CompareTag("Death") && GravityScale() != 0.0f)
+    {
+        engine::Destroy(GetNode());
+        LogUtil::Error("死亡", other.GetName());
+    }
+}
+
+void ClassSphere::OnContactStay(engine::Node &other)
+{
+    if (other.CompareTag("Base"))
+    {
+        Land();
+        return;
+    }
+    if (!other.CompareTag("m_Sphere"))
+    {
+        return;
+    }
+    ClassSphere *sphere = other.GetComponent<ClassSphere>();
+    Land();
+    if (sphere == nullptr)
+    {
+        return;
+    }
+    if (sphereType == Type::universal)
+    {
+        if (MergingAllowed())
+        {
+            QueueMerge(*sphere);
+        }
+        return;
+    }
+    if (sphereType != Type::nomal || sphereNum != sphere->sphereNum)
+    {
+        return;
+    }
+    const std::string forward = std::to_string(id) + "_" + std::to_string(sphere->id);
+    const std::string reverse = std::to_string(sphere->id) + "_" + std::to_string(id);
+    auto &keys = Config::mList;
+    if (std::find(keys.begin(), keys.end(), forward) != keys.end() ||
+        std::find(keys.begin(), keys.end(), reverse) != keys.end() || id < sphere->id || !MergingAllowed())
+    {
+        return;
+    }
+    keys.push_back(forward);
+    QueueMerge(*sphere);
+}
+
+void ClassSphere::RefreshSphere(ClassSphere &_temp)
+{
+    ObjectPool::Cando = false;
+    if (sphereType == Type::universal && _temp.sphereType != Type::universal)
+    {
+        sphereNum = _temp.sphereNum;
+        sphereType = Type::nomal;
+    }
+    if (sphereNum != _temp.sphereNum)
+    {
+        ObjectPool::Cando = true;
+        return;
+    }
+    sphereNum = 2.0f * sphereNum;
+    SetThisValue(sphereNum);
+    // A resting pile sleeps and reports no lasting contacts; the survivor must stay awake so that a
+    // neighbour that now carries its new number is seen and merged too.
+    if (auto *body = m_Rigidbody.Get())
+    {
+        body->WakeUp();
+    }
+
+    engine::Node &node = GetNode();
+    const std::string &name = node.GetName();
+    node.SetName(name.substr(0, name.find('_')) + "_" + NumberText(sphereNum));
+
+    if (ObjectPool *pool = ObjectPool::Instance())
+    {
+        pool->Unspawn(_temp.GetNode());
+    }
+    else
+    {
+        engine::Destroy(_temp.GetNode());
+    }
+
+    if (sphereNum != static_cast<float>(Config::getLevelScore()))
+    {
+        Jelly();
+        if (node.ActiveInHierarchy())
+        {
+            m_holdsGate = true;
+            StartRoutine(Merga());
+        }
+        else
+        {
+            ObjectPool::Cando = true;
+        }
+        Config::CreatBattels.Raise(_temp.GetNode());
+    }
+    else
+    {
+        Config::isDown = true;
+        m_holdsGate = true;
+        m_checkpointPending = true;
+        Invoke(kAddLevel, 1.0f);
+    }
+}
+
+engine::Routine ClassSphere::Merga()
+{
+    DataManager::compositeBall();
+    Config::QQMergaFront.Raise();
+    if (auto *body = m_Rigidbody.Get())
+    {
+        body->SetVelocity({});
+    }
+    co_await engine::WaitForSecondsRealtime(0.3);
+    m_holdsGate = false;
+    ObjectPool::Cando = true;
+    Config::QQMergaDone.Raise();
+}
+
+void ClassSphere::AddLevel()
+{
+    if (auto *canvas = GetNode().GetComponent<engine::Canvas>())
+    {
+        canvas->SetSortingOrder(canvas->GetSortingOrder() + 1);
+    }
+    m_holdsGate = false;
+    m_checkpointPending = false;
+    ObjectPool::Cando = true;
+    DataManager::addLevelScore(1);
+    if (Config *config = Config::Instance())
+    {
+        config->CreateLevel();
+    }
+    Config::isDown = false;
+}
+
+void ClassSphere::Jelly()
+{
+    engine::Node *rect = m_Rect.Get();
+    if (rect == nullptr)
+    {
+        return;
+    }
+    // A jelly still running from the previous merge would end on the old size.
+    engine::Tween::KillTarget(*rect);
+    const engine::Vec2 size = rect->GetSizeDelta();
+    const float w = size.x;
+    const float h = size.y;
+    engine::Sequence::Create()
+        .Append(engine::Tween::SizeDelta(*rect, {(1.0f + X) * w, (1.0f - Y) * h}, 0.08f))
+        .Append(engine::Tween::SizeDelta(*rect, {w, h}, 0.08f))
+        .Append(engine::Tween::SizeDelta(*rect, {(1.0f - X) * w, (1.0f + Y) * h}, 0.08f))
+        .Append(engine::Tween::SizeDelta(*rect, {w, h}, 0.08f));
+}
+
+void ClassSphere::DestorGravity()
+{
+    engine::Destroy(GetNode());
+}
+
+void ClassSphere::UnspawnGravity()
+{
+    StartRoutine(UnspawnGravityRoutine());
+}
+
+engine::Routine ClassSphere::UnspawnGravityRoutine()
+{
+    co_await engine::WaitForSeconds(0.5);
+    if (ObjectPool *pool = ObjectPool::Instance())
+    {
+        pool->Unspawn(GetNode());
+    }
+    else
+    {
+        engine::Destroy(GetNode());
+    }
+}

@@ -1,0 +1,434 @@
+#include "board/Config.h"
+
+#include "analytics/AndroidSend.h"
+#include "board/ObjectPool.h"
+#include "core/Singleton.h"
+#include "data/DataManager.h"
+#include "data/IOperate.h"
+#include "data/SphereInfo.h"
+#include "engine/ComponentRegistry.h"
+#include "engine/Engine.h"
+#include "engine/Preferences.h"
+#include "engine/StaticReset.h"
+#include "engine/TemplateReader.h"
+#include "engine/physics/CircleCollider2D.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "net/HttpDataManager.h"
+
+#include <charconv>
+#include <cmath>
+
+ENGINE_REGISTER_COMPONENT(Config, "Config")
+
+engine::Ref<engine::Node> Config::SphereParent;
+engine::Ref<engine::Node> Config::SphereCreateParent;
+engine::Ref<engine::Node> Config::SphereResultParent;
+engine::Vec2 Config::QQMove;
+std::int32_t Config::id = 0;
+std::vector<std::string> Config::mList;
+bool Config::isDown = false;
+bool Config::isCanSave = false;
+bool Config::isVIbrate = true;
+bool Config::GetHttp = false;
+bool Config::Redopen = false;
+std::int32_t Config::CashCount = 0;
+bool Config::isOpenLottery = false;
+bool Config::isOpenCheckpoint = false;
+bool Config::isLevelShow = false;
+BoardHook<> Config::QQMergaFront;
+BoardHook<> Config::QQMergaDone;
+BoardHook<> Config::LevelUp;
+BoardHook<> Config::JudgeLevelUp;
+BoardHook<> Config::SetInfo;
+BoardHook<double> Config::RefreshMoney;
+BoardHook<> Config::RetryEvent;
+BoardHook<bool> Config::isWipes;
+BoardSlot<> Config::CreatRed;
+BoardHook<> Config::showRedBag;
+BoardHook<> Config::updateMoney;
+BoardSlot<engine::Node &> Config::CreatBattels;
+BoardHook<std::int32_t> Config::QQMergaSkyCart;
+
+namespace
+{
+
+[[maybe_unused]] const bool s_reset = engine::StaticReset::Register(
+    []
+    {
+        Config::SphereParent.Reset();
+        Config::SphereCreateParent.Reset();
+        Config::SphereResultParent.Reset();
+        Config::QQMove = {};
+        Config::id = 0;
+        Config::mList.clear();
+        Config::isDown = false;
+        Config::isCanSave = false;
+        Config::isVIbrate = true;
+        Config::GetHttp = false;
+        Config::Redopen = false;
+        Config::CashCount = 0;
+        Config::isOpenLottery = false;
+        Config::isOpenCheckpoint = false;
+        Config::isLevelShow = false;
+        Config::QQMergaFront.Clear();
+        Config::QQMergaDone.Clear();
+        Config::LevelUp.Clear();
+        Config::JudgeLevelUp.Clear();
+        Config::SetInfo.Clear();
+        Config::RefreshMoney.Clear();
+        Config::RetryEvent.Clear();
+        Config::isWipes.Clear();
+        Config::CreatRed.Clear();
+        Config::showRedBag.Clear();
+        Config::updateMoney.Clear();
+        Config::CreatBattels.Clear();
+        Config::QQMergaSkyCart.Clear();
+        Config::SetRandomSeed(std::random_device{}());
+    });
+
+constexpr engine::RigidbodyConstraints2D kSlotConstraints =
+    engine::RigidbodyConstraints2D::FreezePositionY | engine::RigidbodyConstraints2D::FreezeRotation;
+
+/// A whole decimal number, or nothing for any other text.
+std::optional<long long> ParseDecimal(std::string_view text)
+{
+    long long value = 0;
+    const char *end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc{} || ptr != end)
+    {
+        return std::nullopt;
+    }
+    return value;
+}
+
+/// The number in its default text form: whole numbers without a fraction.
+std::string NumberText(double value)
+{
+    if (value == std::floor(value) && std::fabs(value) < 1e15)
+    {
+        return std::to_string(static_cast<long long>(value));
+    }
+    char buffer[32];
+    auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return ec == std::errc{} ? std::string(buffer, ptr) : std::to_string(value);
+}
+
+void Prepare(ClassSphere &sphere)
+{
+    if (auto *circle = sphere.Circle())
+    {
+        circle->SetEnabled(false);
+    }
+}
+
+} // namespace
+
+std::mt19937 &Config::Random()
+{
+    static std::mt19937 random(std::random_device{}());
+    return random;
+}
+
+void Config::SetRandomSeed(std::uint32_t seed)
+{
+    Random().seed(seed);
+}
+
+bool Config::isExistsFile()
+{
+    return Singleton<IOperate>::Instance().isExistsFile("Config.txt");
+}
+
+bool Config::m_First()
+{
+    return engine::Preferences::Get().GetInt("First", 0) == 1;
+}
+
+void Config::SetFirst()
+{
+    auto &prefs = engine::Preferences::Get();
+    prefs.SetInt("First", prefs.GetInt("First", 0) + 1);
+}
+
+std::int32_t Config::RVNUM()
+{
+    return engine::Preferences::Get().GetInt("RVNUM", 0);
+}
+
+void Config::setRVNUM(std::int32_t value)
+{
+    engine::Preferences::Get().SetInt("RVNUM", value);
+}
+
+std::int32_t Config::getPowBy(int n)
+{
+    return static_cast<std::int32_t>(std::int64_t{1} << n);
+}
+
+std::int32_t Config::getLevelScore()
+{
+    return getPowBy(DataManager::getLevelScore() + 8);
+}
+
+std::array<std::int32_t, 4> Config::m_GetStartIndex()
+{
+    const int e0 = std::max(DataManager::getLevelScore() - 2, 1);
+    return {getPowBy(e0), getPowBy(e0 + 1), getPowBy(e0 + 2), getPowBy(e0 + 3)};
+}
+
+std::int32_t Config::getResult(std::span<const std::int32_t> rate, std::int32_t total)
+{
+    if (total < 1)
+    {
+        return 0;
+    }
+    std::uniform_int_distribution<std::int32_t> draw(1, total);
+    const std::int32_t r = draw(Random());
+    std::int32_t sum = 0;
+    for (std::size_t i = 0; i < rate.size(); ++i)
+    {
+        sum += rate[i];
+        if (sum > r)
+        {
+            return static_cast<std::int32_t>(i);
+        }
+    }
+    return 0;
+}
+
+ClassSphere *Config::CreateSphere(engine::Node &parent, double value, engine::Vec2 pos, ClassSphere::Type type)
+{
+    ObjectPool *pool = ObjectPool::Instance();
+    ClassSphere *sphere = pool != nullptr ? pool->Spawn<ClassSphere>("m_Sphere", &parent) : nullptr;
+    if (sphere == nullptr)
+    {
+        return nullptr;
+    }
+    if (auto *body = sphere->Rigidbody())
+    {
+        body->SetConstraints(kSlotConstraints);
+    }
+    sphere->SetSphereType(type);
+    if (type == ClassSphere::Type::nomal)
+    {
+        sphere->SetSphereNum(static_cast<float>(value));
+    }
+    id += 1;
+    sphere->id = id;
+    engine::Node &node = sphere->GetNode();
+    node.SetAnchoredPosition3D({pos.x, pos.y, 0.0f});
+    node.SetLocalScale({1.0f, 1.0f, 1.0f});
+    node.SetName("Sphere_" + NumberText(value));
+    return sphere;
+}
+
+void Config::CreateDefute()
+{
+    engine::Node *slot = SphereCreateParent.Get();
+    if (slot == nullptr)
+    {
+        return;
+    }
+    const auto ladder = m_GetStartIndex();
+    const std::int32_t idx = isRangeResult ? getResult(m_StartRange, 100) : std::clamp(m_Result, 0, 3);
+    const std::int32_t value = ladder[static_cast<std::size_t>(idx)];
+
+    ClassSphere *sphere = nullptr;
+    if (slot->ChildCount() > 0)
+    {
+        sphere = slot->GetChild(0)->GetComponent<ClassSphere>();
+        if (sphere != nullptr)
+        {
+            sphere->GetNode().SetAnchoredPosition({0.0f, -100.0f});
+            sphere->GetNode().SetLocalScale({1.0f, 1.0f, 1.0f});
+        }
+    }
+    else
+    {
+        sphere = CreateSphere(*slot, value, {0.0f, -100.0f}, ClassSphere::Type::nomal);
+    }
+    if (sphere == nullptr)
+    {
+        return;
+    }
+    const float num = sphere->SphereNum();
+    const int l = num >= 1.0f ? static_cast<int>(std::log2(num)) : 0;
+    const float y = l > 7 ? -100.0f - 10.0f * static_cast<float>(l - 7) : -100.0f;
+    sphere->GetNode().SetAnchoredPosition({0.0f, y});
+    Prepare(*sphere);
+}
+
+void Config::CreateTypeSphere(ClassSphere::Type type)
+{
+    engine::Node *slot = SphereCreateParent.Get();
+    if (slot == nullptr)
+    {
+        return;
+    }
+    ClassSphere *sphere = slot->ChildCount() > 0 ? slot->GetChild(0)->GetComponent<ClassSphere>() : nullptr;
+    if (sphere != nullptr)
+    {
+        sphere->SetSphereType(type);
+        sphere->GetNode().SetAnchoredPosition({0.0f, -100.0f});
+        sphere->GetNode().SetLocalScale({1.0f, 1.0f, 1.0f});
+    }
+    else
+    {
+        sphere = CreateSphere(*slot, 0.0, {0.0f, -100.0f}, type);
+    }
+    if (sphere != nullptr)
+    {
+        Prepare(*sphere);
+    }
+}
+
+void Config::CreateLevel()
+{
+    engine::Node *display = SphereResultParent.Get();
+    if (display == nullptr)
+    {
+        return;
+    }
+    const std::int32_t number = getLevelScore();
+    ClassSphere *sphere = display->ChildCount() > 0 ? display->GetChild(0)->GetComponent<ClassSphere>() : nullptr;
+    if (sphere != nullptr)
+    {
+        sphere->SetSphereNum(static_cast<float>(number));
+    }
+    else
+    {
+        sphere = CreateSphere(*display, number, {0.0f, -100.0f}, ClassSphere::Type::nomal);
+        if (sphere == nullptr)
+        {
+            return;
+        }
+        // The display sphere never moves or touches anything.
+        if (auto *circle = sphere->Circle())
+        {
+            circle->SetEnabled(false);
+            engine::Destroy(*circle);
+        }
+        if (auto *body = sphere->Rigidbody())
+        {
+            engine::Destroy(*body);
+        }
+    }
+    sphere->GetNode().SetSizeDelta({150.0f, 150.0f});
+}
+
+void Config::Save()
+{
+    if (!isCanSave)
+    {
+        return;
+    }
+    DataManager::getSphereInfo(std::vector<SphereInfo>{});
+    engine::Node *board = SphereParent.Get();
+    if (board == nullptr)
+    {
+        return;
+    }
+    for (std::size_t i = 0; i < board->ChildCount(); ++i)
+    {
+        engine::Node *child = board->GetChild(i);
+        auto *body = child->GetComponent<engine::Rigidbody2D>();
+        if (body != nullptr && body->GetGravityScale() == 0.0f)
+        {
+            break; // in flight: this and every later child were launched after the landed ones
+        }
+        if (!child->ActiveSelf())
+        {
+            continue;
+        }
+        auto *sphere = child->GetComponent<ClassSphere>();
+        if (sphere == nullptr)
+        {
+            continue;
+        }
+        SphereInfo info;
+        info.id = sphere->id;
+        const engine::Vec2 pos = child->GetAnchoredPosition();
+        info.pos = {static_cast<double>(pos.x), static_cast<double>(pos.y)};
+        info.num = static_cast<double>(sphere->SphereNum());
+        DataManager::addSphereInfo(info);
+    }
+}
+
+void Config::SetFreeZeAll(bool isTrue)
+{
+    engine::Node *board = SphereParent.Get();
+    if (board == nullptr)
+    {
+        return;
+    }
+    using C = engine::RigidbodyConstraints2D;
+    for (std::size_t i = 0; i < board->ChildCount(); ++i)
+    {
+        engine::Node *child = board->GetChild(i);
+        auto *body = child->ActiveSelf() ? child->GetComponent<engine::Rigidbody2D>() : nullptr;
+        if (body == nullptr)
+        {
+            continue;
+        }
+        body->SetConstraints(isTrue ? (C::FreezePositionX | C::FreezePositionY | C::FreezeRotation)
+                                    : C::FreezeRotation);
+        if (body->GetGravityScale() == 0.0f)
+        {
+            body->SetVelocity(QQMove);
+        }
+    }
+}
+
+int Config::isUpdate()
+{
+    const UpdateConfig info = HttpDataManager::GetUpdateInfo();
+    return isUpdate(UpdateVersions{info.force_version, info.latest_version}, AndroidSend::getNative("Code"));
+}
+
+int Config::isUpdate(const std::optional<UpdateVersions> &info, std::string_view installedCode)
+{
+    if (!info)
+    {
+        return kUpdateNone;
+    }
+    if (installedCode.empty())
+    {
+        return kUpdateRequired;
+    }
+    const auto installed = ParseDecimal(installedCode);
+    const auto force = ParseDecimal(info->force_version);
+    if (!installed || !force)
+    {
+        return kUpdateCheckFailed;
+    }
+    if (*force >= *installed)
+    {
+        return kUpdateRequired;
+    }
+    const auto latest = ParseDecimal(info->latest_version);
+    if (!latest)
+    {
+        return kUpdateCheckFailed;
+    }
+    return *installed < *latest ? kUpdateOptional : kUpdateNone;
+}
+
+void Config::Deserialize(engine::TemplateReader &reader)
+{
+    reader.Read("isMerga", isMerga);
+    reader.Read("isRangeResult", isRangeResult);
+    reader.Read("m_Result", m_Result);
+    if (reader.Has("m_StartRange") && reader.Json()["m_StartRange"].is_array() &&
+        reader.Json()["m_StartRange"].size() == m_StartRange.size())
+    {
+        for (std::size_t i = 0; i < m_StartRange.size(); ++i)
+        {
+            const auto &w = reader.Json()["m_StartRange"][i];
+            if (w.is_number_integer())
+            {
+                m_StartRange[i] = w.get<std::int32_t>();
+            }
+        }
+    }
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "board/BoardHook.h"
+#include "board/BoardSingleton.h"
+#include "board/ClassSphere.h"
+#include "engine/Math.h"
+#include "engine/Node.h"
+#include "engine/Ref.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// The board controller: knows the board nodes, creates, saves and freezes spheres, and holds
+/// the game-wide hooks through which spheres, dialogs and the main scene talk.
+class Config : public BoardSingleton<Config>
+{
+  public:
+    /// The two version texts of the update information.
+    struct UpdateVersions
+    {
+        std::string force_version;
+        std::string latest_version;
+    };
+    /// What isUpdate answers.
+    static constexpr int kUpdateOptional = 1;
+    static constexpr int kUpdateNone = 2;
+    static constexpr int kUpdateRequired = 3;
+    /// The check could not be made (a version text is not a decimal number): no dialog.
+    static constexpr int kUpdateCheckFailed = 0;
+
+    // Board nodes, set by the main scene.
+    static engine::Ref<engine::Node> SphereParent;
+    static engine::Ref<engine::Node> SphereCreateParent;
+    static engine::Ref<engine::Node> SphereResultParent;
+
+    // Shared state.
+    static engine::Vec2 QQMove;
+    static std::int32_t id;
+    static std::vector<std::string> mList;
+    static bool isDown;
+    static bool isCanSave;
+    static bool isVIbrate;
+    static bool GetHttp;
+    static bool Redopen;
+    static std::int32_t CashCount;
+    static bool isOpenLottery;
+    static bool isOpenCheckpoint;
+    static bool isLevelShow;
+
+    // Hooks.
+    static BoardHook<> QQMergaFront;
+    static BoardHook<> QQMergaDone;
+    static BoardHook<> LevelUp;
+    static BoardHook<> JudgeLevelUp;
+    static BoardHook<> SetInfo;
+    static BoardHook<double> RefreshMoney;
+    static BoardHook<> RetryEvent;
+    static BoardHook<bool> isWipes;
+    static BoardSlot<> CreatRed;
+    static BoardHook<> showRedBag;
+    static BoardHook<> updateMoney;
+    static BoardSlot<engine::Node &> CreatBattels;
+    static BoardHook<std::int32_t> QQMergaSkyCart;
+
+    // Scene fields.
+    bool isMerga = false;
+    bool isRangeResult = true;
+    std::int32_t m_Result = 0;
+    std::array<std::int32_t, 4> m_StartRange{40, 30, 20, 10};
+
+    /// Whether the player file exists.
+    static bool isExistsFile();
+    /// True during the first start after installation.
+    static bool m_First();
+    /// The checkpoint number: 256 in a new game, doubling with every checkpoint passed.
+    static std::int32_t getLevelScore();
+    /// The four numbers a new sphere can carry.
+    static std::array<std::int32_t, 4> m_GetStartIndex();
+    static std::int32_t RVNUM();
+    static void setRVNUM(std::int32_t value);
+
+    static void SetFirst();
+    static std::int32_t getPowBy(int n);
+    /// A weighted draw: r uniform in 1..total, the first index whose running sum exceeds r, else 0.
+    static std::int32_t getResult(std::span<const std::int32_t> rate, std::int32_t total);
+    /// Seeds the draws of getResult (the board's only randomness), for reproducible games.
+    static void SetRandomSeed(std::uint32_t seed);
+
+    /// Prepares the next sphere in the launch slot.
+    void CreateDefute();
+    /// A new sphere under `parent`, or null when the sphere template is missing.
+    ClassSphere *CreateSphere(engine::Node &parent, double value, engine::Vec2 pos, ClassSphere::Type type);
+    /// Turns the launch slot's sphere into a special sphere.
+    void CreateTypeSphere(ClassSphere::Type type);
+    /// Updates the checkpoint display.
+    void CreateLevel();
+    /// Writes the landed spheres into the player record.
+    void Save();
+    /// Freezes (true) or unfreezes the board; a sphere in flight gets its launch velocity back.
+    void SetFreeZeAll(bool isTrue);
+    /// The update check with the cached update information and the installed version code.
+    static int isUpdate();
+    /// 1: an optional update exists, 2: no update, 3: an update is required, 0: the check failed.
+    static int isUpdate(const std::optional<UpdateVersions> &info, std::string_view installedCode);
+
+    void Deserialize(engine::TemplateReader &reader) override;
+
+  private:
+    static std::mt19937 &Random();
+};

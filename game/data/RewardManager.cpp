@@ -1,0 +1,152 @@
+#include "data/RewardManager.h"
+
+#include "board/Config.h"
+#include "core/LogUtil.h"
+#include "data/DataManager.h"
+#include "engine/ComponentRegistry.h"
+#include "engine/Engine.h"
+#include "engine/Node.h"
+#include "engine/Resources.h"
+#include "engine/Scene.h"
+#include "engine/StaticReset.h"
+#include "engine/TextAsset.h"
+
+ENGINE_REGISTER_COMPONENT(RewardManager, "RewardManager")
+
+std::optional<std::vector<RewardInfo>> RewardManager::mCurrentList;
+
+namespace
+{
+
+[[maybe_unused]] const bool s_reset = engine::StaticReset::Register([] { RewardManager::mCurrentList.reset(); });
+
+engine::Ref<engine::Node> s_root;
+engine::Ref<RewardManager> s_instance;
+[[maybe_unused]] const bool s_resetInstance = engine::StaticReset::Register(
+    []
+    {
+        s_root.Reset();
+        s_instance.Reset();
+    });
+
+engine::Node *FindActiveRoot(engine::Node &node)
+{
+    if (!node.ActiveInHierarchy())
+    {
+        return nullptr;
+    }
+    if (node.GetName() == "MonoSingletionRoot")
+    {
+        return &node;
+    }
+    for (std::size_t i = 0; i < node.ChildCount(); ++i)
+    {
+        if (engine::Node *found = FindActiveRoot(*node.GetChild(i)))
+        {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+RewardInfo Fallback()
+{
+    RewardInfo row;
+    row.reward = 0.01;
+    return row;
+}
+
+} // namespace
+
+RewardManager *RewardManager::Instance()
+{
+    if (!s_root)
+    {
+        engine::Node *root = nullptr;
+        auto &scene = engine::Engine::Get().GetScene();
+        for (std::size_t i = 0; i < scene.RootCount() && root == nullptr; ++i)
+        {
+            root = FindActiveRoot(*scene.GetRoot(i));
+        }
+        if (root == nullptr)
+        {
+            root = &engine::Node::Create("MonoSingletionRoot");
+            root->SetDontDestroyOnLoad();
+        }
+        s_root = engine::Ref<engine::Node>(root);
+    }
+    if (!s_instance)
+    {
+        RewardManager *instance = s_root->GetComponent<RewardManager>();
+        s_instance =
+            engine::Ref<RewardManager>(instance != nullptr ? instance : &s_root->AddComponent<RewardManager>());
+    }
+    return s_instance.Get();
+}
+
+std::string RewardManager::readFile()
+{
+    auto asset = engine::Engine::Get().GetResources().Load<engine::TextAsset>("File/number");
+    std::string text = asset ? asset->GetText() : std::string();
+    LogUtil::D("number", text);
+    return text;
+}
+
+std::vector<RewardInfo> RewardManager::getAllReward()
+{
+    std::vector<RewardInfo> rows;
+    const nlohmann::json table = nlohmann::json::parse(readFile(), nullptr, false);
+    if (table.is_array())
+    {
+        for (const auto &entry : table)
+        {
+            if (auto row = RewardInfo::FromJson(entry))
+            {
+                rows.push_back(*row);
+            }
+            else
+            {
+                LogUtil::Error("number", "skipped a malformed row: " + entry.dump());
+            }
+        }
+    }
+    LogUtil::D("number", std::to_string(rows.size()));
+    return rows;
+}
+
+RewardInfo RewardManager::getNextReward(float currentMoney)
+{
+    if (!mCurrentList)
+    {
+        mCurrentList = getAllReward();
+    }
+    auto &rows = *mCurrentList;
+    if (Config::CashCount <= 0)
+    {
+        for (const auto &row : rows)
+        {
+            if (static_cast<float>(row.money) > currentMoney)
+            {
+                return row;
+            }
+        }
+        return Fallback();
+    }
+    const int position = DataManager::getRedint();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+    {
+        RewardInfo &row = rows[i];
+        if (row.id <= position)
+        {
+            continue;
+        }
+        row.reward = row.withdraw;
+        if (Config::Redopen)
+        {
+            DataManager::setRedint(static_cast<int>(i + 1));
+            Config::Redopen = false;
+        }
+        return row;
+    }
+    return Fallback();
+}

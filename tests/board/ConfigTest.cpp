@@ -1,0 +1,206 @@
+#include "board/Config.h"
+
+#include "BoardScene.h"
+#include "board/ClassSphere.h"
+#include "data/DataManager.h"
+#include "engine/Preferences.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace
+{
+
+TEST(ConfigRules, GetResultDrawsByWeight)
+{
+    Config::SetRandomSeed(20240601);
+    const std::array<std::int32_t, 4> weights{40, 30, 20, 10};
+    std::array<int, 4> counts{};
+    constexpr int kDraws = 10000;
+    for (int i = 0; i < kDraws; ++i)
+    {
+        const int idx = Config::getResult(weights, 100);
+        ASSERT_GE(idx, 0);
+        ASSERT_LT(idx, 4);
+        ++counts[static_cast<std::size_t>(idx)];
+    }
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_NEAR(static_cast<double>(counts[i]) / kDraws, weights[i] / 100.0, 0.02) << i;
+    }
+    // Only the last chance (r = 100) falls through to index 0 with these weights.
+    const std::array<std::int32_t, 2> allFirst{101, 0};
+    EXPECT_EQ(Config::getResult(allFirst, 100), 0);
+    const std::array<std::int32_t, 2> neverReached{0, 1};
+    EXPECT_EQ(Config::getResult(neverReached, 100), 0);
+}
+
+TEST(ConfigRules, IsUpdate)
+{
+    using V = Config::UpdateVersions;
+    struct Case
+    {
+        std::optional<V> info;
+        const char *installed;
+        int expected;
+    };
+    const Case cases[] = {
+        {V{"10", "15"}, "12", Config::kUpdateOptional},     {V{"10", "15"}, "10", Config::kUpdateRequired},
+        {V{"10", "15"}, "15", Config::kUpdateNone},         {V{"0", "0"}, "20", Config::kUpdateNone},
+        {std::nullopt, "12", Config::kUpdateNone},          {V{"10", "15"}, "", Config::kUpdateRequired},
+        {V{"10", "15"}, "1.2", Config::kUpdateCheckFailed}, {V{"x", "15"}, "12", Config::kUpdateCheckFailed},
+        {V{"10", ""}, "12", Config::kUpdateCheckFailed},
+    };
+    for (const Case &c : cases)
+    {
+        EXPECT_EQ(Config::isUpdate(c.info, c.installed), c.expected)
+            << (c.info ? c.info->force_version + "/" + c.info->latest_version : "none") << " @" << c.installed;
+    }
+}
+
+class ConfigTest : public board_test::BoardScene
+{
+};
+
+TEST_F(ConfigTest, LadderAndCheckpointFollowTheLevelScore)
+{
+    EXPECT_EQ(Config::getLevelScore(), 256);
+    EXPECT_EQ(Config::m_GetStartIndex(), (std::array<std::int32_t, 4>{2, 4, 8, 16}));
+    DataManager::getLevelScore(3);
+    EXPECT_EQ(Config::m_GetStartIndex(), (std::array<std::int32_t, 4>{2, 4, 8, 16}));
+    EXPECT_EQ(Config::getLevelScore(), 2048);
+    DataManager::getLevelScore(5);
+    EXPECT_EQ(Config::m_GetStartIndex(), (std::array<std::int32_t, 4>{8, 16, 32, 64}));
+}
+
+TEST_F(ConfigTest, CreateDefuteKeepsTheWaitingSphereAndPlacesLargeOnesLower)
+{
+    Cfg().isRangeResult = false;
+    Cfg().m_Result = 3;
+    DataManager::getLevelScore(7); // ladder 32 … 256
+    Cfg().CreateDefute();
+    engine::Node &slot = *Config::SphereCreateParent;
+    ASSERT_EQ(slot.ChildCount(), 1u);
+    auto *waiting = slot.GetChild(0)->GetComponent<ClassSphere>();
+    EXPECT_EQ(waiting->SphereNum(), 256.0f);
+    EXPECT_EQ(waiting->GetNode().GetAnchoredPosition(), engine::Vec2(0, -110));
+    EXPECT_EQ(waiting->GetNode().GetName(), "Sphere_256");
+    EXPECT_FALSE(waiting->Circle()->IsEnabled());
+    using C = engine::RigidbodyConstraints2D;
+    EXPECT_EQ(waiting->Rigidbody()->GetConstraints(), C::FreezePositionY | C::FreezeRotation);
+
+    // A special sphere waiting in the slot survives the next CreateDefute (a restart).
+    Cfg().CreateTypeSphere(ClassSphere::Type::gravity);
+    Cfg().m_Result = 0;
+    Cfg().CreateDefute();
+    ASSERT_EQ(slot.ChildCount(), 1u);
+    EXPECT_EQ(slot.GetChild(0)->GetComponent<ClassSphere>(), waiting);
+    EXPECT_EQ(waiting->SphereType(), ClassSphere::Type::gravity);
+    EXPECT_EQ(waiting->SphereNum(), 256.0f);
+}
+
+TEST_F(ConfigTest, IdsGrowWithEverySphere)
+{
+    const int before = Config::id;
+    Cfg().CreateLevel();
+    ClassSphere &a = Landed(2, {-200, 0});
+    ClassSphere &b = Landed(2, {200, 0});
+    EXPECT_EQ(b.id, a.id + 1);
+    EXPECT_EQ(a.id, before + 2);
+    auto *display = Config::SphereResultParent->GetChild(0)->GetComponent<ClassSphere>();
+    EXPECT_EQ(display->SphereNum(), 256.0f);
+    EXPECT_EQ(display->GetNode().GetSizeDelta(), engine::Vec2(150, 150));
+    Step(1);
+    EXPECT_EQ(display->Rigidbody(), nullptr);
+    EXPECT_EQ(display->Circle(), nullptr);
+}
+
+TEST_F(ConfigTest, SaveStopsAtTheFirstSphereInFlight)
+{
+    Config::isCanSave = false;
+    Landed(2, {-300, 800});
+    Cfg().Save();
+    EXPECT_TRUE(DataManager::getSphereInfo().empty());
+
+    Config::isCanSave = true;
+    ClassSphere &b = Landed(4, {300, 800});
+    Cfg().CreateDefute();
+    Launch(380.0f);
+    Landed(8, {0, 300}); // made after the launch: not saved
+    Cfg().Save();
+    const auto saved = DataManager::getSphereInfo();
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[0].num, 2.0);
+    EXPECT_EQ(saved[1].id, b.id);
+    EXPECT_EQ(saved[1].num, 4.0);
+    EXPECT_EQ(saved[1].pos[0], 300.0);
+    EXPECT_EQ(saved[1].pos[1], 800.0);
+}
+
+TEST_F(ConfigTest, UnfreezingGivesAFlyingSphereItsLaunchVelocityBack)
+{
+    ClassSphere &resting = Landed(2, {-400, 880});
+    Cfg().CreateDefute();
+    ClassSphere &flying = Launch(390.0f);
+    const engine::Vec2 launch = Config::QQMove;
+    Step(5);
+    Cfg().SetFreeZeAll(true);
+    Step(2);
+    const engine::Vec3 frozenAt = flying.GetNode().GetPosition();
+    Step(30);
+    EXPECT_NEAR(flying.GetNode().GetPosition().x, frozenAt.x, 0.01f);
+    EXPECT_NEAR(flying.GetNode().GetPosition().y, frozenAt.y, 0.01f);
+    Cfg().SetFreeZeAll(false);
+    EXPECT_EQ(flying.Rigidbody()->GetVelocity(), launch);
+    EXPECT_EQ(resting.Rigidbody()->GetConstraints(), engine::RigidbodyConstraints2D::FreezeRotation);
+    Step(2);
+    EXPECT_NEAR(flying.Rigidbody()->GetVelocity().x, launch.x, 0.01f);
+    EXPECT_NEAR(flying.Rigidbody()->GetVelocity().y, launch.y, 0.01f);
+    EXPECT_LT(resting.Rigidbody()->GetVelocity().Length(), 5.0f);
+}
+
+TEST_F(ConfigTest, FirstStartAndRewardedVideoCount)
+{
+    EXPECT_FALSE(Config::m_First());
+    Config::SetFirst();
+    EXPECT_TRUE(Config::m_First());
+    Config::SetFirst();
+    EXPECT_FALSE(Config::m_First());
+    EXPECT_EQ(engine::Preferences::Get().GetInt("First"), 2);
+    EXPECT_EQ(Config::RVNUM(), 0);
+    Config::setRVNUM(3);
+    EXPECT_EQ(engine::Preferences::Get().GetInt("RVNUM"), 3);
+}
+
+TEST(BoardHookTest, HandlersRunInOrderAndMayRemoveThemselves)
+{
+    BoardHook<int> hook;
+    std::vector<std::string> calls;
+    hook.Raise(1); // no handlers: nothing happens
+    BoardHook<int>::HandlerId first = 0;
+    first = hook.Add(
+        [&](int v)
+        {
+            calls.push_back("a" + std::to_string(v));
+            hook.Remove(first);
+        });
+    hook.Add(
+        [&](int v)
+        {
+            calls.push_back("b" + std::to_string(v));
+            hook.Add([&](int w) { calls.push_back("c" + std::to_string(w)); });
+        });
+    hook.Raise(1);
+    hook.Raise(2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a1", "b1", "b2", "c2"}));
+
+    BoardSlot<> slot;
+    int x = 0;
+    slot.Set([&] { x += 1; });
+    slot.Set([&] { x += 10; });
+    slot.Raise();
+    EXPECT_EQ(x, 10);
+}
+
+} // namespace

@@ -1,0 +1,106 @@
+#include "platform/Settings.h"
+
+#include "support/EngineTest.h"
+
+#include <fstream>
+#include <map>
+
+namespace
+{
+
+const std::filesystem::path kExample =
+    std::filesystem::path(MORVESSA_ASSET_DIR).parent_path() / "settings.example.json";
+
+TEST(SettingsTest, ExampleFileHasEveryValueForLocalPlay)
+{
+    std::string error;
+    const auto settings = platform::Settings::Load({kExample, {}, nullptr, {}}, error);
+    ASSERT_TRUE(settings) << error;
+    EXPECT_TRUE(settings->MissingOnlineFields().empty());
+    EXPECT_EQ(settings->GetOr("server.debug_url"), "http://127.0.0.1:8787");
+    EXPECT_TRUE(settings->HostEnabled());
+    EXPECT_EQ(settings->SecretValues().size(), 3u); // key, IV, statistics key
+}
+
+TEST(SettingsTest, NoFileRunsOfflineWithoutSecrets)
+{
+    const auto dir = testing_support::MakeTempDir("morvessa-settings-");
+    std::string error;
+    const auto settings = platform::Settings::Load({{}, dir, nullptr, {}}, error);
+    ASSERT_TRUE(settings) << error;
+    EXPECT_EQ(settings->MissingOnlineFields(),
+              (std::vector<std::string>{"server.debug_url", "cipher.key", "cipher.iv"}));
+    EXPECT_FALSE(settings->Has("sdk.umeng_id"));
+    EXPECT_EQ(settings->GetOr("sdk.channel"), "qlm"); // not a secret: it has a default
+    EXPECT_FALSE(settings->HostEnabled());
+    std::filesystem::remove_all(dir);
+}
+
+TEST(SettingsTest, EnvironmentBeatsTheFileAndTheCommandLineBeatsBoth)
+{
+    const std::map<std::string, std::string> env = {{"MORVESSA_SERVER_TYPE", "RELEASE"},
+                                                    {"MORVESSA_SDK_CHANNEL", "vivo"}};
+    std::string error;
+    const auto settings = platform::Settings::Load({kExample,
+                                                    {},
+                                                    [&env](const char *name)
+                                                    {
+                                                        auto it = env.find(name);
+                                                        return it == env.end() ? nullptr : it->second.c_str();
+                                                    },
+                                                    {"sdk.channel=oppo", "host.enabled=false"}},
+                                                   error);
+    ASSERT_TRUE(settings) << error;
+    EXPECT_EQ(settings->GetOr("server.type"), "RELEASE");
+    EXPECT_EQ(settings->GetOr("sdk.channel"), "oppo");
+    EXPECT_FALSE(settings->HostEnabled());
+}
+
+TEST(SettingsTest, WrongFormsNameTheFieldAndNeverTheValue)
+{
+    struct Case
+    {
+        const char *json;
+        const char *field;
+    };
+    const Case cases[] = {
+        {R"({"cipher": {"iv": "12345"}})", "cipher.iv"},
+        {R"({"cipher": {"key": "short-secret"}})", "cipher.key"},
+        {R"({"server": {"debug_url": "http://127.0.0.1:8787/"}})", "server.debug_url"},
+        {R"({"server": {"debug_url": "ftp://x"}})", "server.debug_url"},
+        {R"({"server": {"type": "PROD"}})", "server.type"},
+        {R"({"sdk": {"wx_app_id": "wx12"}})", "sdk.wx_app_id"},
+        {R"({"analytics": {"app_id": "0123456789ABCDEF0123456789ABCDEF"}})", "analytics.app_id"},
+        {R"({"support": {"mail": "nobody"}})", "support.mail"},
+        {R"({"sdk": {"version_code": 19}})", "sdk.version_code"},
+        {R"({"host": {"enabled": "yes"}})", "host.enabled"},
+        {R"({"pages": []})", "pages"},
+    };
+    for (const Case &c : cases)
+    {
+        std::string error;
+        EXPECT_FALSE(platform::Settings::Parse(c.json, "settings file x.json", error)) << c.json;
+        EXPECT_NE(error.find(std::string("\"") + c.field + "\""), std::string::npos) << error;
+        EXPECT_NE(error.find("x.json"), std::string::npos) << error;
+        EXPECT_EQ(error.find("short-secret"), std::string::npos) << error;
+    }
+}
+
+TEST(SettingsTest, NamedFileThatIsMissingOrMalformedIsAnError)
+{
+    const auto dir = testing_support::MakeTempDir("morvessa-settings-");
+    std::string error;
+    EXPECT_FALSE(platform::Settings::Load({dir / "absent.json", {}, nullptr, {}}, error));
+    EXPECT_NE(error.find("absent.json"), std::string::npos);
+
+    std::ofstream(dir / "settings.json") << "{\"server\": ";
+    EXPECT_FALSE(platform::Settings::Load({{}, dir, nullptr, {}}, error));
+    EXPECT_NE(error.find((dir / "settings.json").string()), std::string::npos) << error;
+
+    EXPECT_FALSE(platform::Settings::Load({kExample, {}, nullptr, {"cipher.iv"}}, error));
+    EXPECT_FALSE(platform::Settings::Load({kExample, {}, nullptr, {"no.such=1"}}, error));
+    EXPECT_NE(error.find("no.such"), std::string::npos);
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
