@@ -9,6 +9,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using testing::ElementsAre;
 using ui_test::HookLog;
 
@@ -93,6 +95,7 @@ class ButtonExTest : public ui_test::UiFixture
         button->onUp = record("up");
         button->onDeselect = record("deselect");
         button->onClick.AddListener([this] { calls.push_back("onClick"); });
+        driver.emplace(Eng());
     }
     std::vector<std::string> Take()
     {
@@ -103,34 +106,34 @@ class ButtonExTest : public ui_test::UiFixture
 
     ButtonEx *button = nullptr;
     std::vector<std::string> calls;
-    testing_support::PointerDriver pointer{Eng()};
+    std::optional<testing_support::PointerDriver> driver;
     const engine::Vec2 centre{540.0f, 960.0f};
     const engine::Vec2 outside{50.0f, 50.0f};
 };
 
 TEST_F(ButtonExTest, ClicksGoByPointerButtonAndClickCount)
 {
-    pointer.Move(centre);
+    driver->Move(centre);
     EXPECT_THAT(Take(), ElementsAre("enter"));
-    pointer.Click(centre);
-    pointer.Click(centre);
-    pointer.Click(centre);
+    driver->Click(centre);
+    driver->Click(centre);
+    driver->Click(centre);
     EXPECT_THAT(Take(), ElementsAre("down", "up", "onClick", "left", "down", "up", "onClick", "double", "down", "up",
                                     "onClick"));
     Advance(1.0);
-    pointer.Click(centre, engine::PointerButton::Right);
-    pointer.Click(centre, engine::PointerButton::Middle);
+    driver->Click(centre, engine::PointerButton::Right);
+    driver->Click(centre, engine::PointerButton::Middle);
     EXPECT_THAT(Take(), ElementsAre("down", "up", "right", "down", "up", "middle"));
-    pointer.Move(outside);
+    driver->Move(outside);
     EXPECT_THAT(Take(), ElementsAre("exit"));
-    pointer.Click(outside);
+    driver->Click(outside);
     EXPECT_THAT(Take(), ElementsAre("deselect"));
 }
 
 TEST_F(ButtonExTest, CallbacksFireEvenWhenNotInteractableButTheClickEventDoesNot)
 {
     button->SetInteractable(false);
-    pointer.Click(centre);
+    driver->Click(centre);
     const auto got = Take();
     EXPECT_NE(std::find(got.begin(), got.end(), "left"), got.end());
     EXPECT_EQ(std::find(got.begin(), got.end(), "onClick"), got.end());
