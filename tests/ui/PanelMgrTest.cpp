@@ -43,9 +43,9 @@ TEST_F(PanelMgrTest, NomalPanelOpensAndClosesInHookOrder)
     Mgr().ActionShow = [&] { ++shows; };
     Mgr().ShowPanel(PanelName::Panel_LevelUp, {7});
 
-    EXPECT_THAT(TakeHooks(), ElementsAre("Panel_LevelUp.OnInit", "Panel_LevelUp.OnInitFront",
-                                         "Panel_LevelUp.OnInitSkinFront", "Panel_LevelUp.OnInitSkin",
-                                         "Panel_LevelUp.OnShowing", "Panel_LevelUp.OnShowed"));
+    EXPECT_THAT(TakeHooks(),
+                ElementsAre("Panel_LevelUp.OnInit", "Panel_LevelUp.OnInitFront", "Panel_LevelUp.OnInitSkinFront",
+                            "Panel_LevelUp.OnInitSkin", "Panel_LevelUp.OnShowing", "Panel_LevelUp.OnShowed"));
     EXPECT_EQ(shows, 1);
     ProbePanel *panel = Panel(PanelName::Panel_LevelUp);
     ASSERT_NE(panel, nullptr);
@@ -115,7 +115,8 @@ TEST_P(PanelShowStyleTest, OpensFromItsStartAndClosesBackToIt)
     UsePanel({.name = PanelName::Panel_Gold, .show = c.style, .duration = 0.5f});
     Mgr().ShowPanel(PanelName::Panel_Gold);
     engine::Node &node = Panel(PanelName::Panel_Gold)->GetNode();
-    auto alpha = [&] {
+    auto alpha = [&]
+    {
         const auto *group = node.GetComponent<engine::CanvasGroup>();
         return group != nullptr ? group->GetAlpha() : 1.0f;
     };

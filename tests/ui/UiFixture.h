@@ -196,9 +196,8 @@ class UiFixture : public testing_support::EngineTest
     {
         engine::AudioSystem::ForceDummyDriver(true);
         EngineTest::SetUp();
-        m_logId = engine::Log::Subscribe([this](engine::LogLevel level, const std::string &line) {
-            logLines.push_back(std::string(engine::ToString(level)) + ": " + line);
-        });
+        m_logId = engine::Log::Subscribe([this](engine::LogLevel level, const std::string &line)
+                                         { logLines.push_back(std::string(engine::ToString(level)) + ": " + line); });
         if (withUiRoot)
         {
             canvas = Eng().GetResources().Instantiate("Prefabs/Canvas");
@@ -224,25 +223,29 @@ class UiFixture : public testing_support::EngineTest
     void UsePanel(PanelSetup setup)
     {
         const std::string name(ToString(setup.name));
-        m_panelStandIns.push_back(std::make_unique<PanelRegistry::Scoped>(
-            name, [this, setup](engine::Node &node) -> PanelBase & {
-                auto &panel = node.AddComponent<ProbePanel>();
-                panel.setup = setup;
-                panel.log = &hooks;
-                return panel;
-            }));
+        m_panelStandIns.push_back(
+            std::make_unique<PanelRegistry::Scoped>(name,
+                                                    [this, setup](engine::Node &node) -> PanelBase &
+                                                    {
+                                                        auto &panel = node.AddComponent<ProbePanel>();
+                                                        panel.setup = setup;
+                                                        panel.log = &hooks;
+                                                        return panel;
+                                                    }));
     }
     void UseScene(SceneType type, bool keep = false, std::string skinPath = {})
     {
-        m_sceneStandIns.push_back(std::make_unique<SceneRegistry::Scoped>(
-            std::string(ToString(type)), [this, type, keep, skinPath](engine::Node &node) -> SceneBase & {
-                auto &scene = node.AddComponent<ProbeScene>();
-                scene.sceneType = type;
-                scene.keep = keep;
-                scene.skinPath = skinPath;
-                scene.log = &hooks;
-                return scene;
-            }));
+        m_sceneStandIns.push_back(
+            std::make_unique<SceneRegistry::Scoped>(std::string(ToString(type)),
+                                                    [this, type, keep, skinPath](engine::Node &node) -> SceneBase &
+                                                    {
+                                                        auto &scene = node.AddComponent<ProbeScene>();
+                                                        scene.sceneType = type;
+                                                        scene.keep = keep;
+                                                        scene.skinPath = skinPath;
+                                                        scene.log = &hooks;
+                                                        return scene;
+                                                    }));
     }
     ProbePanel *Panel(PanelName name)
     {
