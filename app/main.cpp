@@ -2,6 +2,8 @@
 #include "AppOptions.h"
 #include "core/GameRunner.h"
 
+#include <SDL.h>
+
 #include <iostream>
 
 int main(int argc, char **argv)
@@ -28,5 +30,8 @@ int main(int argc, char **argv)
     config.settingOverrides = options->settingOverrides;
     config.screenshot = options->screenshot;
     config.fontPath = options->font;
-    return GameRunner::Run(config);
+    const int exitCode = GameRunner::Run(config);
+    // After every engine service closed its part of SDL: releases what SDL keeps process-wide (D-Bus and the like).
+    SDL_Quit();
+    return exitCode;
 }

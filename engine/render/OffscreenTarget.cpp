@@ -10,7 +10,7 @@ namespace engine
 
 std::unique_ptr<OffscreenTarget> OffscreenTarget::Create(int width, int height)
 {
-    SDL_Surface *surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface *surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (surface == nullptr)
     {
         Log::Error(std::string("cannot make an offscreen surface: ") + SDL_GetError());

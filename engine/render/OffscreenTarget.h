@@ -26,7 +26,7 @@ class OffscreenTarget final : public RenderTarget
     }
     int GetWidth() const override;
     int GetHeight() const override;
-    /// The pixels drawn so far (SDL_PIXELFORMAT_RGBA32).
+    /// The pixels drawn so far (SDL_PIXELFORMAT_ARGB8888: the software renderer blits fastest into it).
     SDL_Surface *GetSurface() const
     {
         return m_surface;

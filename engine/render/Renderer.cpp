@@ -49,6 +49,11 @@ struct Affine
     {
         return std::abs(axisX.y) < 1e-4f && std::abs(axisY.x) < 1e-4f;
     }
+    /// Axis-aligned and not mirrored: node space x right, y up maps to pixels right and down.
+    bool IsUpright() const
+    {
+        return IsAxisAligned() && axisX.x > 0.0f && axisY.y < 0.0f;
+    }
 };
 
 SDL_Color ToSdl(Color c, float alpha)
@@ -65,8 +70,10 @@ Color LerpColor(Color a, Color b, float t)
 class GeometryBuilder
 {
   public:
-    GeometryBuilder(std::vector<SDL_Vertex> &vertices, std::vector<int> &indices)
-        : m_vertices(vertices), m_indices(indices)
+    using RectQuad = Renderer::RectQuad;
+
+    GeometryBuilder(std::vector<SDL_Vertex> &vertices, std::vector<int> &indices, std::vector<RectQuad> &rects)
+        : m_vertices(vertices), m_indices(indices), m_rects(rects)
     {
     }
 
@@ -87,6 +94,14 @@ class GeometryBuilder
         {
             return;
         }
+        if (map.IsUpright())
+        {
+            const Vec2 topLeft = map.Apply({min.x, max.y});
+            const Vec2 bottomRight = map.Apply({max.x, min.y});
+            m_rects.push_back({topLeft.x, topLeft.y, bottomRight.x - topLeft.x, bottomRight.y - topLeft.y, uvMin.x,
+                               1.0f - uvMax.y, uvMax.x, 1.0f - uvMin.y, color.r, color.g, color.b, color.a});
+            return;
+        }
         const int a = Vertex(map.Apply(min), color, uvMin);
         const int b = Vertex(map.Apply({max.x, min.y}), color, {uvMax.x, uvMin.y});
         const int c = Vertex(map.Apply(max), color, uvMax);
@@ -98,6 +113,7 @@ class GeometryBuilder
   private:
     std::vector<SDL_Vertex> &m_vertices;
     std::vector<int> &m_indices;
+    std::vector<RectQuad> &m_rects;
 };
 
 float OriginAngle(FillOrigin origin)
@@ -393,10 +409,49 @@ void Renderer::ApplyClip(const DrawItem &item)
 
 void Renderer::Submit(SDL_Texture *texture)
 {
+    SDL_Renderer *sdl = m_target->GetSdlRenderer();
+    if (!m_rects.empty())
+    {
+        int tw = 1;
+        int th = 1;
+        if (texture != nullptr)
+        {
+            SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+        }
+        for (const RectQuad &q : m_rects)
+        {
+            const SDL_FRect dst{q.x, q.y, q.w, q.h};
+            if (texture == nullptr)
+            {
+                // Opaque fills need no blending; in software that is the difference between a memset and a blend.
+                SDL_SetRenderDrawBlendMode(sdl, q.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                SDL_SetRenderDrawColor(sdl, q.r, q.g, q.b, q.a);
+                SDL_RenderFillRectF(sdl, &dst);
+                SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+            }
+            else
+            {
+                const int x0 = static_cast<int>(std::lround(q.u0 * static_cast<float>(tw)));
+                const int y0 = static_cast<int>(std::lround(q.v0 * static_cast<float>(th)));
+                const int x1 = static_cast<int>(std::lround(q.u1 * static_cast<float>(tw)));
+                const int y1 = static_cast<int>(std::lround(q.v1 * static_cast<float>(th)));
+                if (x1 <= x0 || y1 <= y0)
+                {
+                    continue;
+                }
+                const SDL_Rect src{x0, y0, x1 - x0, y1 - y0};
+                SDL_SetTextureColorMod(texture, q.r, q.g, q.b);
+                SDL_SetTextureAlphaMod(texture, q.a);
+                SDL_RenderCopyF(sdl, texture, &src, &dst);
+            }
+            ++m_stats.geometryCalls;
+        }
+        m_rects.clear();
+    }
     if (!m_indices.empty())
     {
-        SDL_RenderGeometry(m_target->GetSdlRenderer(), texture, m_vertices.data(), static_cast<int>(m_vertices.size()),
-                           m_indices.data(), static_cast<int>(m_indices.size()));
+        SDL_RenderGeometry(sdl, texture, m_vertices.data(), static_cast<int>(m_vertices.size()), m_indices.data(),
+                           static_cast<int>(m_indices.size()));
         ++m_stats.geometryCalls;
     }
     m_vertices.clear();
@@ -450,7 +505,7 @@ void Renderer::DrawImage(const Image &image, float alpha)
         return;
     }
     SDL_Texture *texture = TextureFor(image.GetSprite());
-    GeometryBuilder geo(m_vertices, m_indices);
+    GeometryBuilder geo(m_vertices, m_indices, m_rects);
     BuildImage(geo, image, Affine::ForNode(image.GetNode()), color);
     Submit(texture);
 }
@@ -572,7 +627,7 @@ void Renderer::DrawText(const Text &text, float alpha)
         const Vec2 corner = map.Apply({x, y + h});
         map.origin += Vec2{std::round(corner.x) - corner.x, std::round(corner.y) - corner.y};
     }
-    GeometryBuilder geo(m_vertices, m_indices);
+    GeometryBuilder geo(m_vertices, m_indices, m_rects);
     geo.Quad(map, {x, y}, {x + w, y + h}, {0.0f, 0.0f}, {1.0f, 1.0f}, ToSdl({1.0f, 1.0f, 1.0f, 1.0f}, alpha));
     Submit(entry->texture);
 }
@@ -584,7 +639,7 @@ void Renderer::DrawParticles(const ParticleBurst &burst, float alpha)
         return;
     }
     const Affine map = Affine::ForNode(burst.GetNode());
-    GeometryBuilder geo(m_vertices, m_indices);
+    GeometryBuilder geo(m_vertices, m_indices, m_rects);
     for (const ParticleBurst::Particle &p : burst.GetParticles())
     {
         const float t = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
@@ -635,7 +690,7 @@ void Renderer::DrawTrail(const Trail &trail, float alpha)
         return;
     }
     const float scale = Screen::GetScale();
-    GeometryBuilder geo(m_vertices, m_indices);
+    GeometryBuilder geo(m_vertices, m_indices, m_rects);
     int previousLeft = -1;
     int previousRight = -1;
     const std::size_t n = samples.size();

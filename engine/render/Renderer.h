@@ -118,10 +118,22 @@ class Renderer final : public EngineService
         int h = 0;
         bool operator==(const PixelRect &) const = default;
     };
+
+  public:
+    /// An upright rectangle of a widget: drawn as a plain copy, far cheaper than triangles in software.
+    struct RectQuad
+    {
+        float x, y, w, h; // target pixels
+        float u0, v0, u1, v1;
+        std::uint8_t r, g, b, a;
+    };
+
+  private:
     PixelRect m_canvasArea;
     PixelRect m_currentClip;
     std::vector<SDL_Vertex> m_vertices;
     std::vector<int> m_indices;
+    std::vector<RectQuad> m_rects;
 };
 
 } // namespace engine

@@ -68,8 +68,14 @@ class RendererTest : public testing_support::EngineTest
     {
         const SDL_Surface *s = m_target->GetSurface();
         const auto *row = static_cast<const Uint8 *>(s->pixels) + y * s->pitch;
-        const Uint8 *px = row + x * 4;
-        return {px[0], px[1], px[2], px[3]};
+        Uint32 value = 0;
+        SDL_memcpy(&value, row + x * 4, sizeof value);
+        Uint8 r = 0;
+        Uint8 g = 0;
+        Uint8 b = 0;
+        Uint8 a = 0;
+        SDL_GetRGBA(value, s->format, &r, &g, &b, &a);
+        return {r, g, b, a};
     }
     /// Distinct colours in a canvas rectangle.
     std::size_t Colours(engine::Vec2 min, engine::Vec2 max) const
