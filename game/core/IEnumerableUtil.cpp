@@ -1,8 +1,15 @@
 #include "core/IEnumerableUtil.h"
 
+#include "core/TypeName.h"
 #include "engine/Asset.h"
+#include "engine/Component.h"
 #include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/NodeTemplate.h"
 #include "engine/Object.h"
+#include "engine/Ref.h"
+#include "engine/Sprite.h"
+#include "engine/TextAsset.h"
 
 #include <cctype>
 #include <cstdint>
@@ -11,12 +18,27 @@
 namespace
 {
 
-// The text of an item, or nothing for a kind the joiner does not know.
+std::string NameOf(const engine::Object *object)
+{
+    return object != nullptr ? object->GetName() : std::string();
+}
+
+template <class A> std::string NameOf(const std::shared_ptr<A> &asset)
+{
+    return asset ? asset->GetName() : std::string();
+}
+
+// The text of an item, or nothing for a kind the joiner does not know. Engine objects may come as
+// pointers or handles of the common types, assets as shared pointers of the packaged kinds.
 std::optional<std::string> ItemText(const std::any &item)
 {
     if (const auto *s = std::any_cast<std::string>(&item))
     {
         return *s;
+    }
+    if (const auto *v = std::any_cast<std::string_view>(&item))
+    {
+        return std::string(*v);
     }
     if (const auto *c = std::any_cast<const char *>(&item))
     {
@@ -28,11 +50,39 @@ std::optional<std::string> ItemText(const std::any &item)
     }
     if (const auto *o = std::any_cast<engine::Object *>(&item))
     {
-        return *o != nullptr ? (*o)->GetName() : std::string();
+        return NameOf(*o);
+    }
+    if (const auto *n = std::any_cast<engine::Node *>(&item))
+    {
+        return NameOf(*n);
+    }
+    if (const auto *c = std::any_cast<engine::Component *>(&item))
+    {
+        return NameOf(*c);
+    }
+    if (const auto *r = std::any_cast<engine::Ref<engine::Node>>(&item))
+    {
+        return NameOf(r->Get());
+    }
+    if (const auto *r = std::any_cast<engine::Ref<engine::Component>>(&item))
+    {
+        return NameOf(r->Get());
     }
     if (const auto *a = std::any_cast<std::shared_ptr<engine::Asset>>(&item))
     {
-        return *a ? (*a)->GetName() : std::string();
+        return NameOf(*a);
+    }
+    if (const auto *t = std::any_cast<std::shared_ptr<engine::NodeTemplate>>(&item))
+    {
+        return NameOf(*t);
+    }
+    if (const auto *t = std::any_cast<std::shared_ptr<engine::TextAsset>>(&item))
+    {
+        return NameOf(*t);
+    }
+    if (const auto *t = std::any_cast<std::shared_ptr<engine::Sprite>>(&item))
+    {
+        return NameOf(*t);
     }
     return std::nullopt;
 }
@@ -88,7 +138,7 @@ std::optional<std::string> IEnumerableUtil::ListToString(const std::vector<std::
         const auto text = ItemText(item);
         if (!text)
         {
-            engine::Log::Info(std::string("item的类型=") + item.type().name());
+            engine::Log::Info("item的类型=" + TypeName(item.type()));
             return std::nullopt;
         }
         result.append(_prefix).append(TrimEnding(*text)).append(_suffix).append(_separator);

@@ -7,9 +7,10 @@
 #include <string_view>
 #include <vector>
 
-/// Joins the items of a list or a dictionary into one text. Items may be texts, 32-bit integers or
-/// engine objects (nodes, components, assets — written by name); any other kind is logged and makes
-/// the result absent.
+/// Joins the items of a list or a dictionary into one text. Items may be texts (std::string,
+/// std::string_view, const char*), 32-bit integers or engine objects written by name (Object*, Node*,
+/// Component*, Ref<Node>, Ref<Component>, and shared pointers of Asset, NodeTemplate, TextAsset and
+/// Sprite); any other kind is logged and makes the result absent.
 class IEnumerableUtil
 {
   public:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/LogicBase.h"
+#include "core/TypeName.h"
 #include "engine/Component.h"
 #include "engine/Node.h"
 #include "engine/Ref.h"
@@ -21,11 +22,11 @@ class LogicMgr : public engine::Component
     {
     }
 
-    /// The single `T` of the registry, created on first request.
+    /// The single `T` of the registry, created on first request, and again after it was destroyed.
     template <class T> T *GetLogic()
     {
-        const std::string key = typeid(T).name();
-        if (auto it = dictionary.find(key); it != dictionary.end())
+        const std::string key = TypeName(typeid(T));
+        if (auto it = dictionary.find(key); it != dictionary.end() && it->second)
         {
             return dynamic_cast<T *>(it->second.Get());
         }

@@ -20,9 +20,21 @@ VoidDelegate::WithParams VoidDelegate::WithParams::From(std::function<void(const
     return callback;
 }
 
+VoidDelegate::WithParams VoidDelegate::WithParams::Keyed(std::string key, std::function<void(const ParamList &)> call)
+{
+    WithParams callback;
+    callback.m_call = std::move(call);
+    if (callback.m_call)
+    {
+        callback.m_identity = "k:" + std::move(key);
+    }
+    return callback;
+}
+
 std::map<std::string, std::vector<MsgDispatcher::LogicMsgHandler>> &MsgDispatcher::mMsgHandlerDict()
 {
-    static std::map<std::string, std::vector<LogicMsgHandler>> handlers;
+    // Never destroyed: a receiver that dies during static destruction still forgets itself safely.
+    static auto &handlers = *new std::map<std::string, std::vector<LogicMsgHandler>>();
     static const bool registered = engine::StaticReset::Register([] { handlers.clear(); });
     (void)registered;
     return handlers;

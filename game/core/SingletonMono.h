@@ -1,56 +1,59 @@
 #pragma once
 
+#include "engine/Component.h"
 #include "engine/Engine.h"
 #include "engine/Node.h"
 #include "engine/Ref.h"
 #include "engine/StaticReset.h"
 
-#include <string>
-
-/// The shared root that every SingletonMono type puts its component on.
-class MonoSingletonRoot
+namespace singleton_mono_detail
 {
-  public:
-    static constexpr const char *kName = "MonoSingletionRoot";
 
-    /// The root node: an active node of that name found in the scene, else a new one that survives
-    /// scene changes.
-    static engine::Node &Get()
+inline constexpr const char *kRootName = "MonoSingletionRoot";
+
+// One root slot for every T (an inline function has one static across the program), so that all
+// types agree on the node even when it is later renamed or switched off.
+inline engine::Node &SharedRoot()
+{
+    static engine::Ref<engine::Node> root;
+    static const bool registered = engine::StaticReset::Register([] { root.Reset(); });
+    (void)registered;
+    if (!root)
     {
-        engine::Ref<engine::Node> &root = Slot();
-        if (!root)
+        engine::Node *found = engine::Engine::Get().GetScene().Find(kRootName);
+        if (found == nullptr)
         {
-            engine::Node *found = engine::Engine::Get().GetScene().Find(kName);
-            if (found == nullptr)
-            {
-                found = &engine::Node::Create(kName);
-                found->SetDontDestroyOnLoad();
-            }
-            root = engine::Ref<engine::Node>(found);
+            found = &engine::Node::Create(kRootName);
+            found->SetDontDestroyOnLoad();
         }
-        return *root;
+        root = engine::Ref<engine::Node>(found);
     }
+    return *root;
+}
 
-  private:
-    static engine::Ref<engine::Node> &Slot()
-    {
-        static engine::Ref<engine::Node> root;
-        static const bool registered = engine::StaticReset::Register([] { root.Reset(); });
-        (void)registered;
-        return root;
-    }
-};
+} // namespace singleton_mono_detail
 
-/// A component singleton that lives on the shared "MonoSingletionRoot" node, created on first use.
+/// A component singleton created on first use. Every SingletonMono type puts its component on one
+/// shared root node, "MonoSingletionRoot", which survives scene changes.
 template <class T> class SingletonMono : public engine::Component
 {
   public:
+    static constexpr const char *MonoSingletionName = singleton_mono_detail::kRootName;
+
+    /// The shared root: an active node of that name found in the scene (left unmarked), else a new
+    /// top-level node marked to survive scene changes.
+    static engine::Node &MonoSingletionRoot()
+    {
+        return singleton_mono_detail::SharedRoot();
+    }
+
+    /// The root's `T`, added on first use.
     static T &Instance()
     {
         engine::Ref<T> &instance = Slot();
         if (!instance)
         {
-            engine::Node &root = MonoSingletonRoot::Get();
+            engine::Node &root = MonoSingletionRoot();
             T *existing = root.GetComponent<T>();
             instance = engine::Ref<T>(existing != nullptr ? existing : &root.AddComponent<T>());
         }

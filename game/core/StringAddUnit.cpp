@@ -58,9 +58,13 @@ std::string StringAddUnit::addUnit(std::int64_t value)
 
 std::string StringAddUnit::Numdispose(float num)
 {
-    if (!std::isfinite(num))
+    if (std::isnan(num))
     {
-        return "0";
+        return "NaN";
+    }
+    if (std::isinf(num))
+    {
+        return num > 0 ? "Infinity" : "-Infinity";
     }
     // The plain digits of the whole value, as the engine's fixed-point formatting writes them.
     char buffer[64];

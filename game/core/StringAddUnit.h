@@ -15,5 +15,8 @@ class StringAddUnit
     static std::string addUnit(float value);
     static std::string addUnit(std::int64_t value);
 
+    /// Numbers of 28 digits and more run past "ad": the two-letter units go on alphabetically ("ae",
+    /// "af", …), so a float's largest value still gets one ("340ah"). Non-finite values are written
+    /// as "NaN", "Infinity" and "-Infinity".
     static std::string Numdispose(float num);
 };

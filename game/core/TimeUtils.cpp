@@ -22,7 +22,8 @@ TimeUtils::DateTime TimeUtils::LocalEpoch()
 
 std::int64_t TimeUtils::DateTimeToLong(DateTime dt)
 {
-    return (dt - LocalEpoch()).count();
+    // duration_cast truncates toward zero, also for times before the epoch.
+    return std::chrono::duration_cast<std::chrono::milliseconds>(dt - LocalEpoch()).count();
 }
 
 TimeUtils::DateTime TimeUtils::LongToDateTime(std::int64_t d)
@@ -34,6 +35,6 @@ TimeUtils::DateTime TimeUtils::Now()
 {
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const auto sinceEpoch = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch());
+    const auto sinceEpoch = std::chrono::duration_cast<Ticks>(now.time_since_epoch());
     return DateTime(sinceEpoch + std::chrono::seconds(OffsetAt(seconds)));
 }

@@ -13,8 +13,9 @@ class VoidDelegate
   public:
     using ParamList = std::vector<std::any>;
 
-    /// A callback taking one list of values. Two callbacks are equal when they call the same member
-    /// function of the same object, or the same plain function; a callback made from any other
+    /// A callback taking one list of values. std::function cannot be compared, so each callback carries
+    /// an identity: two callbacks are equal when they call the same member function of the same object,
+    /// the same plain function, or were made under the same key; one made by From from any other
     /// callable is equal only to its own copies.
     class WithParams
     {
@@ -44,6 +45,9 @@ class VoidDelegate
         }
         /// Any callable; it gets an identity of its own.
         static WithParams From(std::function<void(const ParamList &)> call);
+        /// Any callable, equal to every callback made under the same `key` (a lambda registered twice
+        /// under one key is refused the second time).
+        static WithParams Keyed(std::string key, std::function<void(const ParamList &)> call);
 
         explicit operator bool() const
         {

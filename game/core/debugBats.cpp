@@ -49,8 +49,18 @@ void debugBats::Deserialize(engine::TemplateReader &reader)
 void debugBats::Awake()
 {
     ExposeOperation("ShowHide", [this] { ShowHide(); });
-    m_listener =
-        engine::Log::Subscribe([this](engine::LogLevel level, const std::string &message) { OnLog(level, message); });
+    m_listener = engine::Log::Subscribe(
+        [weak = std::weak_ptr<Buffer>(m_buffer)](engine::LogLevel level, const std::string &message)
+        {
+            if (level != engine::LogLevel::Error)
+            {
+                return;
+            }
+            if (const auto buffer = weak.lock())
+            {
+                buffer->Add("<color=#FF0000>" + message + "</color>");
+            }
+        });
 }
 
 void debugBats::OnDestroy()
@@ -67,31 +77,28 @@ void debugBats::Unsubscribe()
     }
 }
 
-void debugBats::OnLog(engine::LogLevel level, const std::string &message)
+void debugBats::Buffer::Add(const std::string &str)
 {
-    if (level == engine::LogLevel::Error)
-    {
-        AddText("<color=#FF0000>" + message + "</color>");
-    }
-}
-
-void debugBats::AddText(const std::string &str)
-{
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(mutex);
     MyStrBulder += std::to_string(count) + ":" + str + "\n";
     ++count;
 }
 
+void debugBats::AddText(const std::string &str)
+{
+    m_buffer->Add(str);
+}
+
 int debugBats::GetCount() const
 {
-    std::lock_guard lock(m_mutex);
-    return count;
+    std::lock_guard lock(m_buffer->mutex);
+    return m_buffer->count;
 }
 
 std::string debugBats::GetBuffer() const
 {
-    std::lock_guard lock(m_mutex);
-    return MyStrBulder;
+    std::lock_guard lock(m_buffer->mutex);
+    return m_buffer->MyStrBulder;
 }
 
 void debugBats::Update()
@@ -99,9 +106,9 @@ void debugBats::Update()
     std::string text;
     int lines = 0;
     {
-        std::lock_guard lock(m_mutex);
-        text = MyStrBulder;
-        lines = count;
+        std::lock_guard lock(m_buffer->mutex);
+        text = m_buffer->MyStrBulder;
+        lines = m_buffer->count;
     }
     if (auto *label = logText.Get())
     {
@@ -116,8 +123,7 @@ void debugBats::Update()
 void debugBats::ShowHide()
 {
     isShow = !isShow;
-    engine::Node &node = GetNode();
-    if (engine::Node *first = node.GetChild(0))
+    if (engine::Node *first = GetNode().GetChild(0))
     {
         first->SetLocalPosition(isShow ? engine::Vec3{-9990.0f, 0.0f, 0.0f} : engine::Vec3{});
     }

@@ -5,10 +5,9 @@
 #include "engine/Ref.h"
 #include "engine/ui/Text.h"
 
+#include <memory>
 #include <mutex>
 #include <string>
-
-class debugBats;
 
 /// The on-screen console: shows the engine log's error lines, numbered, in red.
 class debugBats : public engine::Component
@@ -17,13 +16,15 @@ class debugBats : public engine::Component
     debugBats();
     ~debugBats() override;
 
-    /// The first console made.
+    /// The first console made; null once it is gone.
     static debugBats *Instance();
 
+    /// Appends "count:str" as a new line.
     void AddText(const std::string &str);
-    /// Moves the console out of sight, or back.
+    /// Moves the console out of sight, or back. The first call hides it.
     void ShowHide();
 
+    /// Lines added so far.
     int GetCount() const;
     bool IsShow() const
     {
@@ -32,6 +33,7 @@ class debugBats : public engine::Component
     std::string GetBuffer() const;
 
     engine::Ref<engine::Text> logText;
+    /// The scrolling content's node; its rectangle grows with the lines.
     engine::Ref<engine::Node> content;
 
     void Deserialize(engine::TemplateReader &reader) override;
@@ -42,12 +44,20 @@ class debugBats : public engine::Component
     void OnDestroy() override;
 
   private:
-    void OnLog(engine::LogLevel level, const std::string &message);
+    // The log may speak from any thread and hands its listeners over before calling them, so a line
+    // can arrive after the console is gone: the listener holds this buffer weakly, never the console.
+    struct Buffer
+    {
+        mutable std::mutex mutex;
+        std::string MyStrBulder;
+        int count = 0;
+
+        void Add(const std::string &str);
+    };
+
     void Unsubscribe();
 
-    mutable std::mutex m_mutex; // the log may speak from any thread
-    std::string MyStrBulder;
-    int count = 0;
+    std::shared_ptr<Buffer> m_buffer = std::make_shared<Buffer>();
     bool isShow = false;
     engine::Log::ListenerId m_listener = 0;
 };

@@ -42,6 +42,19 @@ TEST_F(LogicMgrTest, ANewRegistryAfterTheOldNodeIsDestroyed)
     EXPECT_NE(engine::Ref<TipsLogic>(fresh), old);
 }
 
+TEST_F(LogicMgrTest, ALogicDestroyedOnItsOwnIsMadeAgain)
+{
+    LogicMgr *mgr = LogicMgr::GetInstance();
+    engine::Ref<TipsLogic> old(mgr->GetLogic<TipsLogic>());
+    engine::Destroy(old);
+    Step();
+    EXPECT_FALSE(old);
+    TipsLogic *fresh = mgr->GetLogic<TipsLogic>();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(mgr->GetLogic<TipsLogic>(), fresh);
+    EXPECT_EQ(mgr->GetNode().GetComponents<TipsLogic>().size(), 1u);
+}
+
 TEST_F(LogicMgrTest, NoRegistryIsCreatedDuringShutdown)
 {
     LogicMgr::GetInstance();
@@ -51,6 +64,23 @@ TEST_F(LogicMgrTest, NoRegistryIsCreatedDuringShutdown)
     Eng().Frame(); // the stepping helpers stop once the engine quits; the frame itself still runs
     EXPECT_FALSE(LogicMgr::hasInstance());
     EXPECT_EQ(LogicMgr::GetInstance(), nullptr);
+}
+
+TEST_F(LogicMgrTest, NoRegistryIsCreatedAfterQuitEvenIfNoneEverExisted)
+{
+    Eng().Quit();
+    EXPECT_EQ(LogicMgr::GetInstance(), nullptr);
+    EXPECT_FALSE(LogicMgr::hasInstance());
+}
+
+TEST_F(LogicMgrTest, TheQuitFlagIsClearedForTheNextRun)
+{
+    LogicMgr::GetInstance();
+    Eng().Quit();
+    RestartEngine();
+    EXPECT_FALSE(LogicMgr::isDestroying);
+    EXPECT_FALSE(LogicMgr::hasInstance());
+    EXPECT_NE(LogicMgr::GetInstance(), nullptr);
 }
 
 } // namespace

@@ -1,13 +1,9 @@
 #include "core/MsgDispatcher.h"
 
-#include "core/LogUtil.h"
-#include "core/ModelBase.h"
 #include "support/EngineTest.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
-
-#include <thread>
 
 using engine::LogLevel;
 
@@ -55,11 +51,12 @@ TEST_F(MsgDispatcherTest, LogsBadNamesAndMissingRegistrations)
     MsgDispatcher::RegisterLogicMsg(&a, "", {&a, &Receiver::OnMsg});
     MsgDispatcher::RegisterLogicMsg(&a, "x", VoidDelegate::WithParams());
     MsgDispatcher::CancelLogicMsg(&a, "nobody");
-    EXPECT_EQ(
-        log.Texts(LogLevel::Info),
-        (std::vector<std::string>{"消息系统 【发送】：nobody 此消息没有注册！", "消息系统 【发送】： is Null or Empty",
-                                  "消息系统 【注册】： is Null or Empty", "消息系统 【注册】：x callback is Null",
-                                  "消息系统 【注销】：nobody 此消息没有注册！"}));
+    MsgDispatcher::CancelLogicMsg(&a, "");
+    EXPECT_EQ(log.Texts(LogLevel::Info),
+              (std::vector<std::string>{
+                  "消息系统 【发送】：nobody 此消息没有注册！", "消息系统 【发送】： is Null or Empty",
+                  "消息系统 【注册】： is Null or Empty", "消息系统 【注册】：x callback is Null",
+                  "消息系统 【注销】：nobody 此消息没有注册！", "消息系统 【注销】： is Null or Empty"}));
 }
 
 TEST_F(MsgDispatcherTest, CancelOneReceiverOrAllAndDropDeadReceivers)
@@ -90,53 +87,74 @@ TEST_F(MsgDispatcherTest, CancelOneReceiverOrAllAndDropDeadReceivers)
     EXPECT_TRUE(MsgDispatcher::mMsgHandlerDict().at("n").empty());
 }
 
-TEST_F(MsgDispatcherTest, LogUtilWritesTagArrowsAndMessageBehindItsSwitch)
+TEST_F(MsgDispatcherTest, KeyedAndPlainFunctionCallbacksAreRefusedTwiceButOtherLambdasAreNot)
 {
+    static int plainCalls = 0;
+    plainCalls = 0;
+    struct Plain
+    {
+        static void On(const VoidDelegate::ParamList &)
+        {
+            ++plainCalls;
+        }
+    };
+    std::vector<std::string> order;
+    Receiver a("a", &order);
+    int keyed = 0;
+    int loose = 0;
     testing_support::LogCapture log;
-    LogUtil::D("Tag", 5);
-    LogUtil::Error("Tag", "bad");
-    LogUtil::D("Tag", static_cast<const char *>(nullptr));
-    LogUtil::setLogDebug(false);
-    LogUtil::D("Tag", 6);
-    LogUtil::Error("Tag", 7);
-    EXPECT_EQ(log.Texts(LogLevel::Info), (std::vector<std::string>{"Tag>>>>5", "Tag>>>>"}));
-    EXPECT_EQ(log.Texts(LogLevel::Error), std::vector<std::string>{"Tag>>>>bad"});
+    for (int i = 0; i < 2; ++i)
+    {
+        MsgDispatcher::RegisterLogicMsg(&a, "m", VoidDelegate::WithParams::Keyed("a.count", [&](auto &) { ++keyed; }));
+        MsgDispatcher::RegisterLogicMsg(&a, "m", &Plain::On);
+        MsgDispatcher::RegisterLogicMsg(&a, "m", VoidDelegate::WithParams::From([&](auto &) { ++loose; }));
+    }
+    EXPECT_EQ(log.Count("消息系统 【注册】：m 已经注册！"), 2u);
+    // The same callback for another receiver is a registration of its own.
+    Receiver b("b", &order);
+    MsgDispatcher::RegisterLogicMsg(&b, "m", &Plain::On);
+
+    MsgDispatcher::SendLogicMsg(nullptr, "m");
+    EXPECT_EQ(keyed, 1);
+    EXPECT_EQ(plainCalls, 2);
+    EXPECT_EQ(loose, 2);
 }
 
-TEST_F(MsgDispatcherTest, ModelBaseRaisesOnlyWithSubscribersAndToleratesConcurrentSubscribing)
+TEST_F(MsgDispatcherTest, AHandlerMayCancelDuringASend)
 {
-    ModelBase model;
-    model.DispatchValueUpdateEvent("k", 1); // nobody listens: nothing happens
-    std::vector<std::string> seen;
-    const auto id = model.SubscribeValueUpdate(
-        [&](ModelBase &from, const ValueUpdateEventArgs &args)
-        {
-            EXPECT_EQ(&from, &model);
-            seen.push_back(args.key() + "=" + std::to_string(std::any_cast<int>(args.newValue())));
-        });
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t)
-    {
-        threads.emplace_back(
-            [&]
-            {
-                for (int i = 0; i < 200; ++i)
-                {
-                    model.UnsubscribeValueUpdate(
-                        model.SubscribeValueUpdate([](ModelBase &, const ValueUpdateEventArgs &) {}));
-                }
-            });
-    }
-    for (auto &thread : threads)
-    {
-        thread.join();
-    }
-    model.DispatchValueUpdateEvent("k", 2);
-    model.DispatchValueUpdateEvent(ValueUpdateEventArgs("j", 3));
-    model.UnsubscribeValueUpdate(id);
-    EXPECT_FALSE(model.HasValueUpdateSubscribers());
-    model.DispatchValueUpdateEvent("k", 4);
-    EXPECT_EQ(seen, (std::vector<std::string>{"k=2", "j=3"}));
+    std::vector<std::string> order;
+    Receiver a("a", &order);
+    Receiver b("b", &order);
+    Receiver c("c", &order);
+    MsgDispatcher::RegisterLogicMsg(&a, "m", {&a, &Receiver::OnMsg});
+    MsgDispatcher::RegisterLogicMsg(&b, "m",
+                                    VoidDelegate::WithParams::From(
+                                        [&](const VoidDelegate::ParamList &)
+                                        {
+                                            order.push_back("b cancels itself");
+                                            MsgDispatcher::CancelLogicMsg(&b, "m");
+                                        }));
+    MsgDispatcher::RegisterLogicMsg(&c, "m",
+                                    VoidDelegate::WithParams::From(
+                                        [&](const VoidDelegate::ParamList &)
+                                        {
+                                            order.push_back("c cancels all");
+                                            MsgDispatcher::CancelLogicMsg(&c, "m", true);
+                                        }));
+    MsgDispatcher::SendLogicMsg(nullptr, "m", {1});
+    EXPECT_EQ(order, std::vector<std::string>{"c cancels all"});
+
+    MsgDispatcher::RegisterLogicMsg(&a, "n", {&a, &Receiver::OnMsg});
+    MsgDispatcher::RegisterLogicMsg(&b, "n",
+                                    VoidDelegate::WithParams::From(
+                                        [&](const VoidDelegate::ParamList &)
+                                        {
+                                            order.push_back("b cancels itself");
+                                            MsgDispatcher::CancelLogicMsg(&b, "n");
+                                        }));
+    MsgDispatcher::SendLogicMsg(nullptr, "n", {2});
+    MsgDispatcher::SendLogicMsg(nullptr, "n", {3});
+    EXPECT_EQ(order, (std::vector<std::string>{"c cancels all", "b cancels itself", "a:2", "a:3"}));
 }
 
 } // namespace

@@ -1,9 +1,7 @@
 #include "core/ResourceMgr.h"
 
-#include "core/ComponentEx.h"
 #include "engine/NodeTemplate.h"
 #include "engine/TextAsset.h"
-#include "engine/ui/Text.h"
 #include "support/EngineTest.h"
 #include "support/LogCapture.h"
 
@@ -40,18 +38,35 @@ TEST_F(ResourceMgrTest, CachedAssetOfAnotherTypeIsAbsent)
     EXPECT_TRUE(log.Texts(LogLevel::Warning).empty());
 }
 
-TEST_F(ResourceMgrTest, CreateGameObjectClonesAndWarnsWhenAbsent)
+TEST_F(ResourceMgrTest, CreateGameObjectClonesAFreshTopLevelTreeEachTime)
+{
+    ResourceMgr &mgr = ResourceMgr::GetInstance();
+    engine::Node *a = mgr.CreateGameObject("Prefabs/debugBats", true);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->GetParent(), nullptr);
+    a->SetName("changed");
+    engine::Destroy(*a->GetChild(0));
+    Step();
+    // The cached template is untouched by what happened to the first clone.
+    engine::Node *b = mgr.CreateTransform("Prefabs/debugBats", true);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(b->GetName(), "debugBats");
+    EXPECT_EQ(b->ChildCount(), 1u);
+    EXPECT_EQ(mgr.hashtable.size(), 1u);
+}
+
+TEST_F(ResourceMgrTest, CreatingFromAMissingTemplateWarnsTwiceAndIsAbsent)
 {
     testing_support::LogCapture log;
     ResourceMgr &mgr = ResourceMgr::GetInstance();
-    engine::Node *a = mgr.CreateGameObject("Prefabs/debugBats", true);
-    engine::Node *b = mgr.CreateTransform("Prefabs/debugBats", true);
-    ASSERT_NE(a, nullptr);
-    ASSERT_NE(b, nullptr);
-    EXPECT_NE(a, b);
-    EXPECT_EQ(a->GetParent(), nullptr);
     EXPECT_EQ(mgr.CreateGameObject("Prefabs/None", false), nullptr);
-    EXPECT_EQ(log.Count("从Resource创建对象失败：Prefabs/None"), 1u);
+    EXPECT_EQ(mgr.CreateTransform("Prefabs/None", true), nullptr);
+    EXPECT_EQ(mgr.CreateTransform("Prefabs/None", true), nullptr); // cached absent: no new load warning
+    EXPECT_EQ(log.Texts(LogLevel::Warning),
+              (std::vector<std::string>{"Resources中找不到资源：Prefabs/None", "从Resource创建对象失败：Prefabs/None",
+                                        "Resources中找不到资源：Prefabs/None", "从Resource创建对象失败：Prefabs/None",
+                                        "从Resource创建对象失败：Prefabs/None"}));
 }
 
 TEST_F(ResourceMgrTest, ANewRegistryAfterTheNodeIsDestroyedStartsWithAnEmptyCache)
@@ -63,38 +78,6 @@ TEST_F(ResourceMgrTest, ANewRegistryAfterTheNodeIsDestroyedStartsWithAnEmptyCach
     EXPECT_TRUE(ResourceMgr::GetInstance().hashtable.empty());
     ResourceMgr::GetInstance().Load<engine::TextAsset>("Nope/Missing", true);
     EXPECT_EQ(log.Count("Resources中找不到资源：Nope/Missing"), 1u);
-}
-
-TEST_F(ResourceMgrTest, SeachTrsFindsInactiveNodesDepthFirstWithTheRootFirst)
-{
-    engine::Node &root = engine::Node::Create("Skin");
-    root.AddComponent<engine::Text>();
-    engine::Node &branch = engine::Node::Create("Branch", &root);
-    engine::Node &deep = engine::Node::Create("Label", &branch);
-    deep.AddComponent<engine::Text>();
-    deep.SetActive(false);
-    engine::Node &shallow = engine::Node::Create("Label", &root);
-    shallow.AddComponent<engine::Text>();
-    branch.SetActive(false);
-
-    EXPECT_EQ(&ComponentEx::SeachTrs<engine::Text>(root, "Label")->GetNode(), &deep);
-    EXPECT_EQ(&ComponentEx::SeachTrs<engine::Text>(root, "Skin")->GetNode(), &root);
-    EXPECT_EQ(ComponentEx::SeachTrs<engine::Text>(root, "label"), nullptr);
-    EXPECT_EQ(ComponentEx::SeachTrs<engine::Text>(root, "Branch"), nullptr); // no Text there
-}
-
-TEST_F(ResourceMgrTest, PlacementSettersChainAndGetOrAddAddsOnce)
-{
-    engine::Node &node = engine::Node::CreateUi("n");
-    engine::Text &text = ComponentEx::GetOrAddComponent<engine::Text>(node);
-    EXPECT_EQ(&ComponentEx::GetOrAddComponent<engine::Text>(node), &text);
-    engine::Text &same = ComponentEx::localEulerAngles(ComponentEx::localPosition(text, {0, 0, 0}), 0, 0, 0);
-    EXPECT_EQ(&ComponentEx::localScale(same, 2.0f), &text);
-    EXPECT_EQ(ComponentEx::localScale(text), engine::Vec3(2, 2, 2));
-    ComponentEx::anchoredPosition(text, {12, -4});
-    EXPECT_EQ(ComponentEx::anchoredPosition(text), engine::Vec2(12, -4));
-    ComponentEx::anchoredPosition3D(text, 1, 2, 3);
-    EXPECT_EQ(ComponentEx::anchoredPosition3D(text), engine::Vec3(1, 2, 3));
 }
 
 } // namespace

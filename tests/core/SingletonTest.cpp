@@ -21,6 +21,20 @@ class Board : public SingletonGetMono<Board>
 {
 };
 
+// Overrides the creation hook and calls the base first, as the board's Config does.
+class Tracker : public SingletonGetMono<Tracker>
+{
+  public:
+    Tracker *seenInAwake = nullptr;
+
+  protected:
+    void Awake() override
+    {
+        SingletonGetMono<Tracker>::Awake();
+        seenInAwake = Instance();
+    }
+};
+
 class Rewards : public SingletonMono<Rewards>
 {
 };
@@ -56,6 +70,24 @@ TEST_F(SingletonTest, GetMonoKeepsTheFirstAndTakesANewOneAfterItIsDestroyed)
     EXPECT_EQ(Board::Instance(), &third);
 }
 
+TEST_F(SingletonTest, GetMonoSubclassSeesItselfRegisteredInItsOwnAwake)
+{
+    Tracker &first = Node::Create("a").AddComponent<Tracker>();
+    EXPECT_EQ(first.seenInAwake, &first);
+    Tracker &second = Node::Create("b").AddComponent<Tracker>();
+    EXPECT_EQ(second.seenInAwake, &first);
+}
+
+TEST_F(SingletonTest, GetMonoInATemplateIsClaimedWhenTheTemplateIsBuilt)
+{
+    Node &inactive = Node::Create("Holder");
+    inactive.SetActive(false);
+    Board &board = inactive.AddComponent<Board>();
+    EXPECT_EQ(Board::Instance(), nullptr); // not created yet: the node is off
+    inactive.SetActive(true);
+    EXPECT_EQ(Board::Instance(), &board);
+}
+
 TEST_F(SingletonTest, MonoSingletonsShareOneRootThatSurvivesSceneUnloads)
 {
     Rewards &rewards = Rewards::Instance();
@@ -73,6 +105,31 @@ TEST_F(SingletonTest, MonoSingletonUsesAnExistingActiveRoot)
     Rewards &rewards = Rewards::Instance();
     EXPECT_EQ(&rewards.GetNode(), &root);
     EXPECT_FALSE(root.IsDontDestroyOnLoad()); // a node that was found is not marked
+    EXPECT_EQ(&Other::Instance().GetNode(), &root);
+    EXPECT_EQ(&SingletonMono<Other>::MonoSingletionRoot(), &root);
+}
+
+TEST_F(SingletonTest, MonoSingletonIgnoresAnInactiveRootAndTakesAnExistingComponent)
+{
+    Node &off = Node::Create("MonoSingletionRoot");
+    off.SetActive(false);
+    Node &on = Node::Create("Holder");
+    Node &root = Node::Create("MonoSingletionRoot", &on); // found anywhere in the scene
+    Rewards &placed = root.AddComponent<Rewards>();
+    EXPECT_EQ(&Rewards::Instance(), &placed);
+    EXPECT_EQ(root.GetComponents<Rewards>().size(), 1u);
+    EXPECT_EQ(off.ComponentCount(), 0u);
+}
+
+TEST_F(SingletonTest, MonoSingletonGetsANewRootAfterTheOldOneIsDestroyed)
+{
+    engine::Ref<Rewards> old(Rewards::Instance());
+    engine::Destroy(old->GetNode());
+    Step();
+    EXPECT_FALSE(old);
+    Rewards &fresh = Rewards::Instance();
+    EXPECT_EQ(fresh.GetNode().GetName(), "MonoSingletionRoot");
+    EXPECT_TRUE(fresh.GetNode().IsDontDestroyOnLoad());
 }
 
 } // namespace

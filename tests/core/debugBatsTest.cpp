@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace
 {
 
@@ -30,6 +32,32 @@ TEST_F(DebugBatsTest, ShowsErrorsNumberedFromZeroButNotWarnings)
     EXPECT_EQ(bats->GetCount(), 2);
     EXPECT_EQ(bats->logText->GetText(), "0:<color=#FF0000>first failure</color>\n1:<color=#FF0000>second</color>\n");
     EXPECT_EQ(bats->content->GetSizeDelta(), engine::Vec2(200.0f, 47.0f));
+}
+
+TEST_F(DebugBatsTest, AddTextNumbersLinesAndTheFirstConsoleStaysTheInstance)
+{
+    engine::Node *first = Eng().GetResources().Instantiate("Prefabs/debugBats");
+    engine::Node *second = Eng().GetResources().Instantiate("Prefabs/debugBats");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    debugBats *bats = first->GetComponent<debugBats>();
+    EXPECT_EQ(debugBats::Instance(), bats);
+    bats->AddText("plain");
+    bats->AddText("more");
+    EXPECT_EQ(bats->GetBuffer(), "0:plain\n1:more\n");
+    EXPECT_EQ(second->GetComponent<debugBats>()->GetCount(), 0);
+}
+
+TEST_F(DebugBatsTest, ErrorsFromAnotherThreadAppearOnTheNextFrame)
+{
+    engine::Node *console = Eng().GetResources().Instantiate("Prefabs/debugBats");
+    ASSERT_NE(console, nullptr);
+    debugBats *bats = console->GetComponent<debugBats>();
+    std::thread worker([] { engine::Log::Error("ad callback failed"); });
+    worker.join();
+    Step();
+    EXPECT_EQ(bats->logText->GetText(), "0:<color=#FF0000>ad callback failed</color>\n");
+    EXPECT_EQ(bats->content->GetSizeDelta(), engine::Vec2(200.0f, 23.5f));
 }
 
 TEST_F(DebugBatsTest, ShowHideMovesTheFirstChildAwayAndBack)
