@@ -3,6 +3,7 @@
 #include "engine/Component.h"
 #include "engine/Engine.h"
 #include "engine/Scene.h"
+#include "engine/StaticReset.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,8 +38,12 @@ float SafeDivide(float a, float b)
 
 } // namespace
 
+std::uint64_t Node::s_placementClock = 0;
+
 Node::Node(std::string name) : m_name(std::move(name))
 {
+    static const bool registered = StaticReset::Register([] { s_placementClock = 0; });
+    (void)registered;
 }
 
 Node::~Node()
@@ -181,6 +186,7 @@ void Node::SetParent(Node *parent, bool worldPositionStays)
         m_scene->m_roots.push_back(std::move(owned));
     }
 
+    TouchPlacement();
     if (worldPositionStays)
     {
         const Vec3 parentScale = parent != nullptr ? parent->GetLossyScale() : Vec3{1.0f, 1.0f, 1.0f};
@@ -294,6 +300,7 @@ void Node::SetLocalPosition(Vec3 position)
         m_rect->anchoredPosition = position.XY() - AnchorReference();
     }
     m_localPosition = position;
+    TouchPlacement();
 }
 
 Vec2 Node::LocalToWorld(Vec2 local) const
@@ -361,6 +368,7 @@ void Node::SetRotation(Quat rotation)
         euler.z = NormalizeDegrees(euler.z - m_parent->GetWorldAngle());
     }
     m_localEuler = euler;
+    TouchPlacement();
 }
 
 Vec3 Node::GetLossyScale() const
@@ -375,6 +383,7 @@ Vec3 Node::GetLossyScale() const
 
 UiRect &Node::EnsureRect()
 {
+    TouchPlacement();
     if (!m_rect)
     {
         const Vec3 local = m_localPosition;
@@ -408,6 +417,7 @@ Vec2 Node::GetAnchoredPosition() const
 
 void Node::SetAnchoredPosition(Vec2 position)
 {
+    TouchPlacement();
     if (m_rect)
     {
         m_rect->anchoredPosition = position;
@@ -429,6 +439,7 @@ void Node::SetAnchoredPosition3D(Vec3 position)
 {
     SetAnchoredPosition(position.XY());
     m_localPosition.z = position.z;
+    TouchPlacement();
 }
 
 Vec2 Node::GetSizeDelta() const

@@ -5,6 +5,7 @@
 #include "engine/Ref.h"
 #include "engine/UiRect.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -111,6 +112,7 @@ class Node final : public Object
     void SetLocalEulerAngles(Vec3 degrees)
     {
         m_localEuler = degrees;
+        TouchPlacement();
     }
     Quat GetLocalRotation() const
     {
@@ -119,6 +121,7 @@ class Node final : public Object
     void SetLocalRotation(Quat rotation)
     {
         m_localEuler = rotation.ToEuler();
+        TouchPlacement();
     }
     Vec3 GetLocalScale() const
     {
@@ -127,6 +130,7 @@ class Node final : public Object
     void SetLocalScale(Vec3 scale)
     {
         m_localScale = scale;
+        TouchPlacement();
     }
     Vec3 GetPosition() const;
     void SetPosition(Vec3 position);
@@ -140,6 +144,19 @@ class Node final : public Object
     Vec2 LocalToWorld(Vec2 local) const;
     Vec2 WorldToLocal(Vec2 world) const;
 
+    /// The stamp of the last change to this node's own placement, rectangle or parent, from one clock
+    /// shared by all nodes. A node's world placement can have changed since stamp T only if it or an
+    /// ancestor has a stamp above T (the physics finds the nodes that game code moved this way).
+    std::uint64_t GetPlacementStamp() const
+    {
+        return m_placementStamp;
+    }
+    /// The stamp of the latest placement change of any node.
+    static std::uint64_t LatestPlacementStamp()
+    {
+        return s_placementClock;
+    }
+
     // UI rectangle.
     bool HasRect() const
     {
@@ -152,8 +169,10 @@ class Node final : public Object
     {
         return *m_rect;
     }
+    /// Counts as a placement change: the caller may move or resize the rectangle.
     UiRect &GetRect()
     {
+        TouchPlacement();
         return *m_rect;
     }
     Vec2 GetAnchoredPosition() const;
@@ -282,6 +301,12 @@ class Node final : public Object
     Vec2 ParentRectSize() const;
     Vec2 AnchorReference() const;
     std::unique_ptr<Node> DetachFromParent();
+    void TouchPlacement()
+    {
+        m_placementStamp = ++s_placementClock;
+    }
+
+    static std::uint64_t s_placementClock;
 
     std::string m_name;
     std::string m_tag = "Untagged";
@@ -289,6 +314,7 @@ class Node final : public Object
     bool m_activeInHierarchy = false;
     bool m_dontDestroyOnLoad = false;
     Node *m_parent = nullptr;
+    std::uint64_t m_placementStamp = 0; // next to m_parent: walked together up the tree
     Scene *m_scene = nullptr;
     std::vector<std::unique_ptr<Node>> m_children;
     std::vector<std::unique_ptr<Component>> m_components;

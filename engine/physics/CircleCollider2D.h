@@ -19,8 +19,11 @@ class CircleCollider2D final : public Collider2D
 
   protected:
     void CreateFixtures(b2Body &body, b2FixtureDef &def, ShapeScale scale) override;
+    bool UpdateFixtures(const std::vector<b2Fixture *> &fixtures, ShapeScale scale) override;
 
   private:
+    float ScaledRadius(ShapeScale scale) const;
+
     float m_radius = 50.0f;
 };
 

@@ -65,8 +65,26 @@ void Collider2D::Deserialize(TemplateReader &reader)
 
 void Collider2D::Rebuild()
 {
+    if (m_body != nullptr && !m_fixtures.empty() && UpdateFixtures(m_fixtures, CurrentScale()))
+    {
+        b2Body &body = *m_body->body;
+        PhysicsWorld::Find()->RefreshMass(*m_body);
+        // Re-synchronise the broad-phase boxes with the new shapes, and let the body feel them.
+        body.SetTransform(body.GetPosition(), body.GetAngle());
+        if (body.GetType() != b2_staticBody)
+        {
+            body.SetAwake(true);
+        }
+        return;
+    }
     DestroyAll();
     CreateAll();
+}
+
+Collider2D::ShapeScale Collider2D::CurrentScale() const
+{
+    const Vec3 lossy = GetNode().GetLossyScale();
+    return {lossy.x / PhysicsWorld::kUiUnitsPerWorldUnit, lossy.y / PhysicsWorld::kUiUnitsPerWorldUnit};
 }
 
 void Collider2D::AddFixture(b2Body &body, b2FixtureDef &def, const b2Shape &shape)
@@ -88,9 +106,7 @@ void Collider2D::CreateAll()
     // Density only shapes the inertia: a Rigidbody2D sets the mass itself.
     def.density = 1.0f;
     def.userData.pointer = m_body->body->GetUserData().pointer;
-    const Vec3 lossy = GetNode().GetLossyScale();
-    const ShapeScale scale{lossy.x / PhysicsWorld::kUiUnitsPerWorldUnit, lossy.y / PhysicsWorld::kUiUnitsPerWorldUnit};
-    CreateFixtures(*m_body->body, def, scale);
+    CreateFixtures(*m_body->body, def, CurrentScale());
     PhysicsWorld::Find()->RefreshMass(*m_body);
 }
 

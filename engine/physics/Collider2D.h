@@ -61,7 +61,14 @@ class Collider2D : public Component
 
     /// Adds this collider's fixtures to `body` from `def` (material, sensor, user data set).
     virtual void CreateFixtures(b2Body &body, b2FixtureDef &def, ShapeScale scale) = 0;
-    /// Rebuilds the fixtures after a shape setting changed.
+    /// Changes the existing fixtures' shapes to the current settings, keeping their contacts (a
+    /// resized sphere still touches its neighbours: no new contact begins). False when the shapes
+    /// must be made anew instead.
+    virtual bool UpdateFixtures(const std::vector<b2Fixture *> & /*fixtures*/, ShapeScale /*scale*/)
+    {
+        return false;
+    }
+    /// Applies changed shape settings.
     void Rebuild();
     void AddFixture(b2Body &body, b2FixtureDef &def, const b2Shape &shape);
 
@@ -73,6 +80,7 @@ class Collider2D : public Component
   private:
     friend class PhysicsWorld;
 
+    ShapeScale CurrentScale() const;
     void CreateAll();
     void DestroyAll();
 

@@ -6,6 +6,7 @@
 #include <box2d/box2d.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace engine
@@ -20,6 +21,9 @@ class Rigidbody2D;
 struct PhysicsBody
 {
     Ref<Node> node;
+    // The same node for the per-step loops. Valid while this entry exists: the entry goes in the
+    // OnDestroy of the node's last physics component, which the engine calls before freeing the node.
+    Node *nodeAddress = nullptr;
     b2Body *body = nullptr;
     Rigidbody2D *rigidbody = nullptr;
     std::vector<Collider2D *> colliders;
@@ -29,9 +33,17 @@ struct PhysicsBody
     float syncedAngle = 0.0f;
     float syncedZ = 0.0f;
     bool synced = false;
+    // Node::LatestPlacementStamp() when the node's placement was last compared or written.
+    std::uint64_t placementSeen = 0;
+    // Awake when the step began: a body asleep before and after it has not moved.
+    bool awakeBeforeStep = false;
     // The body's transform when it last wrote the node; unchanged means nothing to write.
     b2Vec2 writtenPosition{0.0f, 0.0f};
     float writtenAngle = 0.0f;
+
+    // The smallest shape extent (circle radius, half box side) in world units; a body moving more
+    // than a share of it in one step goes continuous.
+    float smallestExtent = 0.0f;
 
     std::size_t index = 0; // in PhysicsWorld's list
 };

@@ -32,9 +32,10 @@ ObjectId UnpackId(std::uintptr_t packed)
     return {static_cast<std::uint32_t>(packed & 0xffffffffu), static_cast<std::uint32_t>(packed >> 32)};
 }
 
+// User data only ever holds node ids, and a live id always names the object it was made for.
 Node *ResolveNode(ObjectId id)
 {
-    return dynamic_cast<Node *>(ObjectRegistry::Resolve(id));
+    return static_cast<Node *>(ObjectRegistry::Resolve(id));
 }
 
 b2BodyType ToBox2D(RigidbodyType2D type)
@@ -49,6 +50,19 @@ b2BodyType ToBox2D(RigidbodyType2D type)
         break;
     }
     return b2_dynamicBody;
+}
+
+// Only a stamp above `seen` on the node or an ancestor can mean that its world placement changed.
+bool MayHaveMoved(const Node &node, std::uint64_t seen)
+{
+    for (const Node *n = &node; n != nullptr; n = n->GetParent())
+    {
+        if (n->GetPlacementStamp() > seen)
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 float ParentWorldAngle(const Node &node)
@@ -99,7 +113,7 @@ void PhysicsWorld::Step(float dt)
 {
     if (m_stepping)
     {
-        Log::Error("PhysicsWorld::Step called from inside a physics step");
+        Log::Error("PhysicsWorld::Step called from inside a physics step or its contact handlers");
         return;
     }
     m_stepping = true;
@@ -124,13 +138,13 @@ void PhysicsWorld::Step(float dt)
     m_listener.begun.clear();
     m_listener.begins.clear();
     m_world.Step(dt, kVelocityIterations, kPositionIterations);
+    m_awake.clear();
 
     for (const auto &body : m_bodies)
     {
         SyncOut(*body);
     }
     CollectStays();
-    m_stepping = false;
 
     // Handlers may add or remove bodies and contacts: deliver from copies, by handle.
     m_delivering.swap(m_listener.begins);
@@ -139,43 +153,26 @@ void PhysicsWorld::Step(float dt)
     m_delivering.swap(m_stays);
     Deliver(m_delivering, false);
     m_delivering.clear();
+    m_stepping = false;
 }
 
 void PhysicsWorld::SyncIn(PhysicsBody &entry, float dt)
 {
     b2Body &body = *entry.body;
+    entry.awakeBeforeStep = false;
     if (!body.IsEnabled())
     {
         return;
     }
-    Node *node = entry.node.Get();
-    if (node == nullptr)
+    Node &node = *entry.nodeAddress;
+    if (!entry.synced || MayHaveMoved(node, entry.placementSeen))
     {
-        return;
+        TeleportIfMoved(entry, node);
     }
+    // Asleep (MovePosition wakes the body): nothing below applies until something wakes it.
+    entry.awakeBeforeStep = body.IsAwake();
     Rigidbody2D *rigidbody = entry.rigidbody;
-    const Vec3 position = node->GetPosition();
-    const float angle = node->GetWorldAngle();
-    entry.syncedZ = position.z;
-    if (!entry.synced || position.XY() != entry.syncedPosition || angle != entry.syncedAngle)
-    {
-        // Game code moved the node (or an ancestor): the body follows at once.
-        body.SetTransform(ToWorld(position.XY()), angle * kDegToRad);
-        if (body.GetType() != b2_staticBody)
-        {
-            body.SetAwake(true);
-        }
-        entry.syncedPosition = position.XY();
-        entry.syncedAngle = angle;
-        entry.synced = true;
-        entry.writtenPosition = body.GetPosition();
-        entry.writtenAngle = body.GetAngle();
-        if (rigidbody != nullptr)
-        {
-            rigidbody->CaptureLock();
-        }
-    }
-    if (rigidbody == nullptr || body.GetType() == b2_staticBody)
+    if (!entry.awakeBeforeStep || rigidbody == nullptr)
     {
         return;
     }
@@ -203,6 +200,16 @@ void PhysicsWorld::SyncIn(PhysicsBody &entry, float dt)
             }
         }
     }
+    if (body.GetType() == b2_dynamicBody && body.IsAwake())
+    {
+        const float reach = kBulletTravel * entry.smallestExtent / dt;
+        const b2Vec2 v = body.GetLinearVelocity();
+        const bool fast = entry.smallestExtent <= 0.0f || b2Dot(v, v) > reach * reach;
+        if (body.IsBullet() != fast)
+        {
+            body.SetBullet(fast);
+        }
+    }
     if (rigidbody->m_moveTarget)
     {
         rigidbody->m_velocityBeforeMove = body.GetLinearVelocity();
@@ -212,12 +219,44 @@ void PhysicsWorld::SyncIn(PhysicsBody &entry, float dt)
     }
 }
 
+void PhysicsWorld::TeleportIfMoved(PhysicsBody &entry, Node &node)
+{
+    b2Body &body = *entry.body;
+    const Vec3 position = node.GetPosition();
+    const float angle = node.GetWorldAngle();
+    entry.syncedZ = position.z;
+    entry.placementSeen = Node::LatestPlacementStamp();
+    if (entry.synced && position.XY() == entry.syncedPosition && angle == entry.syncedAngle)
+    {
+        return;
+    }
+    // Game code moved the node (or an ancestor): the body follows at once.
+    body.SetTransform(ToWorld(position.XY()), angle * kDegToRad);
+    if (body.GetType() != b2_staticBody)
+    {
+        body.SetAwake(true);
+    }
+    entry.syncedPosition = position.XY();
+    entry.syncedAngle = angle;
+    entry.synced = true;
+    entry.writtenPosition = body.GetPosition();
+    entry.writtenAngle = body.GetAngle();
+    if (entry.rigidbody != nullptr)
+    {
+        entry.rigidbody->CaptureLock();
+    }
+}
+
 void PhysicsWorld::SyncOut(PhysicsBody &entry)
 {
     b2Body &body = *entry.body;
-    if (!body.IsEnabled() || body.GetType() == b2_staticBody)
+    if ((!entry.awakeBeforeStep && !body.IsAwake()) || !body.IsEnabled())
     {
-        return;
+        return; // static, disabled or asleep throughout: it has not moved
+    }
+    if (body.IsAwake())
+    {
+        m_awake.push_back(&entry);
     }
     if (Rigidbody2D *rigidbody = entry.rigidbody)
     {
@@ -252,35 +291,31 @@ void PhysicsWorld::SyncOut(PhysicsBody &entry)
     {
         return; // resting or asleep: the node is where the body is
     }
-    Node *node = entry.node.Get();
-    if (node == nullptr)
-    {
-        return;
-    }
+    Node *node = entry.nodeAddress;
     const Vec2 ui = ToUi(position);
     node->SetPosition({ui.x, ui.y, entry.syncedZ});
-    Vec3 euler = node->GetLocalEulerAngles();
-    euler.z = NormalizeDegrees(angle * kRadToDeg - ParentWorldAngle(*node));
-    node->SetLocalEulerAngles(euler);
+    if (angle != entry.writtenAngle)
+    {
+        Vec3 euler = node->GetLocalEulerAngles();
+        euler.z = NormalizeDegrees(angle * kRadToDeg - ParentWorldAngle(*node));
+        node->SetLocalEulerAngles(euler);
+        entry.syncedAngle = node->GetWorldAngle();
+    }
     // Remember what the node answers now, so that only game code's moves count as moves.
     entry.syncedPosition = node->GetPosition().XY();
-    entry.syncedAngle = node->GetWorldAngle();
     entry.writtenPosition = position;
     entry.writtenAngle = angle;
+    entry.placementSeen = Node::LatestPlacementStamp();
 }
 
 void PhysicsWorld::CollectStays()
 {
     m_stays.clear();
     const auto &begun = m_listener.begun;
-    for (const auto &entry : m_bodies)
+    // Resting pairs that fell asleep report nothing until something wakes them.
+    for (const PhysicsBody *entry : m_awake)
     {
         const b2Body &body = *entry->body;
-        // Resting pairs that fell asleep report nothing until something wakes them.
-        if (!body.IsAwake() || !body.IsEnabled())
-        {
-            continue;
-        }
         for (const b2ContactEdge *edge = body.GetContactList(); edge != nullptr; edge = edge->next)
         {
             b2Contact *contact = edge->contact;
@@ -313,11 +348,10 @@ void PhysicsWorld::Deliver(const std::vector<ContactPair> &pairs, bool begin)
 
 void PhysicsWorld::DeliverTo(ObjectId self, ObjectId other, bool begin)
 {
+    Node *node = ResolveNode(self);
+    Node *otherNode = ResolveNode(other);
     for (std::size_t i = 0;; ++i)
     {
-        // Looked up again for every component: a handler may deactivate or unload either node.
-        Node *node = ResolveNode(self);
-        Node *otherNode = ResolveNode(other);
         if (node == nullptr || otherNode == nullptr || !node->ActiveInHierarchy() || !otherNode->ActiveInHierarchy() ||
             i >= node->ComponentCount())
         {
@@ -336,6 +370,9 @@ void PhysicsWorld::DeliverTo(ObjectId self, ObjectId other, bool begin)
         {
             component->OnContactStay(*otherNode);
         }
+        // Looked up again: a handler may deactivate either node or unload the whole scene.
+        node = ResolveNode(self);
+        otherNode = ResolveNode(other);
     }
 }
 
@@ -382,11 +419,13 @@ PhysicsBody &PhysicsWorld::Acquire(Node &node)
 
     auto entry = std::make_unique<PhysicsBody>();
     entry->node = Ref<Node>(node);
+    entry->nodeAddress = &node;
     entry->body = m_world.CreateBody(&def);
     entry->syncedPosition = position.XY();
     entry->syncedAngle = angle;
     entry->syncedZ = position.z;
     entry->synced = true;
+    entry->placementSeen = Node::LatestPlacementStamp();
     entry->writtenPosition = entry->body->GetPosition();
     entry->writtenAngle = entry->body->GetAngle();
     entry->index = m_bodies.size();
@@ -423,8 +462,10 @@ void PhysicsWorld::RefreshBody(PhysicsBody &entry)
     }
     if (rigidbody != nullptr)
     {
-        // Continuous collision for every moving body: small fast spheres must not tunnel.
-        body.SetBullet(type == b2_dynamicBody);
+        if (type != b2_dynamicBody)
+        {
+            body.SetBullet(false);
+        }
         const bool fixedRotation = HasConstraints(rigidbody->m_constraints, RigidbodyConstraints2D::FreezeRotation);
         if (body.IsFixedRotation() != fixedRotation)
         {
@@ -454,6 +495,15 @@ void PhysicsWorld::RefreshEnabled(PhysicsBody &entry)
 void PhysicsWorld::RefreshMass(PhysicsBody &entry)
 {
     b2Body &body = *entry.body;
+    entry.smallestExtent = 0.0f;
+    for (const b2Fixture *fixture = body.GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+    {
+        b2AABB box;
+        fixture->GetShape()->ComputeAABB(&box, b2Transform(b2Vec2_zero, b2Rot(0.0f)), 0);
+        const b2Vec2 half = box.GetExtents();
+        const float extent = std::max(std::min(half.x, half.y), b2_linearSlop);
+        entry.smallestExtent = entry.smallestExtent > 0.0f ? std::min(entry.smallestExtent, extent) : extent;
+    }
     if (entry.rigidbody == nullptr || body.GetType() != b2_dynamicBody)
     {
         return;

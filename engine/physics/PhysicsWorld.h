@@ -31,6 +31,10 @@ class PhysicsWorld final : public EngineService
     static constexpr float kUiUnitsPerWorldUnit = 100.0f;
     static constexpr int kVelocityIterations = 8;
     static constexpr int kPositionIterations = 3;
+    /// A dynamic body that moves more than this share of its smallest shape extent in one step is
+    /// a bullet (continuous against other moving bodies). Bullets in a resting pile cost dearly, so
+    /// slow bodies are not.
+    static constexpr float kBulletTravel = 0.25f;
 
     explicit PhysicsWorld(Engine &engine);
     PhysicsWorld(const PhysicsWorld &) = delete;
@@ -98,6 +102,7 @@ class PhysicsWorld final : public EngineService
 
     static PhysicsBody *FindEntry(const Node &node);
     void SyncIn(PhysicsBody &body, float dt);
+    void TeleportIfMoved(PhysicsBody &body, Node &node);
     void SyncOut(PhysicsBody &body);
     void CollectStays();
     void Deliver(const std::vector<ContactPair> &pairs, bool begin);
@@ -107,6 +112,7 @@ class PhysicsWorld final : public EngineService
     b2World m_world;
     Listener m_listener;
     std::vector<std::unique_ptr<PhysicsBody>> m_bodies;
+    std::vector<PhysicsBody *> m_awake; // after the step, until its stays are collected
     std::vector<ContactPair> m_stays;
     std::vector<ContactPair> m_delivering;
     Engine::StageId m_stage = 0;

@@ -212,12 +212,17 @@ void Rigidbody2D::AddTorque(float torque, ForceMode2D mode)
 
 void Rigidbody2D::MovePosition(Vec2 position)
 {
-    if (Body() == nullptr)
+    b2Body *body = Body();
+    if (body == nullptr)
     {
         GetNode().SetPosition({position.x, position.y, GetNode().GetPosition().z});
         return;
     }
     m_moveTarget = PhysicsWorld::ToWorld(position);
+    if (body->GetType() != b2_staticBody)
+    {
+        body->SetAwake(true);
+    }
 }
 
 Vec2 Rigidbody2D::GetPosition() const

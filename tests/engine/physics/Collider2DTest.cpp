@@ -154,3 +154,27 @@ TEST_F(Collider2DTest, DegenerateShapesAreLeftOutInsteadOfAsserting)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(Collider2DTest, ResizingATouchingCircleKeepsItsContacts)
+{
+    Wall("Floor", {0.0f, -200.0f}, {2000.0f, 40.0f}, "Base");
+    Node &ball = Ball("Sphere", {0.0f, -119.0f});
+    auto &probe = ball.AddComponent<ContactProbe>();
+    FixedSteps(5);
+    ASSERT_EQ(probe.Count(true, "Base"), 1);
+    auto *circle = ball.GetComponent<CircleCollider2D>();
+    ASSERT_NE(circle, nullptr);
+
+    circle->SetRadius(65.0f); // a merge makes the sphere bigger while it rests
+    circle->SetOffset({0.0f, 0.0f});
+    FixedSteps(5);
+    EXPECT_EQ(probe.Count(true, "Base"), 1) << "the same touch goes on";
+    EXPECT_EQ(probe.Count(false, "Base"), 9);
+    EXPECT_NEAR(ball.GetPosition().y, -115.0f, 1.5f) << "the bigger circle rests higher";
+    EXPECT_FLOAT_EQ(circle->GetFixtures()[0]->GetShape()->m_radius, 0.65f);
+}
+
+} // namespace

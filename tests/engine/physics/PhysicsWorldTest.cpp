@@ -460,7 +460,9 @@ TEST_F(PhysicsWorldTest, TemplatesDeclareBodiesAndColliders)
     EXPECT_EQ(circle.GetOffset(), (Vec2{0.0f, 5.0f}));
     ASSERT_EQ(circle.GetFixtures().size(), 1u);
     EXPECT_FLOAT_EQ(circle.GetFixtures()[0]->GetShape()->m_radius, 0.6f);
-    EXPECT_EQ(root.Find("Floor")->GetComponent<BoxCollider2D>()->GetSize(), (Vec2{1000.0f, 40.0f}));
+    const auto *floorBox = root.Find("Floor")->GetComponent<BoxCollider2D>();
+    ASSERT_NE(floorBox, nullptr);
+    EXPECT_EQ(floorBox->GetSize(), (Vec2{1000.0f, 40.0f}));
     auto *linePtr = root.Find("Line")->GetComponent<EdgeCollider2D>();
     ASSERT_NE(linePtr, nullptr);
     auto &line = *linePtr;

@@ -259,3 +259,35 @@ TEST_F(Rigidbody2DTest, RemovingTheRigidbodyLeavesAStaticCollider)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(Rigidbody2DTest, AFlyingSphereFrozenAndUnfrozenResumesItsLaunchVelocity)
+{
+    // The board freezes while a dialog shows and gives a flying sphere its launch velocity back.
+    const Vec2 launch{-5.0f, 8.660254f};
+    Node &ball = Ball("Sphere", {0.0f, 0.0f});
+    auto &body = *ball.GetComponent<Rigidbody2D>();
+    body.SetGravityScale(0.0f);
+    body.SetConstraints(RigidbodyConstraints2D::FreezeRotation);
+    body.SetVelocity(launch);
+    FixedSteps(5);
+    const Vec3 frozenAt = ball.GetPosition();
+
+    body.SetConstraints(RigidbodyConstraints2D::FreezeAll);
+    body.SetVelocity(launch);
+    FixedSteps(100);
+    EXPECT_NEAR(ball.GetPosition().x, frozenAt.x, 1e-3f);
+    EXPECT_NEAR(ball.GetPosition().y, frozenAt.y, 1e-3f);
+
+    body.SetConstraints(RigidbodyConstraints2D::FreezeRotation);
+    body.SetVelocity(launch);
+    FixedSteps(10);
+    EXPECT_NEAR(ball.GetPosition().x, frozenAt.x + launch.x * 20.0f, 0.05f);
+    EXPECT_NEAR(ball.GetPosition().y, frozenAt.y + launch.y * 20.0f, 0.05f);
+    EXPECT_NEAR(body.GetVelocity().x, launch.x, 1e-4f);
+    EXPECT_NEAR(body.GetVelocity().y, launch.y, 1e-4f);
+}
+
+} // namespace
