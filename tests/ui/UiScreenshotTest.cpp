@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -45,8 +46,11 @@ class UiScreenshotTest : public ui_test::UiFixture
     {
         SDL_Surface *surface = offscreen->GetSurface();
         const auto *row = static_cast<const std::uint8_t *>(surface->pixels) + y * surface->pitch;
-        const std::uint8_t *p = row + x * 4;
-        return (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
+        std::uint32_t raw = 0;
+        std::memcpy(&raw, row + x * surface->format->BytesPerPixel, surface->format->BytesPerPixel);
+        std::uint8_t r = 0, g = 0, b = 0;
+        SDL_GetRGB(raw, surface->format, &r, &g, &b);
+        return (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | b;
     }
     static int Brightness(std::uint32_t rgb)
     {
