@@ -112,7 +112,8 @@ void Visit(Node &node, const Affine &parent, int sortingOrder, bool underCanvas,
         }
         if ((roles & kImage) != 0u)
         {
-            target = target || static_cast<const Image *>(component)->IsRaycastTarget();
+            const auto *image = static_cast<const Image *>(component);
+            target = target || (image->IsRaycastTarget() && image->IsRaycastLocationValid(search.point));
         }
     }
 

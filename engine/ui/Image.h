@@ -77,6 +77,12 @@ class Image : public Component
     {
         m_raycastTarget = target;
     }
+    /// Whether a pointer at `worldPoint` (canvas units) that lies in the rectangle hits this image;
+    /// images with a clickable area other than their rectangle narrow it down.
+    virtual bool IsRaycastLocationValid(Vec2 /*worldPoint*/) const
+    {
+        return true;
+    }
     /// Sets the rectangle's size to the sprite's pixel size.
     void SetNativeSize();
 

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "ui/PanelMgr.h"
+#include "ui/PanelName.h"
+#include "ui/ViewArgs.h"
+#include "ui/ViewBase.h"
+#include "ui/ViewRegistry.h"
+
+#include <random>
+#include <vector>
+
+/// The base of dialogs, which PanelMgr opens and closes. While a dialog is up the board is frozen and
+/// the music stops.
+class PanelBase : public ViewBase
+{
+  public:
+    bool cache() const
+    {
+        return _cache;
+    }
+    void setCache(bool value)
+    {
+        _cache = value;
+    }
+    PanelName type() const
+    {
+        return _type;
+    }
+    /// Informational: the mask style decides whether a click on the mask closes the panel.
+    bool isClickMaskColse() const
+    {
+        return _isClickMaskColse;
+    }
+    void setIsClickMaskColse(bool value)
+    {
+        _isClickMaskColse = value;
+    }
+    PanelMgr::PanelShowStyle GetPanelShowStyle() const
+    {
+        return _showStyle;
+    }
+    void SetPanelShowStyle(PanelMgr::PanelShowStyle style)
+    {
+        _showStyle = style;
+    }
+    PanelMgr::PanelMaskSytle GetPanelMaskStyle() const
+    {
+        return _maskStyle;
+    }
+    void SetPanelMaskStyle(PanelMgr::PanelMaskSytle style)
+    {
+        _maskStyle = style;
+    }
+    float GetOpenDuration() const
+    {
+        return _openDuration;
+    }
+    void SetOpenDuration(float seconds)
+    {
+        _openDuration = seconds;
+    }
+    const ViewArgs &panelArgs() const
+    {
+        return _panelArgs;
+    }
+
+    /// Stores the arguments, then Init().
+    virtual void OnInit(const ViewArgs &panelArgs);
+    /// Freezes the board, stops the music and tells the board a dialog is up; derived panels call the base first.
+    virtual void OnShowing();
+    virtual void OnResetArgs(const ViewArgs &panelArgs);
+    virtual void OnShowed();
+    /// Closes this panel with its animation; derived panels call the base first.
+    virtual void Close();
+    virtual void Close(PanelName panel);
+    /// Destroys this panel without the closing animation.
+    virtual void CloseImmediate();
+    virtual void OnHideFront();
+    /// The reverse of OnShowing: the board moves again, the music plays, the board hears the dialog is gone.
+    virtual void OnHideDone();
+
+    /// One of the seven show styles, uniformly at random.
+    PanelMgr::PanelShowStyle GetShowStyle();
+
+  protected:
+    bool _cache = false;
+    PanelName _type = PanelName::none;
+    bool _isClickMaskColse = true;
+    std::vector<PanelMgr::PanelShowStyle> PanelStyles;
+    std::mt19937 random;
+    PanelMgr::PanelShowStyle _showStyle = PanelMgr::PanelShowStyle::CenterScaleBigNomal;
+    PanelMgr::PanelMaskSytle _maskStyle = PanelMgr::PanelMaskSytle::None;
+    float _openDuration = 0.2f;
+    ViewArgs _panelArgs;
+};
+
+using PanelRegistry = ViewRegistry<PanelBase>;
+
+/// Makes the panel class `Type` creatable by PanelMgr under its own class name.
+#define REGISTER_PANEL(Type)                                                                                           \
+    namespace                                                                                                          \
+    {                                                                                                                  \
+    [[maybe_unused]] const bool UI_VIEW_CONCAT(s_panelRegistered_,                                                     \
+                                               __LINE__) = PanelRegistry::Register(#Type,                              \
+                                                                                   PanelRegistry::FactoryOf<Type>());  \
+    }
