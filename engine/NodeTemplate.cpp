@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Resources.h"
+#include "engine/Sprite.h"
 #include "engine/TemplateInstantiator.h"
 #include "engine/TemplateReader.h"
 
@@ -224,6 +225,22 @@ void TemplateReader::Read(std::string_view key, Color &out) const
         return;
     }
     WrongForm(key, "\"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a]");
+}
+
+void TemplateReader::ReadSprite(std::string_view key, std::shared_ptr<Sprite> &out) const
+{
+    std::string path;
+    Read(key, path);
+    if (path.empty())
+    {
+        return;
+    }
+    if (auto sprite = Resources::Get().Load<Sprite>(path))
+    {
+        out = std::move(sprite);
+        return;
+    }
+    Log::Warning("template " + TemplatePath() + ": no sprite \"" + path + "\"");
 }
 
 bool TemplateReader::ReadRefPath(std::string_view key, std::string &path) const

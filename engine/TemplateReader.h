@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -14,6 +15,7 @@
 namespace engine
 {
 
+class Sprite;
 class TemplateInstantiator;
 
 /// What a component sees of its entry in a template while it reads its fields.
@@ -49,6 +51,8 @@ class TemplateReader
     void Read(std::string_view key, Vec2 &out) const;
     void Read(std::string_view key, Vec3 &out) const;
     void Read(std::string_view key, Color &out) const;
+    /// A sprite by resource path; a path with no sprite behind it is logged and leaves `out` as it is.
+    void ReadSprite(std::string_view key, std::shared_ptr<Sprite> &out) const;
 
     /// A reference to a node of the same template, by its path from the template's root ("" is the
     /// root, "Content/Text" a descendant). It is resolved once the whole tree is built, before Awake.

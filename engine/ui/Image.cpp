@@ -73,16 +73,7 @@ void Image::SetNativeSize()
 
 void Image::Deserialize(TemplateReader &reader)
 {
-    std::string sprite;
-    reader.Read("sprite", sprite);
-    if (!sprite.empty())
-    {
-        m_sprite = Resources::Get().Load<Sprite>(sprite);
-        if (!m_sprite)
-        {
-            Log::Warning("template " + reader.TemplatePath() + ": no sprite \"" + sprite + "\"");
-        }
-    }
+    reader.ReadSprite("sprite", m_sprite);
     reader.Read("color", m_color);
     reader.Read("raycastTarget", m_raycastTarget);
     ReadName(reader, "imageType", kTypes, m_type);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Component.h"
 #include "engine/Math.h"
+#include "engine/ui/EffectRenderer.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,7 +16,7 @@ class Sprite;
 /// node's own space, so they follow the node as it moves. Runs on game time unless told otherwise.
 /// It plays by itself when enabled unless the template says "playOnEnable": false; a looping burst emits
 /// again every "interval" seconds. The same "seed" gives the same burst.
-class ParticleBurst : public Component
+class ParticleBurst : public EffectRenderer
 {
   public:
     struct Particle
@@ -95,26 +95,6 @@ class ParticleBurst : public Component
         m_loop = loop;
     }
 
-    /// Draw order of its own, like a canvas that overrides sorting; without one it draws at its canvas's
-    /// order, in tree order. Layers move effects up by setting it.
-    bool HasSortingOrder() const
-    {
-        return m_hasSortingOrder;
-    }
-    int GetSortingOrder() const
-    {
-        return m_sortingOrder;
-    }
-    void SetSortingOrder(int order)
-    {
-        m_sortingOrder = order;
-        m_hasSortingOrder = true;
-    }
-    void ClearSortingOrder()
-    {
-        m_hasSortingOrder = false;
-    }
-
     void Deserialize(TemplateReader &reader) override;
 
   protected:
@@ -127,8 +107,6 @@ class ParticleBurst : public Component
     float Random01();
 
     std::shared_ptr<Sprite> m_sprite;
-    int m_sortingOrder = 0;
-    bool m_hasSortingOrder = false;
     Color m_startColor{1.0f, 1.0f, 1.0f, 1.0f};
     Color m_endColor{1.0f, 1.0f, 1.0f, 0.0f};
     int m_count = 24;

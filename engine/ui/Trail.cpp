@@ -52,22 +52,8 @@ void Trail::Record()
 
 void Trail::Deserialize(TemplateReader &reader)
 {
-    std::string sprite;
-    reader.Read("sprite", sprite);
-    if (!sprite.empty())
-    {
-        m_sprite = Resources::Get().Load<Sprite>(sprite);
-        if (!m_sprite)
-        {
-            Log::Warning("template " + reader.TemplatePath() + ": no sprite \"" + sprite + "\"");
-        }
-    }
-    if (reader.Has("sortingOrder"))
-    {
-        int order = m_sortingOrder;
-        reader.Read("sortingOrder", order);
-        SetSortingOrder(order);
-    }
+    reader.ReadSprite("sprite", m_sprite);
+    ReadSortingOrder(reader);
     reader.Read("startColor", m_startColor);
     reader.Read("endColor", m_endColor);
     float time = m_time;

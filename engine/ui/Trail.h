@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Component.h"
 #include "engine/Math.h"
+#include "engine/ui/EffectRenderer.h"
 
 #include <deque>
 #include <memory>
@@ -13,7 +13,7 @@ class Sprite;
 
 /// A fading ribbon behind a moving node: the node's world positions of the last `time` seconds of
 /// game time, drawn from the newest (start width and colour) to the oldest (end width and colour).
-class Trail : public Component
+class Trail : public EffectRenderer
 {
   public:
     struct Point
@@ -90,26 +90,6 @@ class Trail : public Component
         return m_now;
     }
 
-    /// Draw order of its own, like a canvas that overrides sorting; without one it draws at its canvas's
-    /// order, in tree order. Layers move effects up by setting it.
-    bool HasSortingOrder() const
-    {
-        return m_hasSortingOrder;
-    }
-    int GetSortingOrder() const
-    {
-        return m_sortingOrder;
-    }
-    void SetSortingOrder(int order)
-    {
-        m_sortingOrder = order;
-        m_hasSortingOrder = true;
-    }
-    void ClearSortingOrder()
-    {
-        m_hasSortingOrder = false;
-    }
-
     void Deserialize(TemplateReader &reader) override;
 
   protected:
@@ -120,8 +100,6 @@ class Trail : public Component
     void Record();
 
     std::shared_ptr<Sprite> m_sprite;
-    int m_sortingOrder = 0;
-    bool m_hasSortingOrder = false;
     Color m_startColor{1.0f, 1.0f, 1.0f, 1.0f};
     Color m_endColor{1.0f, 1.0f, 1.0f, 0.0f};
     float m_time = 0.4f;
