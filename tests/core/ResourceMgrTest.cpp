@@ -45,6 +45,7 @@ TEST_F(ResourceMgrTest, CreateGameObjectClonesAFreshTopLevelTreeEachTime)
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->GetParent(), nullptr);
     a->SetName("changed");
+    const std::size_t children = a->ChildCount();
     engine::Destroy(*a->GetChild(0));
     Step();
     // The cached template is untouched by what happened to the first clone.
@@ -52,7 +53,7 @@ TEST_F(ResourceMgrTest, CreateGameObjectClonesAFreshTopLevelTreeEachTime)
     ASSERT_NE(b, nullptr);
     EXPECT_NE(a, b);
     EXPECT_EQ(b->GetName(), "debugBats");
-    EXPECT_EQ(b->ChildCount(), 1u);
+    EXPECT_EQ(b->ChildCount(), children);
     EXPECT_EQ(mgr.hashtable.size(), 1u);
 }
 

@@ -3,7 +3,9 @@
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Resources.h"
+#include "engine/ui/Canvas.h"
 #include "support/EngineTest.h"
+#include "support/PointerDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +85,27 @@ TEST_F(DebugBatsTest, AConsoleStopsListeningWhenDestroyed)
     EXPECT_FALSE(bats);
     EXPECT_EQ(debugBats::Instance(), nullptr);
     engine::Log::Error("after"); // must not reach the freed console
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(DebugBatsTest, ItsButtonHidesAndShowsTheConsole)
+{
+    engine::Node &canvas = engine::Node::CreateUi("Canvas");
+    canvas.SetSizeDelta({1080, 1920});
+    canvas.AddComponent<engine::Canvas>();
+    engine::Node *console = Eng().GetResources().Instantiate("Prefabs/debugBats", &canvas);
+    ASSERT_NE(console, nullptr);
+    Step();
+    testing_support::PointerDriver pointer(Eng());
+    const engine::Vec2 button = pointer.ScreenPointOf(*console->Find("Btn_ShowHide"));
+    pointer.Click(button);
+    EXPECT_TRUE(console->GetComponent<debugBats>()->IsShow());
+    pointer.Click(button);
+    EXPECT_FALSE(console->GetComponent<debugBats>()->IsShow());
 }
 
 } // namespace
