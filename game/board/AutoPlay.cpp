@@ -32,7 +32,7 @@ constexpr float kAimReach = 420.0f;
 constexpr int kMaxAimDegrees = 70;
 // Dialogs open over half a second; a player waits for them to settle before tapping.
 constexpr int kPanelSettleFrames = 45;
-// Without a launch for this much game time something is wrong with the game.
+// Without a launch for this long (stepped seconds) something is wrong with the game.
 constexpr double kStallSeconds = 120.0;
 
 // The buttons that move the game on, in the order a player would choose them: the lost game's
@@ -88,7 +88,7 @@ void AutoPlay::Start()
 {
     m_mergeHook = Config::QQMergaFront.Add([this] { ++m_counts.merges; });
     m_hooked = true;
-    m_lastProgress = engine::Engine::Get().GetTimeState().gameTime;
+    m_lastProgress = engine::Engine::Get().GetTimeState().realTime;
     if (m_target <= 0)
     {
         Finish(false);
@@ -248,7 +248,7 @@ void AutoPlay::Update()
     {
         return;
     }
-    const double now = engine::Engine::Get().GetTimeState().gameTime;
+    const double now = engine::Engine::Get().GetTimeState().realTime;
     TrackBoard();
 
     switch (m_step)

@@ -191,7 +191,8 @@ int GameRunner::Run(const Config &config)
     if (bot != nullptr)
     {
         std::cout << bot->Result().Line() << ", seed " << seed << (bot->Stalled() ? ", stalled" : "") << std::endl;
-        if (bot->Stalled() || !bot->Done())
+        // A stop asked for from outside (SIGTERM, the window closed) is an ordinary end; a stuck game is not.
+        if (bot->Stalled())
         {
             exitCode = 1;
         }
