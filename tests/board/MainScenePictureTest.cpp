@@ -2,6 +2,7 @@
 #include "data/DataManager.h"
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/Renderer.h"
+#include "net/HttpDataManager.h"
 
 #include <SDL.h>
 
@@ -29,6 +30,10 @@ TEST_F(MainScenePictureTest, APileOnTheBoardWithTheAimLine)
     engine::OffscreenTarget &offscreen = *target;
     Eng().GetService<engine::Renderer>().SetTarget(std::move(target));
 
+    // A long level bar, so that the merges of the settling pile open no level-up dialog over it.
+    ConfigInfo config = HttpDataManager::GetConfigInfo();
+    config.lvmax = 1000;
+    HttpDataManager::saveConfig(config);
     DataManager::getScore(1280);
     DataManager::getMaxScore(5120);
     DataManager::setCurrentMoney(12.5f);
