@@ -21,7 +21,8 @@ std::uint32_t PixelAt(SDL_Surface *surface, int x, int y)
     return pixels[y * (surface->pitch / 4) + x];
 }
 
-// The main scene mid-game: a pile under the base, the waiting sphere aimed with its line, drawn
+// The main scene mid-game: a pile under the base, the waiting sphere aimed with its line, the
+// floating red envelope and a credited amount about to fly to the balance, drawn
 // offscreen and kept beside the test binary (main-scene.png) for a person to look at.
 TEST_F(MainScenePictureTest, APileOnTheBoardWithTheAimLine)
 {
@@ -47,7 +48,9 @@ TEST_F(MainScenePictureTest, APileOnTheBoardWithTheAimLine)
     }
     Advance(3.0);
     HoldAim(335.0f);
-    Step(2);
+    Config::CreatRed.Raise();
+    Config::RefreshMoney.Raise(0.35);
+    Advance(0.5);
     Eng().GetService<engine::Renderer>().Render();
     ASSERT_TRUE(offscreen.SavePng("main-scene.png"));
 
