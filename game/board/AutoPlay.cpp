@@ -5,7 +5,6 @@
 #include "data/DataManager.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
-#include "engine/FrameLoop.h"
 #include "engine/input/EventSystem.h"
 #include "engine/ui/Screen.h"
 #include "ui/PanelBase.h"
@@ -133,7 +132,8 @@ void AutoPlay::Finish(bool stalled)
 {
     m_done = true;
     m_stalled = stalled;
-    engine::FrameLoop::RequestStop();
+    // Done playing is a player leaving the game: the quit saves the board and ends the frame loop.
+    engine::Engine::Get().Quit();
 }
 
 void AutoPlay::TrackBoard()

@@ -4,6 +4,7 @@
 #include "board/ClassSphere.h"
 #include "board/Config.h"
 #include "data/DataManager.h"
+#include "data/SphereInfo.h"
 #include "engine/Device.h"
 #include "engine/Node.h"
 #include "engine/Resources.h"
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -108,6 +110,52 @@ TEST_F(AutoPlayTest, AnOpenDialogIsClosedWithItsOwnButtonAndTheRestartClearsTheB
         Step(1);
     }
     EXPECT_GT(bot.Result().launches, launchesBefore);
+}
+
+TEST_F(AutoPlayTest, QuittingAndStartingAgainBringsBackTheBoardAsItWas)
+{
+    AutoPlay &bot = StartGame(25, 9);
+    PlayUntilDone(bot);
+    // The bot's end is a quit, and the quit saved the landed spheres.
+    const std::vector<SphereInfo> saved = DataManager::getSphereInfo();
+    ASSERT_FALSE(saved.empty());
+    EXPECT_LE(static_cast<int>(saved.size()), SpheresOnBoard()) << "spheres in flight are not saved";
+
+    RestartEngine();
+    engine::Device::ForceReachability(engine::NetworkReachability::ViaLocalAreaNetwork);
+    ASSERT_NE(Eng().GetResources().Instantiate("Start"), nullptr);
+    for (int i = 0; i < 600; ++i)
+    {
+        Step(1);
+        SceneBase *scene = SceneMgr::GetInstance().current();
+        if (scene != nullptr && scene->type() == SceneType::Scene_Main)
+        {
+            break;
+        }
+    }
+    ASSERT_EQ(SceneMgr::GetInstance().current()->type(), SceneType::Scene_Main);
+    // Before any physics step: every saved sphere is back with its number where it was.
+    engine::Node *board = Config::SphereParent.Get();
+    ASSERT_NE(board, nullptr);
+    std::vector<SphereInfo> restored;
+    for (std::size_t i = 0; i < board->ChildCount(); ++i)
+    {
+        const engine::Node *child = board->GetChild(i);
+        if (const auto *sphere = child->GetComponent<ClassSphere>())
+        {
+            const engine::Vec2 pos = child->GetAnchoredPosition();
+            restored.push_back({});
+            restored.back().num = sphere->SphereNum();
+            restored.back().pos = {pos.x, pos.y};
+        }
+    }
+    ASSERT_EQ(restored.size(), saved.size());
+    for (std::size_t i = 0; i < saved.size(); ++i)
+    {
+        EXPECT_EQ(restored[i].num, saved[i].num) << i;
+        EXPECT_NEAR(restored[i].pos[0], saved[i].pos[0], 1e-3) << i;
+        EXPECT_NEAR(restored[i].pos[1], saved[i].pos[1], 1e-3) << i;
+    }
 }
 
 std::string RunBot(const std::string &args)

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 namespace
@@ -201,6 +202,49 @@ TEST_F(StartUpTest, GoingToTheBackgroundSavesTheBoardAsItIsAndQuittingSavesItAga
     EXPECT_TRUE(DataManager::getSphereInfo().empty());
     Eng().Quit();
     EXPECT_EQ(DataManager::getSphereInfo().size(), 2u);
+}
+
+class StartUpPagesTest : public StartUpTest
+{
+  protected:
+    std::string SettingsJson() const override
+    {
+        return R"({"pages": {"policy": "https://pages.example/policy", "servic": "https://pages.example/terms"}})";
+    }
+};
+
+TEST_F(StartUpPagesTest, ThePolicyAndServiceLinksOpenTheirPagesAndPlayIsTheOnlyOtherButton)
+{
+    // No display: the address goes to the log instead of a browser.
+    const std::string display = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
+    const std::string wayland = std::getenv("WAYLAND_DISPLAY") != nullptr ? std::getenv("WAYLAND_DISPLAY") : "";
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    engine::Device::ForceReachability(engine::NetworkReachability::NotReachable);
+    Launch();
+    Step(1);
+    Scene_Load *load = Load();
+    ASSERT_NE(load, nullptr);
+    testing_support::LogCapture log;
+    testing_support::PointerDriver finger(Eng());
+    for (const char *name : {"Btn_Policy", "Btn_Servic"})
+    {
+        engine::Node *link = ComponentEx::SeachTrs<engine::Node>(*load->skin(), name);
+        ASSERT_NE(link, nullptr) << name;
+        finger.Click(testing_support::PointerDriver::ScreenPointOf(*link));
+    }
+    const auto lines = log.Texts(engine::LogLevel::Info);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "open url https://pages.example/policy"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "open url https://pages.example/terms"), lines.end());
+    EXPECT_EQ(Pref("open_", 0), 0) << "the links do not start the game";
+    if (!display.empty())
+    {
+        setenv("DISPLAY", display.c_str(), 1);
+    }
+    if (!wayland.empty())
+    {
+        setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
+    }
 }
 
 } // namespace
