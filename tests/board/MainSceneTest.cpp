@@ -171,7 +171,11 @@ TEST_F(MainSceneTest, TheNextSphereComesAfterOneSecondAndATapRelaunchesInThePrev
     Advance(0.7);
     ASSERT_NE(Waiting(), nullptr) << "the next sphere is waiting 1 s after the launch";
     const engine::Ref<ClassSphere> second(Waiting());
-    TapDragArea();
+    // Pressing shows the line at the kept angle; the click of the release launches.
+    Advance(0.6);
+    pointer->Down(ScreenOf(second->GetNode().GetPosition()));
+    EXPECT_TRUE(second->GetNode().Find("Line")->ActiveSelf());
+    pointer->Up(ScreenOf(second->GetNode().GetPosition()));
     ASSERT_TRUE(second);
     EXPECT_EQ(second->GetNode().GetParent(), &Board());
     EXPECT_NEAR(Config::QQMove.x, first.x, 1e-4f);
