@@ -136,10 +136,9 @@ def field(x, y):
     base = over(base, hexc("0E1330"), inner * 0.62)
     base = over(base, hexc("8FD8FF"), max(rim, 0.0))
     base = over(base, hexc("6FA8FF"), glow * 0.5 * (1 - inner))
-    # A faint inner highlight along the top.
+    # A faint inner highlight all round.
     hl = cov(d + 10) - cov(d + 12)
-    if y < size / 2:
-        base = over(base, hexc("B9E6FF"), max(hl, 0) * 0.35)
+    base = over(base, hexc("B9E6FF"), max(hl, 0) * 0.3)
     return base
 
 

@@ -214,34 +214,33 @@ def badge(x, y):
     return out(c)
 
 
-def heart_sdf(px, py, size):
-    """Approximate distance to a heart shape of about `size` across, centred at 0 (y down)."""
-    x, y = abs(px) / size, -py / size + 0.2
-    # Two circles and a triangle-ish bottom, blended by min.
-    d1 = math.hypot(x - 0.25, y - 0.1) - 0.28
-    d2 = seg(x, y, 0.0, -0.55, 0.48, 0.02) - 0.06
-    tri = max(y - 0.1, -(y + 0.55), x - (0.5 + (y - 0.05) * 0.9))
-    d = min(d1, d2, max(tri, -x - 1))
-    return d * size
+def heart_coverage(px, py, size):
+    """Share of the pixel at (px, py) (centre 0, y down) inside a heart about `size` across, 4 x 4 samples."""
+    inside = 0
+    for sy in range(4):
+        for sx in range(4):
+            x = (px - 0.5 + (sx + 0.5) / 4) / (size / 2.6)
+            y = -(py - 0.5 + (sy + 0.5) / 4) / (size / 2.6) + 0.15
+            inside += 1 if (x * x + y * y - 1) ** 3 - x * x * y ** 3 <= 0 else 0
+    return inside / 16.0
 
 
 # --- A broken heart for a lost game. ---
 def broken_heart(x, y):
     s = 220
     px, py = x + 0.5 - s / 2, y + 0.5 - s / 2
-    d = heart_sdf(px, py, 200)
-    c = (60, 20, 40, 0.3 * cov(heart_sdf(px, py - 6, 200) / 4.0))
-    c = over((170, 50, 70, cov(d)), c)
+    c = (60, 20, 40, 0.3 * heart_coverage(px, py - 6, 196))
+    c = over((170, 50, 70, heart_coverage(px, py, 196)), c)
     face = mix((255, 120, 130), (214, 60, 82), (py + 80) / 160)
-    c = over(face + (cov(d + 8),), c)
+    c = over(face + (heart_coverage(px, py + 4, 170),), c)
     # The crack: a zig-zag gap down the middle.
-    zig = [(0, -56), (-14, -20), (12, 8), (-10, 40), (0, 80)]
+    zig = [(0, -62), (-14, -26), (12, 4), (-10, 36), (0, 84)]
     crack = min(seg(px, py, *zig[i], *zig[i + 1]) for i in range(len(zig) - 1))
-    a = cov(crack - 5) * cov(d + 2)
+    a = cov(crack - 5)
     if a > 0:
         c = (c[0], c[1], c[2], c[3] * (1 - a))
-    shine = math.hypot(px + 40, py + 34) - 18
-    c = over((255, 255, 255, 0.4 * cov(shine / 2.0) * cov(d + 10)), c)
+    shine = math.hypot(px + 44, py + 30) - 16
+    c = over((255, 255, 255, 0.5 * cov(shine / 2.0)), c)
     return out(c)
 
 

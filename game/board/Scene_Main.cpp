@@ -24,6 +24,7 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/tween/Sequence.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Slider.h"
@@ -85,6 +86,18 @@ float LabelNumber(const engine::Text &label)
 double NextReward()
 {
     return RewardManager::Instance().getNextReward(DataManager::getCurrentMoney()).reward;
+}
+
+/// Spheres sort above the layer they are in; a node with its own sorting canvas (the envelope, the
+/// flying amount) is lifted by its parent's order too, so that it shows over the pile.
+void LiftSorting(engine::Node &node, const engine::Node &parent)
+{
+    auto *canvas = node.GetComponent<engine::Canvas>();
+    const auto *outer = parent.GetComponentInParent<engine::Canvas>();
+    if (canvas != nullptr && canvas->GetOverrideSorting() && outer != nullptr)
+    {
+        canvas->SetSortingOrder(canvas->GetSortingOrder() + outer->GetEffectiveSortingOrder());
+    }
 }
 
 void SetText(const engine::Ref<engine::Text> &label, std::string text)
@@ -720,6 +733,7 @@ void Scene_Main::CreatRed()
     engine::Node &envelope = button->GetNode();
     envelope.SetLocalPosition({0.0f, 0.0f, 0.0f});
     envelope.SetLocalScale({1.0f, 1.0f, 1.0f});
+    LiftSorting(envelope, *holder);
     // Without a rewarded video ready the click changes nothing: the envelope stays.
     button->onLeftClick = [](engine::Node &) { StatisticUtil::sendEvent("Suspended_red_envelope_click"); };
     StartRoutine(RemoveEnvelopeLater(engine::Ref<engine::Node>(&envelope)));
@@ -919,6 +933,7 @@ void Scene_Main::RefreshMoney(double value)
     copy->SetParent(&GetNode(), false);
     copy->SetAnchoredPosition3D({0.0f, 100.0f, 0.0f});
     copy->SetLocalScale({1.0f, 1.0f, 1.0f});
+    LiftSorting(*copy, GetNode());
     engine::Node *num = copy->Find("num");
     if (num == nullptr)
     {

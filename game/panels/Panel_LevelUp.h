@@ -40,4 +40,5 @@ class Panel_LevelUp : public PanelBase
     void closePanel();
 
     engine::Ref<engine::Image> m_adBcImage;
+    bool m_closing = false;
 };

@@ -91,6 +91,12 @@ void Panel_PassCheckpoint::OnShowing()
 
 void Panel_PassCheckpoint::OnClick(engine::Node &target)
 {
+    // Two taps can land in one frame, before the closed dialog is gone: the second must not count,
+    // restart or close again.
+    if (m_closing)
+    {
+        return;
+    }
     const std::string &name = target.GetName();
     if (name == "Btn_Continue")
     {
@@ -113,6 +119,7 @@ void Panel_PassCheckpoint::OnClick(engine::Node &target)
 
 void Panel_PassCheckpoint::Close()
 {
+    m_closing = true;
     PanelBase::Close();
     Config::isOpenCheckpoint = false;
     Config::JudgeLevelUp.Raise();

@@ -61,17 +61,25 @@ void Panel_Restart::OnShowing()
 
 void Panel_Restart::OnClick(engine::Node &target)
 {
+    // Two taps can land in one frame, before the closed dialog is gone: the second must not count,
+    // restart or close again.
+    if (m_closing)
+    {
+        return;
+    }
     const std::string &name = target.GetName();
     if (name == "Btn_Continue")
     {
         StatisticUtil::sendEvent("restart_dialog_click_restart");
         // No rewarded video can be ready without the ad manager: the restart is free.
+        m_closing = true;
         Config::RetryEvent.Raise();
         Close();
     }
     else if (name == "Btn_Close")
     {
         StatisticUtil::sendEvent("restart_dialog_click_close");
+        m_closing = true;
         Close();
     }
 }

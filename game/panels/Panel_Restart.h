@@ -26,4 +26,5 @@ class Panel_Restart : public PanelBase
     void FindObj();
 
     engine::Ref<engine::Image> m_adBcImage;
+    bool m_closing = false;
 };

@@ -10,6 +10,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "net/HttpDataManager.h"
+#include "platform/HostApp.h"
 #include "ui/LogicTips.h"
 #include "ui/PanelMgr.h"
 
@@ -25,6 +26,32 @@ std::string TextOf(engine::Node *node)
     auto *text = node != nullptr ? node->GetComponent<engine::Text>() : nullptr;
     return text != nullptr ? text->GetText() : "<no label>";
 }
+
+/// A host that answers only the channel parameters.
+class ChannelHost : public platform::HostApp
+{
+  public:
+    ChannelHost(std::string channel, std::string isChannel)
+        : m_channel(std::move(channel)), m_isChannel(std::move(isChannel))
+    {
+    }
+    platform::HostValue CallActivity(std::string_view method, const std::vector<platform::HostValue> &args) override
+    {
+        const std::string *key = args.empty() ? nullptr : std::get_if<std::string>(&args[0]);
+        if (method != "getNativeValue" || key == nullptr)
+        {
+            throw platform::HostError("no such method");
+        }
+        return *key == "channel" ? m_channel : *key == "is_channel" ? m_isChannel : std::string();
+    }
+    void CallStatic(std::string_view, std::string_view, const std::vector<platform::HostValue> &) override
+    {
+    }
+
+  private:
+    std::string m_channel;
+    std::string m_isChannel;
+};
 
 void SaveConfig(const std::function<void(ConfigInfo &)> &change)
 {
@@ -144,7 +171,11 @@ TEST_F(MainSceneTest, TheNextSphereComesAfterOneSecondAndATapRelaunchesInThePrev
     Advance(0.7);
     ASSERT_NE(Waiting(), nullptr) << "the next sphere is waiting 1 s after the launch";
     const engine::Ref<ClassSphere> second(Waiting());
-    TapDragArea();
+    // Pressing shows the line at the kept angle; the click of the release launches.
+    Advance(0.6);
+    pointer->Down(ScreenOf(second->GetNode().GetPosition()));
+    EXPECT_TRUE(second->GetNode().Find("Line")->ActiveSelf());
+    pointer->Up(ScreenOf(second->GetNode().GetPosition()));
     ASSERT_TRUE(second);
     EXPECT_EQ(second->GetNode().GetParent(), &Board());
     EXPECT_NEAR(Config::QQMove.x, first.x, 1e-4f);
@@ -412,6 +443,22 @@ TEST_F(MainSceneTest, TheRedPacketThresholdFallsBackToFive)
         SaveConfig([&](ConfigInfo &info) { info.composite_ball_number = c.configured; });
         EXPECT_EQ(Scene_Main::RedPacketThreshold(), c.threshold) << "configured \"" << c.configured << "\"";
     }
+    // A host channel with its own count wins while the host says channels count, the last match first.
+    SaveConfig(
+        [](ConfigInfo &info)
+        {
+            info.composite_ball_number = "5";
+            info.app_channel = {Channel{.channel = "vivo", .composite_ball_number = 3},
+                                Channel{.channel = "oppo", .composite_ball_number = 8}};
+        });
+    platform::HostApp::Install(std::make_unique<ChannelHost>("oppo", "1"));
+    EXPECT_EQ(Scene_Main::RedPacketThreshold(), "8");
+    platform::HostApp::Install(std::make_unique<ChannelHost>("oppo", "0"));
+    EXPECT_EQ(Scene_Main::RedPacketThreshold(), "5");
+    platform::HostApp::Install(std::make_unique<ChannelHost>("huawei", "1"));
+    EXPECT_EQ(Scene_Main::RedPacketThreshold(), "5");
+    platform::HostApp::Install(nullptr);
+
     // A threshold that is not a number abandons the merge's results after the sky-cart count.
     SaveConfig(
         [](ConfigInfo &c)

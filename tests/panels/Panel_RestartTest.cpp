@@ -93,4 +93,43 @@ TEST_F(RestartTest, TheThreeDialogsShareTheirSetUpAndFollowCashOut)
     }
 }
 
+/// Two taps on the button within one frame, before the closed dialog is destroyed.
+TEST_F(RestartTest, ADoubleTapInOneFrameActsOnce)
+{
+    struct Case
+    {
+        PanelName name;
+        ViewArgs args;
+        const char *button;
+        int retries;
+        int judges;
+    };
+    const Case cases[] = {{PanelName::Panel_LevelUp, {}, "Btn_Continue", 0, 0},
+                          {PanelName::Panel_PassCheckpoint, {false}, "Btn_Lose_Continue", 1, 1},
+                          {PanelName::Panel_Restart, {}, "Btn_Continue", 1, 0}};
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(ToString(c.name));
+        DataManager::resetGiveUpNum();
+        int retries = 0;
+        int judges = 0;
+        const auto retryId = Config::RetryEvent.Add([&] { ++retries; });
+        const auto judgeId = Config::JudgeLevelUp.Add([&] { ++judges; });
+        PanelBase *panel = Open(c.name, c.args);
+        ASSERT_NE(panel, nullptr);
+        engine::Node &button = Part(c.name, c.button);
+        logLines.clear();
+        panel->OnClick(button);
+        panel->OnClick(button);
+        Step(1);
+        EXPECT_FALSE(IsOpen(c.name));
+        EXPECT_EQ(retries, c.retries);
+        EXPECT_EQ(judges, c.judges);
+        EXPECT_EQ(DataManager::getLevelNum(), c.name == PanelName::Panel_LevelUp ? 1 : 0);
+        EXPECT_FALSE(Logged("面板不存在"));
+        Config::RetryEvent.Remove(retryId);
+        Config::JudgeLevelUp.Remove(judgeId);
+    }
+}
+
 } // namespace
