@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <sstream>
 #include <string_view>
 
@@ -227,11 +228,52 @@ bool AutoPlay::HandlePanel()
     return true;
 }
 
+float AutoPlay::ChooseAim(const engine::Node &waiting, engine::Vec2 centre)
+{
+    // Mostly the bot plays as a player would: at the nearest sphere of the same number that it can
+    // reach. Now and then, and when there is none, it shoots anywhere.
+    const bool anywhere = m_random() % 4 == 0;
+    const int jitter = static_cast<int>(m_random() % 5) - 2;
+    const int wild = static_cast<int>(m_random() % (2 * kMaxAimDegrees + 1)) - kMaxAimDegrees;
+    const auto *mine = waiting.GetComponent<ClassSphere>();
+    engine::Node *board = Config::SphereParent.Get();
+    if (anywhere || mine == nullptr || board == nullptr)
+    {
+        return static_cast<float>(wild);
+    }
+    std::optional<float> best;
+    float bestDistance = 0.0f;
+    for (std::size_t i = 0; i < board->ChildCount(); ++i)
+    {
+        const engine::Node *child = board->GetChild(i);
+        const auto *other = child->GetComponent<ClassSphere>();
+        if (other == nullptr || child->IsDestroyRequested() || other->SphereNum() != mine->SphereNum())
+        {
+            continue;
+        }
+        const engine::Vec2 at = ScreenPointOf(*child);
+        const float dx = at.x - centre.x;
+        const float up = centre.y - at.y; // screen y grows downward
+        const float degrees = std::atan2(dx, up) * 57.29578f;
+        const float distance = std::hypot(dx, up);
+        if (std::abs(degrees) <= static_cast<float>(kMaxAimDegrees) && (!best || distance < bestDistance))
+        {
+            best = degrees;
+            bestDistance = distance;
+        }
+    }
+    if (!best)
+    {
+        return static_cast<float>(wild);
+    }
+    return std::clamp(*best + static_cast<float>(jitter), -static_cast<float>(kMaxAimDegrees),
+                      static_cast<float>(kMaxAimDegrees));
+}
+
 void AutoPlay::StartDrag(engine::Node &slot, engine::Node &sphere)
 {
-    const int degrees = static_cast<int>(m_random() % (2 * kMaxAimDegrees + 1)) - kMaxAimDegrees;
-    const float theta = static_cast<float>(degrees) * 3.14159265f / 180.0f;
     const engine::Vec2 centre = ScreenPointOf(sphere);
+    const float theta = ChooseAim(sphere, centre) * 3.14159265f / 180.0f;
     // Press in the drag area just below the sphere, then pull toward the aim point above it.
     const engine::Vec2 slotCentre = ScreenPointOf(slot);
     m_from = {centre.x, std::max(centre.y, slotCentre.y) + 20.0f};

@@ -61,6 +61,8 @@ class AutoPlay : public engine::Component
     bool HandlePanel();
     bool HandleLoading();
     void StartDrag(engine::Node &slot, engine::Node &sphere);
+    /// The aim in degrees from straight up, positive to the right.
+    float ChooseAim(const engine::Node &waiting, engine::Vec2 centre);
     void Inject(int kind, engine::Vec2 point);
     void Finish(bool stalled);
     void TrackBoard();

@@ -1,5 +1,6 @@
 // A SIGTERM to a running game is a quit: the board is saved and the process exits normally.
 #include "data/ClassPlayerInfo.h"
+#include "data/SphereInfo.h"
 #include "support/EngineTest.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 
 namespace
 {
@@ -38,35 +40,50 @@ std::optional<ClassPlayerInfo> ReadPlayer(const std::filesystem::path &file)
 TEST(MainQuitTest, SigtermDuringPlaySavesTheBoardAndExitsZero)
 {
     const auto dir = testing_support::MakeTempDir("morvessa-sigterm-");
+    // A saved board of two touching spheres in mid-air: their contact starts their fall, so only a save at the quit
+    // can write positions other than these.
+    ClassPlayerInfo before;
+    before.score = 30;
+    for (const auto &[id, num, x] : {std::tuple{7, 2.0, -30.0}, std::tuple{9, 4.0, 30.0}})
+    {
+        SphereInfo sphere;
+        sphere.id = id;
+        sphere.num = num;
+        sphere.pos = {x, 0.0};
+        before.listSphereInfo.push_back(sphere);
+    }
+    {
+        std::ofstream out(dir / "Config.txt");
+        out << before.ToLine() << "\n";
+    }
     const std::string dataDir = dir.string();
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0)
     {
-        // The bot keeps spheres flying and landing until the signal comes.
-        execl(MORVESSA_EXE, MORVESSA_EXE, "--headless", "--autoplay", "1000000", "--seed", "5", "--data-dir",
-              dataDir.c_str(), static_cast<char *>(nullptr));
+        execl(MORVESSA_EXE, MORVESSA_EXE, "--headless", "--data-dir", dataDir.c_str(), static_cast<char *>(nullptr));
         _exit(127);
     }
-    // Wait for a game with points on the board: merges write the score to the player file.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    bool playing = false;
-    while (!playing && std::chrono::steady_clock::now() < deadline)
-    {
-        const auto info = ReadPlayer(dir / "Config.txt");
-        playing = info && info->score > 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    // Running as fast as it can, the game is through loading and the spheres have landed by now.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
     ASSERT_EQ(kill(child, SIGTERM), 0);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(playing) << "the bot never scored";
     ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    // Nothing saves the board during play but a pause or the quit.
+
     const auto saved = ReadPlayer(dir / "Config.txt");
     ASSERT_TRUE(saved);
-    EXPECT_FALSE(saved->listSphereInfo.empty());
+    EXPECT_EQ(saved->score, 30);
+    ASSERT_EQ(saved->listSphereInfo.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        const SphereInfo &was = before.listSphereInfo[i];
+        const SphereInfo &now = saved->listSphereInfo[i];
+        EXPECT_EQ(now.num, was.num);
+        EXPECT_EQ(now.id, -was.id) << "restored spheres carry negated ids";
+        EXPECT_NE(now.pos, was.pos) << "the landed place was saved";
+    }
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }
