@@ -34,7 +34,12 @@ const char *AppOptions::Usage()
            "  --screenshot FILE   render offscreen (no display needed), write a 1080 x 1920 PNG to FILE\n"
            "                      after the frames (--frames, default 1) and exit\n"
            "  --font FILE         the font for text (default: $MORVESSA_FONT, else\n"
-           "                      /usr/share/fonts/truetype/wqy/wqy-microhei.ttc)\n";
+           "                      /usr/share/fonts/truetype/wqy/wqy-microhei.ttc)\n"
+           "  --autoplay N        let the bot play N launches, print a summary line and exit; with\n"
+           "                      --headless as fast as the machine allows. Without --data-dir it\n"
+           "                      plays a new game in a scratch directory\n"
+           "  --seed S            the seed (0 to 4294967295) of the game's and the bot's random choices;\n"
+           "                      the same seed plays the same game (default: a fresh seed, printed)\n";
 }
 
 std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string> &args, std::string &error)
@@ -74,6 +79,31 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string> &args
                 return std::nullopt;
             }
             options.frames = n;
+        }
+        else if (arg == "--autoplay" || arg == "--seed")
+        {
+            const std::string *v = value(arg.c_str());
+            long n = 0;
+            if (v == nullptr)
+            {
+                return std::nullopt;
+            }
+            if (!ParseCount(*v, n) || (arg == "--autoplay" && n == 0) || n > 4294967295L)
+            {
+                error = arg +
+                        (arg == "--autoplay" ? " needs a whole number of 1 or more"
+                                             : " needs a whole number from 0 to 4294967295") +
+                        ", not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            if (arg == "--autoplay")
+            {
+                options.autoplay = n;
+            }
+            else
+            {
+                options.seed = static_cast<std::uint32_t>(n);
+            }
         }
         else if (arg == "--data-dir")
         {

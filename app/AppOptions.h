@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -24,6 +25,10 @@ struct AppOptions
     std::filesystem::path screenshot;
     /// The font file for text, instead of the system's CJK font.
     std::filesystem::path font;
+    /// Let the bot play this many launches, then print its summary and exit.
+    std::optional<long> autoplay;
+    /// The seed of every random choice of the game and the bot; none: a fresh one.
+    std::optional<std::uint32_t> seed;
 
     /// Parses `args` (without the program name); on a bad argument returns nothing and sets `error`.
     static std::optional<AppOptions> Parse(const std::vector<std::string> &args, std::string &error);

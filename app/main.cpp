@@ -30,6 +30,8 @@ int main(int argc, char **argv)
     config.settingOverrides = options->settingOverrides;
     config.screenshot = options->screenshot;
     config.fontPath = options->font;
+    config.autoplay = options->autoplay;
+    config.seed = options->seed;
     const int exitCode = GameRunner::Run(config);
     // After every engine service closed its part of SDL: releases what SDL keeps process-wide (D-Bus and the like).
     SDL_Quit();

@@ -16,6 +16,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "ui/PanelBase.h"
 
 #include <cmath>
 #include <string>
@@ -333,6 +334,7 @@ void ClassSphere::OnContactBegin(engine::Node &other)
     {
         engine::Destroy(GetNode());
         LogUtil::Error("死亡", other.GetName());
+        PanelMgr::GetInstance().ShowPanel(PanelName::Panel_PassCheckpoint, {false});
     }
 }
 
@@ -467,6 +469,7 @@ void ClassSphere::AddLevel()
         config->CreateLevel();
     }
     Config::isDown = false;
+    PanelMgr::GetInstance().ShowPanel(PanelName::Panel_PassCheckpoint, {true});
 }
 
 void ClassSphere::Jelly()

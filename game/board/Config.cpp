@@ -13,6 +13,7 @@
 #include "engine/TemplateReader.h"
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/ui/Canvas.h"
 #include "net/HttpDataManager.h"
 
 #include <charconv>
@@ -212,6 +213,16 @@ ClassSphere *Config::CreateSphere(engine::Node &parent, double value, engine::Ve
     if (auto *body = sphere->Rigidbody())
     {
         body->SetConstraints(kSlotConstraints);
+    }
+    // A sphere's canvas sorts on its own: lift it by the order of the layer it is spawned into, or
+    // it would draw beneath the background of a scene in a higher layer.
+    if (auto *canvas = sphere->GetNode().GetComponent<engine::Canvas>();
+        canvas != nullptr && canvas->GetOverrideSorting())
+    {
+        if (const auto *outer = parent.GetComponentInParent<engine::Canvas>())
+        {
+            canvas->SetSortingOrder(canvas->GetSortingOrder() + outer->GetEffectiveSortingOrder());
+        }
     }
     sphere->SetSphereType(type);
     if (type == ClassSphere::Type::nomal)

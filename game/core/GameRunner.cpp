@@ -1,9 +1,12 @@
 #include "core/GameRunner.h"
 
+#include "board/AutoPlay.h"
+#include "board/Config.h"
 #include "engine/Device.h"
 #include "engine/Engine.h"
 #include "engine/FrameLoop.h"
 #include "engine/Log.h"
+#include "engine/Node.h"
 #include "engine/Resources.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/render/OffscreenTarget.h"
@@ -15,12 +18,54 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <random>
+#include <system_error>
+
+namespace
+{
+
+/// A scratch data directory for a bot game, removed when the run ends: the bot starts from a new
+/// player and never plays over the player's own board.
+class ScratchDir
+{
+  public:
+    ScratchDir()
+    {
+        std::error_code error;
+        const auto base = std::filesystem::temp_directory_path(error);
+        std::random_device random;
+        m_path = (error ? std::filesystem::path("/tmp") : base) / ("morvessa-autoplay-" + std::to_string(random()));
+        std::filesystem::create_directories(m_path, error);
+    }
+    ScratchDir(const ScratchDir &) = delete;
+    ScratchDir &operator=(const ScratchDir &) = delete;
+    ~ScratchDir()
+    {
+        std::error_code error;
+        std::filesystem::remove_all(m_path, error);
+    }
+    const std::filesystem::path &Path() const
+    {
+        return m_path;
+    }
+
+  private:
+    std::filesystem::path m_path;
+};
+
+} // namespace
 
 int GameRunner::Run(const Config &config)
 {
+    const bool autoplay = config.autoplay.has_value();
+    std::optional<ScratchDir> scratch;
+    if (autoplay && config.dataDir.empty())
+    {
+        scratch.emplace();
+    }
     engine::EngineOptions options;
     options.assetRoot = config.assetDir;
-    options.dataDir = engine::Device::ResolveDataDir(config.dataDir);
+    options.dataDir = engine::Device::ResolveDataDir(scratch ? scratch->Path() : config.dataDir);
     std::string settingsError;
     auto settings =
         platform::Settings::Load({config.settingsFile, options.dataDir,
@@ -90,11 +135,28 @@ int GameRunner::Run(const Config &config)
         renderer.SetTarget(std::move(target));
     }
 
+    const std::uint32_t seed = config.seed ? *config.seed : std::random_device{}();
+    if (autoplay || config.seed)
+    {
+        ::Config::SetRandomSeed(seed);
+    }
+    if (autoplay)
+    {
+        // The bot plays the same game on any machine: the loading scene's network check passes.
+        engine::Device::ForceReachability(engine::NetworkReachability::ViaLocalAreaNetwork);
+    }
+
     const std::string scene = config.scene.empty() ? kStartScene : config.scene;
     if (engine.GetResources().Instantiate(scene) == nullptr)
     {
         std::cerr << "morvessa: no scene template \"" << scene << "\" under " << config.assetDir << "\n";
         return 1;
+    }
+    AutoPlay *bot = nullptr;
+    if (autoplay)
+    {
+        bot = &engine::Node::Create("AutoPlay").AddComponent<AutoPlay>();
+        bot->Configure(static_cast<int>(*config.autoplay), seed);
     }
 
     engine::FrameLoop::InstallSignalHandlers();
@@ -126,5 +188,16 @@ int GameRunner::Run(const Config &config)
     }
     engine.Quit();
     engine::Log::Info("Morvessa stopped after " + std::to_string(engine.GetTimeState().frameCount) + " frames");
+    if (bot != nullptr)
+    {
+        std::cout << bot->Result().Line() << ", seed " << seed << (bot->Stalled() ? ", stalled" : "") << std::endl;
+        // A stop asked for from outside (SIGTERM, the window closed) is an ordinary end; a stuck game is not.
+        if (bot->Stalled())
+        {
+            exitCode = 1;
+        }
+        // Back to the machine's own answer for whatever runs next in this process.
+        engine::Device::ForceReachability(std::nullopt);
+    }
     return exitCode;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -26,6 +27,10 @@ class GameRunner
         std::filesystem::path screenshot;
         /// The font for text; empty: FontLibrary's default.
         std::filesystem::path fontPath;
+        /// Let the bot play this many launches, print its summary line and stop.
+        std::optional<long> autoplay;
+        /// The seed of the game's and the bot's random choices; none: a fresh one.
+        std::optional<std::uint32_t> seed;
     };
 
     /// The start scene's template.

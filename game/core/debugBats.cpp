@@ -118,6 +118,11 @@ void debugBats::Update()
     {
         rect->SetSizeDelta({200.0f, static_cast<float>(lines) * 23.5f});
     }
+    // An empty console is only a dark box over the game: it appears with its first error line.
+    if (engine::Node *first = GetNode().GetChild(0))
+    {
+        first->SetActive(lines > 0);
+    }
 }
 
 void debugBats::ShowHide()

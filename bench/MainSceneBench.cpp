@@ -1,0 +1,106 @@
+#include "board/ClassSphere.h"
+#include "board/Config.h"
+#include "board/ObjectPool.h"
+#include "board/Scene_Main.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/Resources.h"
+#include "engine/Scene.h"
+#include "engine/StaticReset.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "ui/SceneMgr.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+
+namespace
+{
+
+/// The main scene as the game shows it, headless, with a full board: the UI root, the board
+/// controller and the pool, Scene_Main switched in, and `count` spheres settled under the base.
+struct MainSceneWorld
+{
+    explicit MainSceneWorld(int count)
+    {
+        dataDir = std::filesystem::temp_directory_path() / ("morvessa-bench-" + std::to_string(std::random_device{}()));
+        std::filesystem::create_directories(dataDir);
+        engine::Log::SetStderrEnabled(false);
+        engine::AudioSystem::ForceDummyDriver(true);
+        engine::EngineOptions options;
+        options.assetRoot = MORVESSA_ASSET_DIR;
+        options.dataDir = dataDir;
+        options.logToFile = false;
+        eng = std::make_unique<engine::Engine>(options);
+        eng->GetResources().Instantiate("Prefabs/Canvas");
+        eng->GetResources().Instantiate("Prefabs/MainCamera");
+        // Merges off: the pile stays the same from frame to frame, so every frame measures the same board.
+        engine::Node::Create("Config").AddComponent<Config>().isMerga = false;
+        engine::Node::Create("ObjectPool").AddComponent<ObjectPool>();
+        eng->StepFrames(1);
+        SceneMgr::GetInstance().SwitchingScene(SceneType::Scene_Main);
+        eng->StepFrames(1);
+        // The game-over line off, as during the seconds after a launch, so the full pile stays.
+        if (engine::Node *line = Config::SphereParent->GetParent()->Find("BorderDeath/Borde"))
+        {
+            line->SetActive(false);
+        }
+        constexpr int columns = 8;
+        for (int i = 0; i < count; ++i)
+        {
+            const float x = -420.0f + static_cast<float>((i % columns) * 120);
+            const float y = 620.0f - static_cast<float>((i / columns) * 125);
+            ClassSphere *s = Config::Instance()->CreateSphere(*Config::SphereParent, (i % 2) != 0 ? 4.0f : 2.0f, {x, y},
+                                                              ClassSphere::Type::nomal);
+            s->Rigidbody()->SetConstraints(engine::RigidbodyConstraints2D::FreezeRotation);
+            s->Rigidbody()->SetGravityScale(1.0f);
+        }
+        eng->StepFrames(180);
+    }
+    ~MainSceneWorld()
+    {
+        eng.reset();
+        engine::StaticReset::ResetAll();
+        std::filesystem::remove_all(dataDir);
+        engine::Log::SetStderrEnabled(true);
+    }
+
+    std::filesystem::path dataDir;
+    std::unique_ptr<engine::Engine> eng;
+};
+
+/// One headless frame of the main scene with the busiest board a game gets.
+void BM_MainSceneFrame(benchmark::State &state)
+{
+    MainSceneWorld world(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+    {
+        world.eng->StepFrames(1);
+    }
+    state.counters["spheres"] = static_cast<double>(Config::SphereParent->ChildCount());
+}
+BENCHMARK(BM_MainSceneFrame)->Arg(80)->Unit(benchmark::kMicrosecond);
+
+/// The same frame with every sphere kept awake (a shot landing or a gravity sphere shoving the
+/// pile): a hair's change of gravity each frame wakes every body, as a new gravity does.
+void BM_MainSceneFrameAwake(benchmark::State &state)
+{
+    MainSceneWorld world(static_cast<int>(state.range(0)));
+    engine::Scene &scene = world.eng->GetScene();
+    const engine::Vec2 gravity = scene.GetGravity();
+    bool nudge = false;
+    for (auto _ : state)
+    {
+        nudge = !nudge;
+        scene.SetGravity({gravity.x, gravity.y + (nudge ? 1e-4f : 0.0f)});
+        world.eng->StepFrames(1);
+    }
+    state.counters["spheres"] = static_cast<double>(Config::SphereParent->ChildCount());
+}
+BENCHMARK(BM_MainSceneFrameAwake)->Arg(80)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,359 @@
+#include "board/AutoPlay.h"
+
+#include "board/ClassSphere.h"
+#include "board/Config.h"
+#include "data/DataManager.h"
+#include "engine/ComponentRegistry.h"
+#include "engine/Engine.h"
+#include "engine/input/EventSystem.h"
+#include "engine/ui/Screen.h"
+#include "ui/PanelBase.h"
+#include "ui/PanelMgr.h"
+#include "ui/SceneBase.h"
+#include "ui/SceneMgr.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+#include <sstream>
+#include <string_view>
+
+ENGINE_REGISTER_COMPONENT(AutoPlay, "AutoPlay")
+
+namespace
+{
+
+// Moves between the press and the release: enough for the drag to start and follow the finger.
+constexpr int kDragMoves = 4;
+// A finger's reach from the waiting sphere, in screen pixels: well inside the board.
+constexpr float kAimReach = 420.0f;
+// The widest aim the bot takes either side of straight up, in degrees (the game allows about 75).
+constexpr int kMaxAimDegrees = 70;
+// Dialogs open over half a second; a player waits for them to settle before tapping.
+constexpr int kPanelSettleFrames = 45;
+// Without a launch for this long (stepped seconds) something is wrong with the game.
+constexpr double kStallSeconds = 120.0;
+
+// The buttons that move the game on, in the order a player would choose them: the lost game's
+// restart, a dialog's continue, then its close.
+constexpr std::array<std::string_view, 3> kPanelButtons{"Btn_Lose_Continue", "Btn_Continue", "Btn_Close"};
+
+enum Kind
+{
+    kDown,
+    kMove,
+    kUp
+};
+
+engine::Vec2 ScreenPointOf(const engine::Node &node)
+{
+    const engine::Vec2 min = node.GetRectMin();
+    const engine::Vec2 size = node.GetRectSize();
+    return engine::Screen::CanvasToScreen(node.LocalToWorld(min + size * 0.5f));
+}
+
+engine::Node *FindActiveButton(engine::Node &root, std::string_view name)
+{
+    engine::Node *found = nullptr;
+    root.VisitDepthFirst(false,
+                         [&](const engine::Node &node)
+                         {
+                             if (node.GetName() == name && node.ActiveInHierarchy())
+                             {
+                                 found = const_cast<engine::Node *>(&node);
+                             }
+                             return found == nullptr;
+                         });
+    return found;
+}
+
+} // namespace
+
+std::string AutoPlay::Summary::Line() const
+{
+    std::ostringstream out;
+    out << "autoplay: launches " << launches << ", merges " << merges << ", best number " << bestNumber << ", score "
+        << score << ", level " << level << ", checkpoints " << checkpoints << ", game overs " << gameOvers;
+    return out.str();
+}
+
+void AutoPlay::Configure(int launches, std::uint32_t seed)
+{
+    m_target = launches;
+    m_random.seed(seed);
+}
+
+void AutoPlay::Start()
+{
+    m_mergeHook = Config::QQMergaFront.Add([this] { ++m_counts.merges; });
+    m_hooked = true;
+    m_lastProgress = engine::Engine::Get().GetTimeState().realTime;
+    if (m_target <= 0)
+    {
+        Finish(false);
+    }
+}
+
+void AutoPlay::OnDestroy()
+{
+    if (m_hooked)
+    {
+        Config::QQMergaFront.Remove(m_mergeHook);
+        m_hooked = false;
+    }
+}
+
+AutoPlay::Summary AutoPlay::Result() const
+{
+    Summary out = m_counts;
+    out.score = DataManager::getScore();
+    out.level = DataManager::getLevel();
+    return out;
+}
+
+void AutoPlay::Inject(int kind, engine::Vec2 point)
+{
+    auto &events = engine::Engine::Get().GetService<engine::EventSystem>();
+    switch (kind)
+    {
+    case kDown:
+        events.InjectPointerDown(point);
+        break;
+    case kMove:
+        events.InjectPointerMove(point);
+        break;
+    default:
+        events.InjectPointerUp(point);
+        break;
+    }
+}
+
+void AutoPlay::Finish(bool stalled)
+{
+    m_done = true;
+    m_stalled = stalled;
+    // Done playing is a player leaving the game: the quit saves the board and ends the frame loop.
+    engine::Engine::Get().Quit();
+}
+
+void AutoPlay::TrackBoard()
+{
+    engine::Node *board = Config::SphereParent.Get();
+    if (board == nullptr)
+    {
+        return;
+    }
+    for (std::size_t i = 0; i < board->ChildCount(); ++i)
+    {
+        if (const auto *sphere = board->GetChild(i)->GetComponent<ClassSphere>())
+        {
+            m_counts.bestNumber =
+                std::max(m_counts.bestNumber, static_cast<std::int64_t>(std::llround(sphere->SphereNum())));
+        }
+    }
+}
+
+bool AutoPlay::HandleLoading()
+{
+    SceneBase *scene = SceneMgr::hasInstance() ? SceneMgr::GetInstance().current() : nullptr;
+    if (scene == nullptr || scene->type() != SceneType::Scene_Load || scene->skin() == nullptr)
+    {
+        return false;
+    }
+    // Loading ended without a network: tap Play again, as the notice asks, once a second.
+    engine::Node *play = FindActiveButton(*scene->skin(), "Btn_Play");
+    if (play != nullptr && ++m_waitFrames >= 60)
+    {
+        m_waitFrames = 0;
+        const engine::Vec2 at = ScreenPointOf(*play);
+        Inject(kDown, at);
+        m_step = Step::Released; // the up goes out on the next frame
+        m_to = at;
+    }
+    return true;
+}
+
+bool AutoPlay::HandlePanel()
+{
+    if (!PanelMgr::hasInstance())
+    {
+        return false;
+    }
+    const std::vector<PanelBase *> open = PanelMgr::GetInstance().panelsDethList();
+    if (open.empty())
+    {
+        m_seenPanel.Reset();
+        return false;
+    }
+    PanelBase *top = open.back();
+    engine::Node *skin = top->skin();
+    if (skin == nullptr)
+    {
+        return true;
+    }
+    if (m_seenPanel.Get() != &top->GetNode())
+    {
+        m_seenPanel = engine::Ref<engine::Node>(&top->GetNode());
+        m_panelFrames = 0;
+        if (top->type() == PanelName::Panel_PassCheckpoint)
+        {
+            // The result dialog tells its two forms apart by their buttons.
+            if (FindActiveButton(*skin, "Btn_Lose_Continue") != nullptr)
+            {
+                ++m_counts.gameOvers;
+            }
+            else
+            {
+                ++m_counts.checkpoints;
+            }
+        }
+    }
+    if (++m_panelFrames < kPanelSettleFrames)
+    {
+        return true;
+    }
+    for (const std::string_view name : kPanelButtons)
+    {
+        if (engine::Node *button = FindActiveButton(*skin, name))
+        {
+            const engine::Vec2 at = ScreenPointOf(*button);
+            Inject(kDown, at);
+            m_to = at;
+            m_step = Step::Released;
+            m_panelFrames = 0; // if the tap did not close it, try again after another wait
+            return true;
+        }
+    }
+    return true;
+}
+
+float AutoPlay::ChooseAim(const engine::Node &waiting, engine::Vec2 centre)
+{
+    // Mostly the bot plays as a player would: at the nearest sphere of the same number that it can
+    // reach. Now and then, and when there is none, it shoots anywhere.
+    const bool anywhere = m_random() % 4 == 0;
+    const int jitter = static_cast<int>(m_random() % 5) - 2;
+    const int wild = static_cast<int>(m_random() % (2 * kMaxAimDegrees + 1)) - kMaxAimDegrees;
+    const auto *mine = waiting.GetComponent<ClassSphere>();
+    engine::Node *board = Config::SphereParent.Get();
+    if (anywhere || mine == nullptr || board == nullptr)
+    {
+        return static_cast<float>(wild);
+    }
+    std::optional<float> best;
+    float bestDistance = 0.0f;
+    for (std::size_t i = 0; i < board->ChildCount(); ++i)
+    {
+        const engine::Node *child = board->GetChild(i);
+        const auto *other = child->GetComponent<ClassSphere>();
+        if (other == nullptr || child->IsDestroyRequested() || other->SphereNum() != mine->SphereNum())
+        {
+            continue;
+        }
+        const engine::Vec2 at = ScreenPointOf(*child);
+        const float dx = at.x - centre.x;
+        const float up = centre.y - at.y; // screen y grows downward
+        const float degrees = std::atan2(dx, up) * 57.29578f;
+        const float distance = std::hypot(dx, up);
+        if (std::abs(degrees) <= static_cast<float>(kMaxAimDegrees) && (!best || distance < bestDistance))
+        {
+            best = degrees;
+            bestDistance = distance;
+        }
+    }
+    if (!best)
+    {
+        return static_cast<float>(wild);
+    }
+    return std::clamp(*best + static_cast<float>(jitter), -static_cast<float>(kMaxAimDegrees),
+                      static_cast<float>(kMaxAimDegrees));
+}
+
+void AutoPlay::StartDrag(engine::Node &slot, engine::Node &sphere)
+{
+    const engine::Vec2 centre = ScreenPointOf(sphere);
+    const float theta = ChooseAim(sphere, centre) * 3.14159265f / 180.0f;
+    // Press in the drag area just below the sphere, then pull toward the aim point above it.
+    const engine::Vec2 slotCentre = ScreenPointOf(slot);
+    m_from = {centre.x, std::max(centre.y, slotCentre.y) + 20.0f};
+    m_to = {centre.x + std::sin(theta) * kAimReach, centre.y - std::cos(theta) * kAimReach};
+    m_aimed = engine::Ref<engine::Node>(&sphere);
+    m_dragFrame = 0;
+    Inject(kDown, m_from);
+    m_step = Step::Dragging;
+}
+
+void AutoPlay::Update()
+{
+    if (m_done)
+    {
+        return;
+    }
+    const double now = engine::Engine::Get().GetTimeState().realTime;
+    TrackBoard();
+
+    switch (m_step)
+    {
+    case Step::Dragging:
+        if (++m_dragFrame <= kDragMoves)
+        {
+            const float t = static_cast<float>(m_dragFrame) / static_cast<float>(kDragMoves);
+            Inject(kMove, m_from + (m_to - m_from) * t);
+        }
+        else
+        {
+            Inject(kUp, m_to);
+            m_step = Step::Released;
+        }
+        return;
+    case Step::Released:
+        if (m_aimed)
+        {
+            // The up was handled this frame: the sphere left the slot if the shot went off.
+            if (m_aimed->GetParent() == Config::SphereParent.Get())
+            {
+                ++m_counts.launches;
+                m_lastProgress = now;
+                if (m_counts.launches >= m_target)
+                {
+                    m_aimed.Reset();
+                    m_step = Step::Idle;
+                    Finish(false);
+                    return;
+                }
+            }
+            m_aimed.Reset();
+            m_step = Step::Idle;
+            return;
+        }
+        // A tap on a button: let it go where it was pressed.
+        Inject(kUp, m_to);
+        m_aimed.Reset();
+        m_step = Step::Idle;
+        return;
+    case Step::Idle:
+        break;
+    }
+
+    if (now - m_lastProgress > kStallSeconds)
+    {
+        Finish(true);
+        return;
+    }
+    if (HandleLoading() || HandlePanel())
+    {
+        return;
+    }
+    engine::Node *slot = Config::SphereCreateParent.Get();
+    if (slot == nullptr || slot->ChildCount() == 0 || Config::isDown)
+    {
+        return;
+    }
+    engine::Node *sphere = slot->GetChild(0);
+    if (sphere->GetComponent<ClassSphere>() == nullptr || sphere->IsDestroyRequested())
+    {
+        return;
+    }
+    StartDrag(*slot, *sphere);
+}

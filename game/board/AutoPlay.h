@@ -1,0 +1,89 @@
+#pragma once
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "engine/Node.h"
+#include "engine/Ref.h"
+
+#include <cstdint>
+#include <random>
+#include <string>
+
+/// A bot player: aims and shoots through the pointer as a finger would (down in "Btn_DragArea",
+/// a drag to an aim point, up), closes dialogs with their own buttons, and restarts lost games until
+/// it has made its launches. Everything it chooses comes from its seed.
+class AutoPlay : public engine::Component
+{
+  public:
+    struct Summary
+    {
+        int launches = 0;
+        int merges = 0;
+        std::int64_t bestNumber = 0;
+        int score = 0;
+        int level = 0;
+        int checkpoints = 0;
+        int gameOvers = 0;
+
+        /// One line: "autoplay: launches 500, merges …".
+        std::string Line() const;
+        bool operator==(const Summary &) const = default;
+    };
+
+    /// Plays `launches` launches with the aim drawn from `seed`; call before the first frame.
+    void Configure(int launches, std::uint32_t seed);
+    /// True once the launches are made (or the bot gave up, see Stalled).
+    bool Done() const
+    {
+        return m_done;
+    }
+    /// True when nothing could be launched for a long stretch of game time: the game is stuck.
+    bool Stalled() const
+    {
+        return m_stalled;
+    }
+    /// The game so far, read from the player store and the board.
+    Summary Result() const;
+
+  protected:
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+  private:
+    enum class Step
+    {
+        Idle,
+        Dragging,
+        Released,
+    };
+
+    bool HandlePanel();
+    bool HandleLoading();
+    void StartDrag(engine::Node &slot, engine::Node &sphere);
+    /// The aim in degrees from straight up, positive to the right.
+    float ChooseAim(const engine::Node &waiting, engine::Vec2 centre);
+    void Inject(int kind, engine::Vec2 point);
+    void Finish(bool stalled);
+    void TrackBoard();
+
+    int m_target = 0;
+    std::mt19937 m_random;
+    bool m_done = false;
+    bool m_stalled = false;
+
+    Step m_step = Step::Idle;
+    int m_dragFrame = 0;
+    engine::Vec2 m_from{};
+    engine::Vec2 m_to{};
+    engine::Ref<engine::Node> m_aimed;
+    int m_waitFrames = 0;
+
+    engine::Ref<engine::Node> m_seenPanel;
+    int m_panelFrames = 0;
+
+    double m_lastProgress = 0.0;
+    Summary m_counts;
+    std::uint64_t m_mergeHook = 0;
+    bool m_hooked = false;
+};

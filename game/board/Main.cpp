@@ -1,0 +1,59 @@
+#include "board/Main.h"
+
+#include "board/Config.h"
+#include "core/LogUtil.h"
+#include "data/DataManager.h"
+#include "engine/ComponentRegistry.h"
+#include "ui/SceneBase.h"
+#include "ui/SceneMgr.h"
+
+#include <string>
+
+ENGINE_REGISTER_COMPONENT(Main, "Main")
+
+namespace
+{
+void SaveBoard()
+{
+    if (Config *config = Config::Instance())
+    {
+        config->Save();
+    }
+}
+} // namespace
+
+void Main::CreateNewPlayer()
+{
+    ClassPlayerInfo info;
+    info.level = 1;
+    info.score = 0;
+    info.maxScore = 0;
+    info.listSphereInfo.clear();
+    DataManager::saveInfo(info);
+}
+
+void Main::Start()
+{
+    DataManager::setCreateTime();
+    Config::SetFirst();
+    // Sign-in and the configuration download start here once the game-server client exists.
+    if (!Config::isExistsFile())
+    {
+        CreateNewPlayer();
+    }
+    SceneMgr::GetInstance().SwitchingScene(SceneType::Scene_Load, {});
+}
+
+void Main::OnApplicationPause(bool paused)
+{
+    LogUtil::D("Main", std::string("进入") + (paused ? "后" : "前") + "台");
+    if (paused)
+    {
+        SaveBoard();
+    }
+}
+
+void Main::OnApplicationQuit()
+{
+    SaveBoard();
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/ComponentEx.h"
+#include "engine/Node.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "ui/PanelBase.h"
+
+#include <string>
+#include <string_view>
+
+/// Small look-ups into a dialog's skin that the level-up, checkpoint and restart dialogs share.
+namespace dialog_parts
+{
+
+/// Sizes the skin to the canvas, so its full-screen layout fits the screen it is shown on.
+inline void StretchSkinToCanvas(const ViewBase &view)
+{
+    engine::Node *skin = view.skinTrs();
+    engine::Node *canvas = view.M_Canvas();
+    if (skin != nullptr && canvas != nullptr && canvas->HasRect())
+    {
+        skin->SetSizeDelta(canvas->GetRectSize());
+    }
+}
+
+/// Sets the text of the label `name` under `root`; a skin without it is left as it is.
+inline void SetLabel(engine::Node *root, std::string_view name, std::string text)
+{
+    if (root == nullptr)
+    {
+        return;
+    }
+    if (auto *label = ComponentEx::SeachTrs<engine::Text>(*root, name))
+    {
+        label->SetText(std::move(text));
+    }
+}
+
+inline engine::Image *FindImage(engine::Node *root, std::string_view name)
+{
+    return root != nullptr ? ComponentEx::SeachTrs<engine::Image>(*root, name) : nullptr;
+}
+
+inline void SetNodeActive(engine::Node *root, std::string_view name, bool active)
+{
+    if (root == nullptr)
+    {
+        return;
+    }
+    if (auto *node = ComponentEx::SeachTrs<engine::Node>(*root, name))
+    {
+        node->SetActive(active);
+    }
+}
+
+} // namespace dialog_parts

@@ -1,0 +1,164 @@
+#include "panels/Panel_LevelUp.h"
+
+#include "analytics/AfStatisticUtil.h"
+#include "analytics/AndroidSend.h"
+#include "analytics/StatisticUtil.h"
+#include "board/Config.h"
+#include "core/LogUtil.h"
+#include "data/DataManager.h"
+#include "net/HttpDataManager.h"
+#include "panels/DialogParts.h"
+#include "ui/AudioMgr.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+REGISTER_PANEL(Panel_LevelUp)
+
+void Panel_LevelUp::OnInitFront()
+{
+    PanelBase::OnInitFront();
+    _type = PanelName::Panel_LevelUp;
+    _openDuration = 0.5f;
+    _showStyle = PanelMgr::PanelShowStyle::Nomal;
+    _maskStyle = PanelMgr::PanelMaskSytle::TranslucenceNone;
+    _cache = false;
+}
+
+void Panel_LevelUp::OnInitSkinFront()
+{
+    PanelBase::OnInitSkinFront();
+    mainSkinPath = "Panel/Panel_LevelUp";
+}
+
+void Panel_LevelUp::OnInit(const ViewArgs &panelArgs)
+{
+    PanelBase::OnInit(panelArgs);
+    dialog_parts::StretchSkinToCanvas(*this);
+    InitData();
+}
+
+void Panel_LevelUp::InitData()
+{
+    Config::isLevelShow = true;
+    StatisticUtil::sendEvent("grade_dialog_show");
+    AfStatisticUtil::senEvent("Level_upgrade");
+    StatisticUtil::levelAdd();
+    FindObj();
+    AudioMgr::Instance().PlayAudios("04", 1.0f);
+}
+
+void Panel_LevelUp::FindObj()
+{
+    DataManager::addLevel(1);
+    const int level = DataManager::getLevel();
+    StatisticUtil::maxLevelSet(level);
+    dialog_parts::SetLabel(skin(), "LeveNumber", std::to_string(level));
+    AndroidSend::sendToutiao("Levelup", level);
+    m_adBcImage = dialog_parts::FindImage(skin(), "ImageBc");
+    if (level >= 1 && level <= 7)
+    {
+        AfStatisticUtil::senEvent("highlevel_over" + std::to_string(level));
+    }
+    if (engine::Image *backdrop = m_adBcImage.Get())
+    {
+        backdrop->GetNode().SetActive(HttpDataManager::GetConfigInfo().cash_out);
+    }
+}
+
+void Panel_LevelUp::OnShowing()
+{
+    PanelBase::OnShowing();
+    // The native advertisement at adBcImage's height joins here once the ad manager exists.
+}
+
+void Panel_LevelUp::OnClick(engine::Node &target)
+{
+    // Two taps can land in one frame, before the closed dialog is gone: the second must not count,
+    // restart or close again.
+    if (m_closing)
+    {
+        return;
+    }
+    const std::string &name = target.GetName();
+    if (name == "Btn_Continue")
+    {
+        DataManager::addLevelNum();
+        StatisticUtil::sendEvent("grade_dialog_click_continue");
+    }
+    else if (name == "Btn_Close")
+    {
+        DataManager::addLevelNum();
+    }
+    else
+    {
+        return;
+    }
+    DataManager::getExp(1);
+    Config::LevelUp.Raise();
+    closePanel();
+}
+
+void Panel_LevelUp::closePanel()
+{
+    Close();
+    const std::string setting = HttpDataManager::GetConfigInfo().upgrade_dialog_close_show_inter;
+    const std::optional<int> every = InterstitialEvery(setting);
+    const int levelNum = DataManager::getLevelNum();
+    LogUtil::D("level", every ? std::to_string(*every) : setting);
+    LogUtil::D("level_num", levelNum);
+    if (InterstitialDue(setting, levelNum))
+    {
+        // The ad manager is not part of this build: the interstitial is due but none is shown.
+        LogUtil::D("level_inter", levelNum);
+    }
+}
+
+void Panel_LevelUp::Close()
+{
+    m_closing = true;
+    PanelBase::Close();
+    Config::isLevelShow = false;
+    if (Config::showRedBag.HasHandlers())
+    {
+        Config::showRedBag.Raise();
+    }
+}
+
+std::optional<int> Panel_LevelUp::InterstitialEvery(std::string_view setting)
+{
+    if (setting.empty())
+    {
+        return 4;
+    }
+    const std::string text(setting);
+    const char *begin = text.c_str();
+    char *end = nullptr;
+    errno = 0;
+    const double value = std::strtod(begin, &end);
+    // The whole text must be the number; hexadecimal, infinities and NaN are not decimal numbers.
+    if (end == begin || *end != '\0' || errno == ERANGE || !std::isfinite(value) ||
+        text.find_first_of("xXnN") != std::string::npos)
+    {
+        return std::nullopt;
+    }
+    const double truncated = std::trunc(value);
+    if (truncated > std::numeric_limits<int>::max() || truncated < std::numeric_limits<int>::min())
+    {
+        return std::nullopt;
+    }
+    return static_cast<int>(truncated);
+}
+
+bool Panel_LevelUp::InterstitialDue(std::string_view setting, int levelNum)
+{
+    const std::optional<int> every = InterstitialEvery(setting);
+    if (!every || *every == 0)
+    {
+        return false;
+    }
+    return levelNum % *every == 0;
+}

@@ -1,0 +1,126 @@
+#include "panels/Panel_PassCheckpoint.h"
+
+#include "analytics/StatisticUtil.h"
+#include "board/Config.h"
+#include "core/StringAddUnit.h"
+#include "data/DataManager.h"
+#include "net/HttpDataManager.h"
+#include "panels/DialogParts.h"
+#include "ui/AudioMgr.h"
+
+#include <any>
+#include <cstdint>
+#include <string>
+
+REGISTER_PANEL(Panel_PassCheckpoint)
+
+void Panel_PassCheckpoint::OnInitFront()
+{
+    PanelBase::OnInitFront();
+    _type = PanelName::Panel_PassCheckpoint;
+    _openDuration = 0.5f;
+    _showStyle = PanelMgr::PanelShowStyle::Nomal;
+    _maskStyle = PanelMgr::PanelMaskSytle::TranslucenceNone;
+    _cache = false;
+}
+
+void Panel_PassCheckpoint::OnInitSkinFront()
+{
+    PanelBase::OnInitSkinFront();
+    mainSkinPath = "Panel/Panel_PassCheckpoint";
+}
+
+void Panel_PassCheckpoint::OnInit(const ViewArgs &panelArgs)
+{
+    PanelBase::OnInit(panelArgs);
+    dialog_parts::StretchSkinToCanvas(*this);
+    InitData();
+}
+
+void Panel_PassCheckpoint::InitData()
+{
+    Config::isOpenCheckpoint = true;
+    if (!panelArgs().empty())
+    {
+        // Callers always pass the flag; anything but a bool reads as a lost game.
+        const bool *flag = std::any_cast<bool>(&panelArgs()[0]);
+        m_isWin = flag != nullptr && *flag;
+        FindObj(m_isWin);
+    }
+    StatisticUtil::sendEventWithLevel(m_isWin ? "pass_succeed_dialog_show" : "pass_fail_dialog_show");
+    if (m_isWin)
+    {
+        StatisticUtil::gradeAdd();
+    }
+    else
+    {
+        StatisticUtil::failAdd();
+    }
+}
+
+void Panel_PassCheckpoint::FindObj(bool win)
+{
+    engine::Node *root = skin();
+    m_adBcImage = dialog_parts::FindImage(root, "ImageBc");
+    dialog_parts::SetNodeActive(root, "Win", win);
+    dialog_parts::SetNodeActive(root, "Lose", !win);
+    const std::int32_t score = DataManager::getScore();
+    const std::int32_t best = DataManager::getMaxScore();
+    dialog_parts::SetLabel(root, win ? "Now_Text" : "Lose_Now_Text", StringAddUnit::addUnit(score));
+    dialog_parts::SetLabel(root, win ? "Data_Text" : "Lose_Data_Text", StringAddUnit::addUnit(best));
+    if (win)
+    {
+        // The sphere has already moved the board on to the next checkpoint: announce which one was
+        // passed and what the board now asks for.
+        dialog_parts::SetLabel(root, "Win_Checkpoint_Text",
+                               "成功通过第 " + std::to_string(DataManager::getLevelScore()) + " 关");
+        dialog_parts::SetLabel(root, "Win_Target_Text", StringAddUnit::addUnit(Config::getLevelScore()));
+    }
+    AudioMgr::Instance().PlayAudios(win ? "03" : "05", 1.0f);
+    if (engine::Image *backdrop = m_adBcImage.Get())
+    {
+        backdrop->GetNode().SetActive(HttpDataManager::GetConfigInfo().cash_out);
+    }
+}
+
+void Panel_PassCheckpoint::OnShowing()
+{
+    PanelBase::OnShowing();
+    // The native advertisement at adBcImage's height joins here once the ad manager exists.
+}
+
+void Panel_PassCheckpoint::OnClick(engine::Node &target)
+{
+    // Two taps can land in one frame, before the closed dialog is gone: the second must not count,
+    // restart or close again.
+    if (m_closing)
+    {
+        return;
+    }
+    const std::string &name = target.GetName();
+    if (name == "Btn_Continue")
+    {
+        StatisticUtil::sendEventWithLevel("pass_succeed_dialog_click_continue");
+        Close();
+    }
+    else if (name == "Btn_Lose_Continue")
+    {
+        StatisticUtil::sendEventWithLevel("pass_fail_dialog_click_restart");
+        // No rewarded video can be ready without the ad manager, so the lost game takes the free
+        // path: the board starts again instead of being continued.
+        Config::RetryEvent.Raise();
+        Close();
+    }
+    else if (name == "Btn_Close")
+    {
+        Close();
+    }
+}
+
+void Panel_PassCheckpoint::Close()
+{
+    m_closing = true;
+    PanelBase::Close();
+    Config::isOpenCheckpoint = false;
+    Config::JudgeLevelUp.Raise();
+}

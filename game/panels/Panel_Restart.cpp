@@ -1,0 +1,85 @@
+#include "panels/Panel_Restart.h"
+
+#include "analytics/StatisticUtil.h"
+#include "board/Config.h"
+#include "core/StringAddUnit.h"
+#include "data/DataManager.h"
+#include "net/HttpDataManager.h"
+#include "panels/DialogParts.h"
+
+#include <string>
+
+REGISTER_PANEL(Panel_Restart)
+
+void Panel_Restart::OnInitFront()
+{
+    PanelBase::OnInitFront();
+    _type = PanelName::Panel_Restart;
+    _openDuration = 0.5f;
+    _showStyle = PanelMgr::PanelShowStyle::Nomal;
+    _maskStyle = PanelMgr::PanelMaskSytle::TranslucenceNone;
+    _cache = false;
+}
+
+void Panel_Restart::OnInitSkinFront()
+{
+    PanelBase::OnInitSkinFront();
+    mainSkinPath = "Panel/Panel_Restart";
+}
+
+void Panel_Restart::OnInit(const ViewArgs &panelArgs)
+{
+    PanelBase::OnInit(panelArgs);
+    dialog_parts::StretchSkinToCanvas(*this);
+    InitData();
+}
+
+void Panel_Restart::InitData()
+{
+    StatisticUtil::sendEvent("restart_dialog_show");
+    FindObj();
+}
+
+void Panel_Restart::FindObj()
+{
+    engine::Node *root = skin();
+    dialog_parts::SetLabel(root, "NowText", StringAddUnit::Numdispose(static_cast<float>(DataManager::getScore())));
+    dialog_parts::SetLabel(root, "Max_Text", StringAddUnit::Numdispose(static_cast<float>(DataManager::getMaxScore())));
+    m_adBcImage = dialog_parts::FindImage(root, "Image2");
+    if (engine::Image *backdrop = m_adBcImage.Get())
+    {
+        backdrop->GetNode().SetActive(HttpDataManager::GetConfigInfo().cash_out);
+    }
+}
+
+void Panel_Restart::OnShowing()
+{
+    PanelBase::OnShowing();
+    // The native advertisement at adBcImage's height (its click reporting
+    // "restart_dialog_click_native") joins here once the ad manager exists.
+}
+
+void Panel_Restart::OnClick(engine::Node &target)
+{
+    // Two taps can land in one frame, before the closed dialog is gone: the second must not count,
+    // restart or close again.
+    if (m_closing)
+    {
+        return;
+    }
+    const std::string &name = target.GetName();
+    if (name == "Btn_Continue")
+    {
+        StatisticUtil::sendEvent("restart_dialog_click_restart");
+        // No rewarded video can be ready without the ad manager: the restart is free.
+        m_closing = true;
+        Config::RetryEvent.Raise();
+        Close();
+    }
+    else if (name == "Btn_Close")
+    {
+        StatisticUtil::sendEvent("restart_dialog_click_close");
+        m_closing = true;
+        Close();
+    }
+}

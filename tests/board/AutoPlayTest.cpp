@@ -1,0 +1,185 @@
+// The bot on the real game: the start scene, the loading scene, the main scene and its dialogs.
+#include "board/AutoPlay.h"
+
+#include "board/ClassSphere.h"
+#include "board/Config.h"
+#include "data/DataManager.h"
+#include "data/SphereInfo.h"
+#include "engine/Device.h"
+#include "engine/Node.h"
+#include "engine/Resources.h"
+#include "support/EngineTest.h"
+#include "ui/PanelBase.h"
+#include "ui/PanelMgr.h"
+#include "ui/SceneBase.h"
+#include "ui/SceneMgr.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+class AutoPlayTest : public testing_support::EngineTest
+{
+  protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        engine::Device::ForceReachability(engine::NetworkReachability::ViaLocalAreaNetwork);
+    }
+    void TearDown() override
+    {
+        engine::Device::ForceReachability(std::nullopt);
+        EngineTest::TearDown();
+    }
+    AutoPlay &StartGame(int launches, std::uint32_t seed)
+    {
+        Config::SetRandomSeed(seed);
+        EXPECT_NE(Eng().GetResources().Instantiate("Start"), nullptr);
+        AutoPlay &bot = engine::Node::Create("AutoPlay").AddComponent<AutoPlay>();
+        bot.Configure(launches, seed);
+        return bot;
+    }
+    void PlayUntilDone(AutoPlay &bot, int maxFrames = 60 * 600)
+    {
+        for (int i = 0; i < maxFrames && !bot.Done(); ++i)
+        {
+            Step(1);
+        }
+        ASSERT_TRUE(bot.Done());
+        ASSERT_FALSE(bot.Stalled());
+    }
+    static int SpheresOnBoard()
+    {
+        int count = 0;
+        engine::Node *board = Config::SphereParent.Get();
+        for (std::size_t i = 0; board != nullptr && i < board->ChildCount(); ++i)
+        {
+            const engine::Node *child = board->GetChild(i);
+            count += child->GetComponent<ClassSphere>() != nullptr && !child->IsDestroyRequested() ? 1 : 0;
+        }
+        return count;
+    }
+};
+
+TEST_F(AutoPlayTest, TheBotShootsThroughTheDragAreaAndEverySphereLeavesTheSlotAlongItsAim)
+{
+    AutoPlay &bot = StartGame(6, 11);
+    PlayUntilDone(bot);
+    const AutoPlay::Summary summary = bot.Result();
+    EXPECT_EQ(summary.launches, 6);
+    EXPECT_EQ(SceneMgr::GetInstance().current()->type(), SceneType::Scene_Main);
+    // The spheres were shot, not placed: each left the slot upward at the launch speed.
+    EXPECT_GE(SpheresOnBoard(), 1);
+    EXPECT_GT(Config::QQMove.y, 0.0f);
+    EXPECT_NEAR(std::hypot(Config::QQMove.x, Config::QQMove.y), 10.0f, 1e-3f);
+}
+
+TEST_F(AutoPlayTest, AnOpenDialogIsClosedWithItsOwnButtonAndTheRestartClearsTheBoard)
+{
+    AutoPlay &bot = StartGame(1000, 4);
+    for (int i = 0; i < 60 * 40 && bot.Result().launches < 8; ++i)
+    {
+        Step(1);
+    }
+    ASSERT_GE(bot.Result().launches, 8);
+    ASSERT_GT(SpheresOnBoard(), 0);
+    // The player asks for a restart; no video is ready, so the dialog's continue restarts for free.
+    PanelMgr::GetInstance().ShowPanel(PanelName::Panel_Restart);
+    ASSERT_TRUE(PanelMgr::GetInstance().IsOpen(PanelName::Panel_Restart));
+    const int launchesBefore = bot.Result().launches;
+    for (int i = 0; i < 120 && PanelMgr::GetInstance().IsOpen(PanelName::Panel_Restart); ++i)
+    {
+        Step(1);
+        EXPECT_EQ(bot.Result().launches, launchesBefore) << "no shot while a dialog is open";
+    }
+    EXPECT_FALSE(PanelMgr::GetInstance().IsOpen(PanelName::Panel_Restart));
+    Step(2);
+    EXPECT_EQ(SpheresOnBoard(), 0);
+    EXPECT_EQ(DataManager::getScore(), 0);
+    // And the game goes on.
+    for (int i = 0; i < 60 * 5 && bot.Result().launches == launchesBefore; ++i)
+    {
+        Step(1);
+    }
+    EXPECT_GT(bot.Result().launches, launchesBefore);
+}
+
+TEST_F(AutoPlayTest, QuittingAndStartingAgainBringsBackTheBoardAsItWas)
+{
+    AutoPlay &bot = StartGame(25, 9);
+    PlayUntilDone(bot);
+    // The bot's end is a quit, and the quit saved the landed spheres.
+    const std::vector<SphereInfo> saved = DataManager::getSphereInfo();
+    ASSERT_FALSE(saved.empty());
+    EXPECT_LE(static_cast<int>(saved.size()), SpheresOnBoard()) << "spheres in flight are not saved";
+
+    RestartEngine();
+    engine::Device::ForceReachability(engine::NetworkReachability::ViaLocalAreaNetwork);
+    ASSERT_NE(Eng().GetResources().Instantiate("Start"), nullptr);
+    for (int i = 0; i < 600; ++i)
+    {
+        Step(1);
+        SceneBase *scene = SceneMgr::GetInstance().current();
+        if (scene != nullptr && scene->type() == SceneType::Scene_Main)
+        {
+            break;
+        }
+    }
+    ASSERT_EQ(SceneMgr::GetInstance().current()->type(), SceneType::Scene_Main);
+    // Before any physics step: every saved sphere is back with its number where it was.
+    engine::Node *board = Config::SphereParent.Get();
+    ASSERT_NE(board, nullptr);
+    std::vector<SphereInfo> restored;
+    for (std::size_t i = 0; i < board->ChildCount(); ++i)
+    {
+        const engine::Node *child = board->GetChild(i);
+        if (const auto *sphere = child->GetComponent<ClassSphere>())
+        {
+            const engine::Vec2 pos = child->GetAnchoredPosition();
+            restored.push_back({});
+            restored.back().num = sphere->SphereNum();
+            restored.back().pos = {pos.x, pos.y};
+        }
+    }
+    ASSERT_EQ(restored.size(), saved.size());
+    for (std::size_t i = 0; i < saved.size(); ++i)
+    {
+        EXPECT_EQ(restored[i].num, saved[i].num) << i;
+        EXPECT_NEAR(restored[i].pos[0], saved[i].pos[0], 1e-3) << i;
+        EXPECT_NEAR(restored[i].pos[1], saved[i].pos[1], 1e-3) << i;
+    }
+}
+
+std::string RunBot(const std::string &args)
+{
+    const std::string command = std::string("'") + MORVESSA_EXE + "' --headless " + args + " 2>/dev/null";
+    std::unique_ptr<FILE, int (*)(FILE *)> pipe(popen(command.c_str(), "r"), pclose);
+    std::string out;
+    std::array<char, 512> buffer{};
+    while (pipe && fgets(buffer.data(), static_cast<int>(buffer.size()), pipe.get()) != nullptr)
+    {
+        out += buffer.data();
+    }
+    return out;
+}
+
+TEST(AutoPlayRunTest, OneSeedPlaysOneGame)
+{
+    const std::string first = RunBot("--autoplay 60 --seed 7");
+    const std::string again = RunBot("--autoplay 60 --seed 7");
+    ASSERT_NE(first.find("autoplay: launches 60, merges "), std::string::npos) << first;
+    EXPECT_NE(first.find(", seed 7\n"), std::string::npos) << first;
+    EXPECT_EQ(first, again);
+    // A different seed aims differently, and over sixty shots that shows in the result.
+    EXPECT_NE(RunBot("--autoplay 60 --seed 8"), first);
+}
+
+} // namespace

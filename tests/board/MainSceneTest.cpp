@@ -1,0 +1,621 @@
+#include "MainScene.h"
+
+#include "core/LogicMgr.h"
+#include "data/DataManager.h"
+#include "data/SphereInfo.h"
+#include "engine/Preferences.h"
+#include "engine/Resources.h"
+#include "engine/Sprite.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "net/HttpDataManager.h"
+#include "platform/HostApp.h"
+#include "ui/LogicTips.h"
+#include "ui/PanelMgr.h"
+
+#include <cmath>
+
+namespace
+{
+
+using board_test::MainSceneFixture;
+
+std::string TextOf(engine::Node *node)
+{
+    auto *text = node != nullptr ? node->GetComponent<engine::Text>() : nullptr;
+    return text != nullptr ? text->GetText() : "<no label>";
+}
+
+/// A host that answers only the channel parameters.
+class ChannelHost : public platform::HostApp
+{
+  public:
+    ChannelHost(std::string channel, std::string isChannel)
+        : m_channel(std::move(channel)), m_isChannel(std::move(isChannel))
+    {
+    }
+    platform::HostValue CallActivity(std::string_view method, const std::vector<platform::HostValue> &args) override
+    {
+        const std::string *key = args.empty() ? nullptr : std::get_if<std::string>(&args[0]);
+        if (method != "getNativeValue" || key == nullptr)
+        {
+            throw platform::HostError("no such method");
+        }
+        return *key == "channel" ? m_channel : *key == "is_channel" ? m_isChannel : std::string();
+    }
+    void CallStatic(std::string_view, std::string_view, const std::vector<platform::HostValue> &) override
+    {
+    }
+
+  private:
+    std::string m_channel;
+    std::string m_isChannel;
+};
+
+void SaveConfig(const std::function<void(ConfigInfo &)> &change)
+{
+    ConfigInfo info = HttpDataManager::GetConfigInfo();
+    change(info);
+    HttpDataManager::saveConfig(info);
+}
+
+class MainSceneTest : public MainSceneFixture
+{
+  protected:
+    void SetUp() override
+    {
+        MainSceneFixture::SetUp();
+        // A level-up dialog that records its opening stands in for the game's, so merges never open
+        // the real one in the middle of a scenario.
+        UsePanel({.name = PanelName::Panel_LevelUp});
+    }
+    /// Waits (up to `seconds`) until `done` holds.
+    template <class F> bool StepUntil(F done, double seconds = 3.0)
+    {
+        for (int i = 0; i < static_cast<int>(seconds * 60) && !done(); ++i)
+        {
+            Step();
+        }
+        return done();
+    }
+    bool LevelUpOpen()
+    {
+        return PanelMgr::GetInstance().IsOpen(PanelName::Panel_LevelUp);
+    }
+};
+
+// ---- aiming and launching --------------------------------------------------------------------
+
+struct AimCase
+{
+    float angle;
+    bool lineShown;
+    bool launches;
+};
+
+class AimLimitTest : public MainSceneTest, public testing::WithParamInterface<AimCase>
+{
+};
+
+TEST_P(AimLimitTest, TheAngleDecidesLineAndLaunch)
+{
+    const AimCase c = GetParam();
+    Show();
+    ClassSphere *sphere = Waiting();
+    ASSERT_NE(sphere, nullptr);
+    const engine::Ref<ClassSphere> shot(sphere);
+    engine::Node *line = sphere->GetNode().Find("Line");
+    ASSERT_NE(line, nullptr);
+
+    HoldAim(c.angle);
+    EXPECT_NEAR(main->angle, c.angle, 0.3f);
+    EXPECT_EQ(line->ActiveSelf(), c.lineShown);
+    pointer->Up(ScreenOf(main->pos));
+    Step();
+
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->GetNode().GetParent() == &Board(), c.launches);
+    if (c.launches)
+    {
+        EXPECT_FALSE(line->ActiveSelf()) << "the line goes with the launch";
+        const engine::Vec2 v = shot->Rigidbody()->GetVelocity();
+        const float a = c.angle * 3.14159265f / 180.0f;
+        EXPECT_NEAR(v.x, -std::sin(a) * 10.0f, 0.1f);
+        EXPECT_NEAR(v.y, std::cos(a) * 10.0f, 0.1f);
+        EXPECT_NEAR(std::hypot(v.x, v.y), 10.0f, 0.01f);
+    }
+    else
+    {
+        EXPECT_EQ(Waiting(), shot.Get()) << "still waiting in the slot";
+        EXPECT_EQ(line->ActiveSelf(), c.lineShown) << "releasing out of range leaves the line as it was";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, AimLimitTest,
+                         testing::Values(AimCase{270.0f, false, false}, // level with the sphere, to the right
+                                         AimCase{360.0f, true, true},   // straight up
+                                         AimCase{300.0f, true, true},   // up-right, well inside
+                                         AimCase{435.0f, true, false}   // the line shows, the launch limit is 434
+                                         ));
+
+TEST_F(MainSceneTest, StraightUpFliesAtTenUnitsPerSecondUntilItsFirstContact)
+{
+    Show();
+    const engine::Ref<ClassSphere> shot(Waiting());
+    const float y0 = shot->GetNode().GetPosition().y;
+    DragAim(360.0f);
+    ASSERT_EQ(shot->GetNode().GetParent(), &Board());
+    const float y1 = shot->GetNode().GetPosition().y;
+    Advance(0.5);
+    // 10 world units per second is 1000 canvas units per second, straight up, no gravity yet.
+    EXPECT_NEAR(shot->GetNode().GetPosition().y - y1, 500.0f, 40.0f);
+    EXPECT_NEAR(shot->GetNode().GetPosition().x, 0.0f, 1.0f);
+    EXPECT_EQ(y1, y0) << "it leaves from the launch slot";
+    EXPECT_EQ(shot->Rigidbody()->GetGravityScale(), 0.0f);
+}
+
+TEST_F(MainSceneTest, TheNextSphereComesAfterOneSecondAndATapRelaunchesInThePreviousDirection)
+{
+    Show();
+    DragAim(330.0f);
+    const engine::Vec2 first = Config::QQMove;
+    EXPECT_EQ(Waiting(), nullptr);
+
+    // During the second after the launch the slot is empty: a tap launches nothing.
+    Advance(0.35);
+    pointer->Click(ScreenOf(Slot().GetPosition()));
+    EXPECT_EQ(Waiting(), nullptr);
+    EXPECT_EQ(OnBoard().size(), 1u);
+
+    Advance(0.7);
+    ASSERT_NE(Waiting(), nullptr) << "the next sphere is waiting 1 s after the launch";
+    const engine::Ref<ClassSphere> second(Waiting());
+    // Pressing shows the line at the kept angle; the click of the release launches.
+    Advance(0.6);
+    pointer->Down(ScreenOf(second->GetNode().GetPosition()));
+    EXPECT_TRUE(second->GetNode().Find("Line")->ActiveSelf());
+    pointer->Up(ScreenOf(second->GetNode().GetPosition()));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->GetNode().GetParent(), &Board());
+    EXPECT_NEAR(Config::QQMove.x, first.x, 1e-4f);
+    EXPECT_NEAR(Config::QQMove.y, first.y, 1e-4f);
+    EXPECT_NEAR(second->Rigidbody()->GetVelocity().x, 5.0f, 0.05f); // 330: 30 degrees right of up
+}
+
+TEST_F(MainSceneTest, NoLaunchWhileACheckpointIsBeingPassed)
+{
+    Show();
+    Config::isDown = true;
+    const engine::Ref<ClassSphere> waiting(Waiting());
+    DragAim(360.0f);
+    TapDragArea();
+    EXPECT_EQ(Waiting(), waiting.Get());
+    Config::isDown = false;
+    TapDragArea();
+    EXPECT_EQ(waiting->GetNode().GetParent(), &Board());
+}
+
+TEST_F(MainSceneTest, TheGameOverLineIsOffForThreeSecondsAfterALaunch)
+{
+    Show();
+    engine::Node *line = Skin("BorderDeath/Borde");
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->ActiveSelf());
+    DragAim(360.0f);
+    EXPECT_FALSE(line->ActiveSelf());
+
+    // A landed sphere held on the line while it is off survives; it ends when the line comes back.
+    Advance(2.7);
+    const engine::Ref<ClassSphere> held(Landed(4, {380.0f, line->GetPosition().y}));
+    Advance(0.15);
+    EXPECT_FALSE(line->ActiveSelf());
+    EXPECT_TRUE(held && !held->GetNode().IsDestroyRequested()) << "no game over while the line is off";
+    Advance(0.3);
+    EXPECT_TRUE(line->ActiveSelf());
+    const engine::Ref<ClassSphere> late(Landed(4, {-380.0f, line->GetPosition().y}));
+    Step(3);
+    EXPECT_TRUE(!late || late->GetNode().IsDestroyRequested()) << "a landed sphere on the line ends the game";
+}
+
+TEST_F(MainSceneTest, TheHandGuideGoesWithTheFirstLaunchAndStaysAway)
+{
+    Show();
+    engine::Node *finger = Skin("Finger");
+    ASSERT_NE(finger, nullptr);
+    EXPECT_TRUE(finger->ActiveSelf());
+    const float x0 = finger->GetLocalPosition().x;
+    Advance(1.0);
+    EXPECT_LT(finger->GetLocalPosition().x, x0 - 50.0f) << "the hand sways toward -243";
+    DragAim(350.0f);
+    EXPECT_FALSE(finger->ActiveSelf());
+    Advance(5.0);
+    EXPECT_FALSE(finger->ActiveSelf());
+}
+
+// ---- restore and restart ---------------------------------------------------------------------
+
+TEST_F(MainSceneTest, ASavedBoardComesBackWithNegatedIds)
+{
+    std::vector<SphereInfo> saved(3);
+    const int ids[] = {7, 0, 9};
+    for (int i = 0; i < 3; ++i)
+    {
+        saved[i].id = ids[i];
+        saved[i].pos = {-300.0 + 300.0 * i, 600.0};
+        saved[i].num = 8.0 * std::pow(2.0, i);
+    }
+    DataManager::getSphereInfo(saved);
+    ASSERT_TRUE(Config::isExistsFile());
+    const int level = DataManager::getLevel();
+
+    Show();
+    const auto spheres = OnBoard();
+    ASSERT_EQ(spheres.size(), 3u);
+    EXPECT_EQ(spheres[0]->id, -7);
+    EXPECT_EQ(spheres[1]->id, -1);
+    EXPECT_EQ(spheres[2]->id, -9);
+    EXPECT_EQ(spheres[0]->SphereNum(), 8.0f);
+    EXPECT_EQ(spheres[2]->SphereNum(), 32.0f);
+    EXPECT_EQ(spheres[1]->GetNode().GetAnchoredPosition().x, 0.0f);
+    EXPECT_EQ(DataManager::getLevel(), level) << "a restored game does not start a new level";
+}
+
+TEST_F(MainSceneTest, ANewPlayerStartsAtLevelOne)
+{
+    ASSERT_FALSE(Config::isExistsFile());
+    Show();
+    EXPECT_EQ(DataManager::getLevel(), 1);
+    EXPECT_EQ(TextOf(Skin("Level/LvBadgeL/Txt_LevelLeft")), "1");
+    EXPECT_EQ(TextOf(Skin("Level/LvBadgeR/Txt_LevelRight")), "2");
+}
+
+TEST_F(MainSceneTest, RestartClearsTheBoardAndTheQueuedMerges)
+{
+    SaveConfig([](ConfigInfo &c) { c.lvmax = 1000; });
+    Show();
+    DataManager::getLevelScore(1);
+    DataManager::getScore(120);
+    Config::Instance()->CreateLevel();
+    const int level = DataManager::getLevel();
+    std::vector<ClassSphere *> five;
+    for (int i = 0; i < 5; ++i)
+    {
+        five.push_back(&Landed(static_cast<float>(4 << i), {-400.0f + 200.0f * i, 600.0f}));
+    }
+    ObjectPool::Cando = false;
+    ObjectPool::MergeEvents.emplace_back(*five[0], *five[1]);
+    ObjectPool::MergeEvents.emplace_back(*five[2], *five[3]);
+
+    Config::RetryEvent.Raise();
+    Step(2);
+    EXPECT_TRUE(OnBoard().empty());
+    EXPECT_TRUE(ObjectPool::MergeEvents.empty());
+    EXPECT_TRUE(ObjectPool::Cando);
+    auto *display = Config::SphereResultParent->GetChild(0)->GetComponent<ClassSphere>();
+    EXPECT_EQ(display->SphereNum(), 256.0f);
+    EXPECT_EQ(DataManager::getScore(), 0);
+    EXPECT_EQ(TextOf(Skin("ScorePlate/Txt_Score")), "0");
+    EXPECT_EQ(DataManager::getLevel(), level);
+    EXPECT_TRUE(DataManager::getSphereInfo().empty());
+    EXPECT_NE(Waiting(), nullptr) << "the waiting sphere stays";
+    Advance(1.0);
+    EXPECT_TRUE(OnBoard().empty()) << "nothing merges or comes back";
+}
+
+TEST_F(MainSceneTest, ARestartDuringACheckpointMergeLeavesLaunchingPossible)
+{
+    SaveConfig([](ConfigInfo &c) { c.lvmax = 1000; });
+    Show();
+    Landed(128, {0.0f, 600.0f});
+    Landed(128, {0.0f, 470.0f});
+    ASSERT_TRUE(StepUntil([] { return Config::isDown; })) << "two 128s reach the checkpoint 256";
+    Config::RetryEvent.Raise();
+    Step(2);
+    EXPECT_FALSE(Config::isDown);
+    Advance(1.5);
+    const engine::Ref<ClassSphere> waiting(Waiting());
+    ASSERT_TRUE(waiting);
+    DragAim(360.0f);
+    EXPECT_EQ(waiting->GetNode().GetParent(), &Board()) << "launching works for the rest of the run";
+}
+
+// ---- merge results ---------------------------------------------------------------------------
+
+TEST_F(MainSceneTest, TheFirstMergeScoresAndTheTenthFillsABarOfTwenty)
+{
+    SaveConfig([](ConfigInfo &c) { c.lvmax = 20; });
+    Show();
+    auto *slider = Skin("Level/LevelSlider")->GetComponent<engine::Slider>();
+    EXPECT_EQ(slider->GetMaxValue(), 20.0f);
+
+    Landed(8, {-300.0f, 600.0f});
+    const engine::Ref<ClassSphere> newer(Landed(8, {-300.0f, 470.0f}));
+    ASSERT_TRUE(StepUntil([&] { return newer && newer->SphereNum() == 16.0f; }));
+    Advance(0.5);
+    EXPECT_EQ(DataManager::getScore(), 10);
+    EXPECT_EQ(DataManager::getExp(), 2);
+    EXPECT_EQ(slider->GetValue(), 2.0f);
+    EXPECT_EQ(TextOf(Skin("ScorePlate/Txt_Score")), "10");
+    EXPECT_EQ(TextOf(Skin("Best/Txt_MaxScore")), "10");
+    EXPECT_FALSE(LevelUpOpen());
+
+    // Merges two to ten, as the survivors raise them; the ninth still leaves the bar short.
+    for (int merge = 2; merge <= 10; ++merge)
+    {
+        EXPECT_FALSE(LevelUpOpen()) << "before merge " << merge;
+        Config::QQMergaFront.Raise();
+        Config::QQMergaDone.Raise();
+    }
+    EXPECT_EQ(DataManager::getExp(), 20);
+    EXPECT_EQ(DataManager::getScore(), 100);
+    EXPECT_TRUE(LevelUpOpen());
+}
+
+TEST_F(MainSceneTest, AFullBarWaitsForTheLotteryOrCheckpointDialog)
+{
+    for (bool *dialog : {&Config::isOpenLottery, &Config::isOpenCheckpoint})
+    {
+        SCOPED_TRACE(dialog == &Config::isOpenLottery ? "lottery" : "checkpoint");
+        PanelMgr::GetInstance().CloseAllPanel();
+        Advance(1.0);
+        SaveConfig([](ConfigInfo &c) { c.lvmax = 4; });
+        if (!main)
+        {
+            Show();
+        }
+        DataManager::getExp(0);
+        main->LevelUp();
+        *dialog = true;
+        Config::QQMergaFront.Raise();
+        Config::QQMergaDone.Raise();
+        Config::QQMergaFront.Raise();
+        Config::QQMergaDone.Raise();
+        EXPECT_FALSE(LevelUpOpen());
+        *dialog = false;
+        Config::JudgeLevelUp.Raise(); // the dialog raises the check when it closes
+        EXPECT_TRUE(LevelUpOpen());
+    }
+}
+
+TEST_F(MainSceneTest, WithTheBuiltInConfigurationEveryMergeOpensTheLevelUp)
+{
+    Show();
+    EXPECT_EQ(Skin("Level/LevelSlider")->GetComponent<engine::Slider>()->GetMaxValue(), 0.0f);
+    Config::QQMergaFront.Raise();
+    Config::QQMergaDone.Raise();
+    EXPECT_TRUE(LevelUpOpen());
+}
+
+TEST_F(MainSceneTest, TheDeferredRedPacketStaysQueuedUntilTheLevelUpCloses)
+{
+    SaveConfig(
+        [](ConfigInfo &c)
+        {
+            c.lvmax = 1000;
+            c.composite_ball_number = "5";
+        });
+    DataManager::setCurrentMoney(0.5f);
+    Show();
+    Config::isLevelShow = true;
+    for (int merge = 1; merge <= 4; ++merge)
+    {
+        Config::QQMergaDone.Raise();
+    }
+    EXPECT_EQ(main->composite_ball_number, 4);
+    EXPECT_FALSE(Config::showRedBag.HasHandlers());
+    Config::QQMergaDone.Raise();
+    EXPECT_EQ(main->composite_ball_number, 0) << "the count starts again";
+    EXPECT_TRUE(Config::showRedBag.HasHandlers()) << "the red packet waits for the level-up dialog";
+    EXPECT_EQ(engine::Preferences::Get().GetInt("SkyCartRed", 0), 5);
+
+    // A second offer while the first still waits does not queue it twice.
+    for (int merge = 1; merge <= 5; ++merge)
+    {
+        Config::QQMergaDone.Raise();
+    }
+    Config::isLevelShow = false;
+    Config::showRedBag.Raise(); // the level-up dialog closes
+    EXPECT_FALSE(Config::showRedBag.HasHandlers()) << "it runs once and removes itself";
+}
+
+TEST_F(MainSceneTest, WithABalanceOfZeroMergesDoNotCountTowardARedPacket)
+{
+    SaveConfig([](ConfigInfo &c) { c.lvmax = 1000; });
+    Show();
+    for (int merge = 1; merge <= 6; ++merge)
+    {
+        Config::QQMergaDone.Raise();
+    }
+    EXPECT_EQ(main->composite_ball_number, 0);
+    EXPECT_EQ(engine::Preferences::Get().GetInt("SkyCartRed", 0), 0);
+}
+
+TEST_F(MainSceneTest, TheRedPacketThresholdFallsBackToFive)
+{
+    struct Case
+    {
+        std::string configured;
+        std::string threshold;
+    };
+    for (const Case &c : {Case{"", "5"}, Case{"7", "7"}, Case{"abc", "abc"}})
+    {
+        SaveConfig([&](ConfigInfo &info) { info.composite_ball_number = c.configured; });
+        EXPECT_EQ(Scene_Main::RedPacketThreshold(), c.threshold) << "configured \"" << c.configured << "\"";
+    }
+    // A host channel with its own count wins while the host says channels count, the last match first.
+    SaveConfig(
+        [](ConfigInfo &info)
+        {
+            info.composite_ball_number = "5";
+            info.app_channel = {Channel{.channel = "vivo", .composite_ball_number = 3},
+                                Channel{.channel = "oppo", .composite_ball_number = 8}};
+        });
+    platform::HostApp::Install(std::make_unique<ChannelHost>("oppo", "1"));
+    EXPECT_EQ(Scene_Main::RedPacketThreshold(), "8");
+    platform::HostApp::Install(std::make_unique<ChannelHost>("oppo", "0"));
+    EXPECT_EQ(Scene_Main::RedPacketThreshold(), "5");
+    platform::HostApp::Install(std::make_unique<ChannelHost>("huawei", "1"));
+    EXPECT_EQ(Scene_Main::RedPacketThreshold(), "5");
+    platform::HostApp::Install(nullptr);
+
+    // A threshold that is not a number abandons the merge's results after the sky-cart count.
+    SaveConfig(
+        [](ConfigInfo &c)
+        {
+            c.composite_ball_number = "abc";
+            c.lvmax = 0;
+        });
+    DataManager::setCurrentMoney(0.5f);
+    Show();
+    Config::QQMergaDone.Raise();
+    EXPECT_EQ(main->composite_ball_number, 1);
+    EXPECT_FALSE(LevelUpOpen()) << "the level check is skipped too";
+}
+
+TEST_F(MainSceneTest, OneFloatingEnvelopeAtATimeAndItLeavesAfterTenSeconds)
+{
+    Show();
+    engine::Node *holder = Skin("AllRedEnvelope");
+    ASSERT_NE(holder, nullptr);
+    Config::CreatRed.Raise();
+    Config::CreatRed.Raise();
+    Step();
+    ASSERT_EQ(holder->ChildCount(), 1u);
+    engine::Node *envelope = holder->GetChild(0);
+    EXPECT_EQ(envelope->GetName(), "RedEnvelope");
+    // No rewarded video is ready: a click leaves it where it is.
+    pointer->Click(testing_support::PointerDriver::ScreenPointOf(*envelope));
+    Advance(5.0);
+    EXPECT_EQ(holder->ChildCount(), 1u);
+    Advance(5.2);
+    EXPECT_EQ(holder->ChildCount(), 0u);
+}
+
+TEST_F(MainSceneTest, EachStartOfTheSceneRestartsTheInterstitialCounts)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        DataManager::addLevelNum();
+        DataManager::addGiveUpNum();
+    }
+    ASSERT_EQ(DataManager::getLevelNum(), 3);
+    Show();
+    EXPECT_EQ(DataManager::getLevelNum(), 0);
+    EXPECT_EQ(DataManager::getGiveUpNum(), 0);
+}
+
+// ---- HUD and buttons -------------------------------------------------------------------------
+
+TEST_F(MainSceneTest, TheUniversalButtonSpendsAUseOnlyOnANormalWaitingSphere)
+{
+    Show();
+    engine::Node *button = Skin("Center/DownBoder/Btn_universal");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(TextOf(button->Find("Num")), "3");
+    pointer->Click(testing_support::PointerDriver::ScreenPointOf(*button));
+    EXPECT_EQ(Waiting()->SphereType(), ClassSphere::Type::universal);
+    EXPECT_EQ(TextOf(button->Find("Num")), "2");
+    pointer->Click(testing_support::PointerDriver::ScreenPointOf(*button));
+    EXPECT_EQ(DataManager::getUniversalNum(), 2) << "the sphere is already special";
+    EXPECT_EQ(TextOf(button->Find("Num")), "2");
+
+    // During the second after a launch the slot is empty: nothing is spent or made.
+    engine::Node *gravity = Skin("Center/DownBoder/Btn_gravity");
+    DragAim(360.0f);
+    pointer->Click(testing_support::PointerDriver::ScreenPointOf(*gravity));
+    EXPECT_EQ(DataManager::getGravityNum(), 3);
+    EXPECT_EQ(Waiting(), nullptr);
+}
+
+TEST_F(MainSceneTest, WithNoUsesLeftTheButtonShowsTheVideoIconAndDoesNothing)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        DataManager::setGravityNum(false);
+    }
+    Show();
+    engine::Node *button = Skin("Center/DownBoder/Btn_gravity");
+    EXPECT_FALSE(button->Find("Num")->ActiveSelf());
+    EXPECT_TRUE(button->Find("Video")->ActiveSelf());
+    pointer->Click(testing_support::PointerDriver::ScreenPointOf(*button));
+    EXPECT_EQ(Waiting()->SphereType(), ClassSphere::Type::nomal);
+    EXPECT_EQ(DataManager::getGravityNum(), 0);
+}
+
+TEST_F(MainSceneTest, ACreditedAmountFliesToTheBalanceAndTheLabelCountsUp)
+{
+    DataManager::setCurrentMoney(3.2f);
+    Show();
+    engine::Node *label = Skin("Btn_WithDraw/WithDraw_Text");
+    EXPECT_EQ(TextOf(label), "3.20");
+    DataManager::setCurrentMoney(4.7f);
+    Config::RefreshMoney.Raise(1.5);
+    engine::Node *fly = main->GetNode().Find("FlyNumber");
+    ASSERT_NE(fly, nullptr);
+    EXPECT_EQ(TextOf(fly->Find("num")), "1.50");
+    Advance(0.9);
+    EXPECT_TRUE(fly->Find("Image")->ActiveSelf()) << "the amount has not started to fly";
+    Advance(0.3);
+    EXPECT_FALSE(fly->Find("Image")->ActiveSelf());
+    EXPECT_EQ(TextOf(label), "3.20") << "the label lags behind the balance";
+    Advance(0.9);
+    EXPECT_EQ(main->GetNode().Find("FlyNumber"), nullptr) << "the copy goes when it arrives";
+    Advance(0.5);
+    const float mid = std::stof(TextOf(label));
+    EXPECT_GT(mid, 3.2f);
+    EXPECT_LT(mid, 4.7f);
+    Advance(0.7);
+    EXPECT_EQ(TextOf(label), "4.70");
+}
+
+TEST_F(MainSceneTest, ALostNetworkShowsTheBannerAndStopsDraggingButNotTapping)
+{
+    Show();
+    engine::Node *banner = main->skin()->Find("NONetwork");
+    ASSERT_NE(banner, nullptr);
+    EXPECT_FALSE(banner->ActiveSelf());
+    engine::Device::ForceReachability(engine::NetworkReachability::NotReachable);
+    Advance(20.5);
+    EXPECT_TRUE(main->isNetwork);
+    EXPECT_TRUE(banner->ActiveSelf());
+    LogicTips *tips = LogicMgr::GetInstance()->GetLogic<LogicTips>();
+    ASSERT_NE(tips->LastTips(), nullptr);
+
+    const engine::Ref<ClassSphere> waiting(Waiting());
+    main->angle = 0.0f;
+    DragAim(340.0f);
+    EXPECT_EQ(Waiting(), waiting.Get()) << "drags are ignored";
+    EXPECT_EQ(main->angle, 0.0f);
+    main->angle = 360.0f;
+    TapDragArea();
+    EXPECT_EQ(waiting->GetNode().GetParent(), &Board()) << "a tap still launches";
+
+    engine::Device::ForceReachability(engine::NetworkReachability::ViaLocalAreaNetwork);
+    Advance(20.0);
+    EXPECT_FALSE(banner->ActiveSelf());
+}
+
+TEST_F(MainSceneTest, WithCashOffTheBalanceAndPhoneAreHidden)
+{
+    SaveConfig([](ConfigInfo &c) { c.cash_out = false; });
+    Show();
+    EXPECT_FALSE(Skin("Btn_WithDraw/WithDraw_Text")->ActiveSelf());
+    EXPECT_FALSE(Skin("Btn_Phone")->ActiveSelf());
+    auto *image = Skin("Level")->GetComponent<engine::Image>();
+    EXPECT_EQ(image->GetSprite(), engine::Resources::Get().Load<engine::Sprite>("Main/ic_home_bt_nowithdraw"));
+}
+
+TEST_F(MainSceneTest, HidingTheSceneUnsubscribesItsHooks)
+{
+    Show();
+    SceneMgr::GetInstance().SwitchingScene(SceneType::None);
+    Step();
+    const int score = DataManager::getScore();
+    Config::QQMergaFront.Raise();
+    Config::RetryEvent.Raise();
+    EXPECT_EQ(DataManager::getScore(), score);
+    EXPECT_FALSE(Config::QQMergaDone.HasHandlers());
+}
+
+} // namespace
