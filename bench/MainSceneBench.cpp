@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Resources.h"
+#include "engine/Scene.h"
 #include "engine/StaticReset.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -83,5 +84,23 @@ void BM_MainSceneFrame(benchmark::State &state)
     state.counters["spheres"] = static_cast<double>(Config::SphereParent->ChildCount());
 }
 BENCHMARK(BM_MainSceneFrame)->Arg(80)->Unit(benchmark::kMicrosecond);
+
+/// The same frame with every sphere kept awake (a shot landing or a gravity sphere shoving the
+/// pile): a hair's change of gravity each frame wakes every body, as a new gravity does.
+void BM_MainSceneFrameAwake(benchmark::State &state)
+{
+    MainSceneWorld world(static_cast<int>(state.range(0)));
+    engine::Scene &scene = world.eng->GetScene();
+    const engine::Vec2 gravity = scene.GetGravity();
+    bool nudge = false;
+    for (auto _ : state)
+    {
+        nudge = !nudge;
+        scene.SetGravity({gravity.x, gravity.y + (nudge ? 1e-4f : 0.0f)});
+        world.eng->StepFrames(1);
+    }
+    state.counters["spheres"] = static_cast<double>(Config::SphereParent->ChildCount());
+}
+BENCHMARK(BM_MainSceneFrameAwake)->Arg(80)->Unit(benchmark::kMicrosecond);
 
 } // namespace
