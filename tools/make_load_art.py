@@ -88,7 +88,7 @@ def logo():
         (450, 250, 78, (120, 230, 120)),
         (300, 205, 120, (255, 148, 64)),
     ]
-    sparkles = [(96, 120, 16), (520, 110, 12), (300, 52, 14), (470, 360, 9)]
+    sparkles = [(92, 118, 26), (522, 104, 20), (300, 48, 22), (478, 352, 14), (120, 360, 12)]
 
     def over(dst, src):
         sr, sg, sb, sa = src
@@ -116,9 +116,13 @@ def logo():
                 c = over(c, (s[0], s[1], s[2], s[3]))
         for sx, sy, size in sparkles:
             ax, ay = abs(x + 0.5 - sx), abs(y + 0.5 - sy)
-            star = max(0.0, 1.0 - (ax * ay) ** 0.5 / 2.2 - max(ax, ay) / size)
+            # A four-pointed glint: two thin tapering rays and a soft core.
+            ray = max(max(0.0, 1.0 - ax / size) * max(0.0, 1.0 - ay / (1.8 * (1.0 - ax / size) + 0.3)),
+                      max(0.0, 1.0 - ay / size) * max(0.0, 1.0 - ax / (1.8 * (1.0 - ay / size) + 0.3)))
+            core = max(0.0, 1.0 - math.hypot(ax, ay) / (size * 0.35))
+            star = min(1.0, ray + core * 0.8)
             if star > 0:
-                c = over(c, (255, 255, 240, min(1.0, star * 1.6)))
+                c = over(c, (255, 255, 240, star))
         return c[0], c[1], c[2], c[3] * 255
 
     write_png(os.path.join(OUT, "logo.png"), w, h, pixel)
