@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <random>
 #include <vector>
 
@@ -290,6 +291,9 @@ void Device::Vibrate()
 
 std::string Device::GetDeviceUniqueIdentifier(const std::filesystem::path &dataDir)
 {
+    // Reporters ask for it from any thread.
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
     auto &cached = CachedDeviceId();
     if (cached && cached->dataDir == dataDir)
     {

@@ -1,7 +1,7 @@
 #include "platform/DesktopAnalyticsSdk.h"
 
+#include "engine/Device.h"
 #include "engine/Log.h"
-#include "platform/DeviceIdentity.h"
 
 namespace platform
 {
@@ -98,7 +98,7 @@ std::string DesktopAnalyticsSdk::GetDeviceId()
     std::lock_guard lock(m_mutex);
     if (m_deviceId.empty())
     {
-        m_deviceId = DeviceIdentity::Get(m_dataDir);
+        m_deviceId = engine::Device::GetDeviceUniqueIdentifier(m_dataDir);
     }
     return m_deviceId;
 }

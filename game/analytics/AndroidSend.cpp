@@ -1,10 +1,10 @@
 #include "analytics/AndroidSend.h"
 
+#include "engine/Device.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/StaticReset.h"
 #include "platform/AnalyticsSdk.h"
-#include "platform/DeviceIdentity.h"
 #include "platform/HostApp.h"
 
 #include <set>
@@ -106,7 +106,7 @@ void AndroidSend::sendWithUserId(const std::string &msg)
     }
     if (userId.empty() && engine::Engine::Exists())
     {
-        userId = platform::DeviceIdentity::Get(engine::Engine::Get().GetDataDir());
+        userId = engine::Device::GetDeviceUniqueIdentifier(engine::Engine::Get().GetDataDir());
     }
     Call("sendMsgWithUserId", {userId, msg});
 }

@@ -1,9 +1,9 @@
 #include "analytics/AndroidSend.h"
 
 #include "analytics/SdkAll.h"
+#include "engine/Device.h"
 #include "engine/Node.h"
 #include "platform/AnalyticsSdk.h"
-#include "platform/DeviceIdentity.h"
 #include "platform/HostApp.h"
 #include "platform/HostInbox.h"
 #include "support/StoreTest.h"
@@ -68,7 +68,7 @@ TEST_F(AndroidSendTest, UserIdIsTheDeviceIdUntilTheAnalyticsServiceHasADistinctI
     const auto calls = HostCalls();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0]["method"], "sendMsgWithUserId");
-    EXPECT_EQ(calls[0]["args"][0], platform::DeviceIdentity::Get(DataDir()));
+    EXPECT_EQ(calls[0]["args"][0], engine::Device::GetDeviceUniqueIdentifier(DataDir()));
     EXPECT_EQ(calls[0]["args"][1], "Start");
     EXPECT_EQ(calls[1]["args"][0], "4711");
 }
