@@ -24,6 +24,10 @@ class Text;
 class ClassSphere : public engine::Component
 {
   public:
+    /// Set on spheres put back from the saved board: they wait for their first contact with gravity
+    /// off like a sphere in flight, but belong to the board and are saved with it.
+    bool restored = false;
+
     /// The motion trail, or null.
     engine::Trail *Trail() const
     {

@@ -348,7 +348,8 @@ void Config::Save()
     {
         engine::Node *child = board->GetChild(i);
         auto *body = child->GetComponent<engine::Rigidbody2D>();
-        if (body != nullptr && body->GetGravityScale() == 0.0f)
+        auto *sphere = child->GetComponent<ClassSphere>();
+        if (body != nullptr && body->GetGravityScale() == 0.0f && (sphere == nullptr || !sphere->restored))
         {
             break; // in flight: this and every later child were launched after the landed ones
         }
@@ -356,7 +357,6 @@ void Config::Save()
         {
             continue;
         }
-        auto *sphere = child->GetComponent<ClassSphere>();
         if (sphere == nullptr)
         {
             continue;

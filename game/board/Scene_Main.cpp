@@ -509,6 +509,7 @@ void Scene_Main::GetSaveValue()
             continue;
         }
         sphere->id = info.id != 0 ? -info.id : -static_cast<std::int32_t>(i);
+        sphere->restored = true;
         if (auto *body = sphere->Rigidbody())
         {
             body->SetConstraints(engine::RigidbodyConstraints2D::FreezeRotation);

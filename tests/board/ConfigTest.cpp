@@ -138,6 +138,22 @@ TEST_F(ConfigTest, SaveStopsAtTheFirstSphereInFlight)
     EXPECT_EQ(saved[1].pos[1], 800.0);
 }
 
+TEST_F(ConfigTest, SaveRightAfterARestoreKeepsTheRestoredSpheres)
+{
+    // Put back from the save, the spheres wait for their first contact with gravity off; a quit in
+    // that frame must not save an empty board.
+    Config::isCanSave = true;
+    for (const float x : {-300.0f, 0.0f, 300.0f})
+    {
+        ClassSphere *sphere = Cfg().CreateSphere(Board(), 16, {x, 800}, ClassSphere::Type::nomal);
+        ASSERT_NE(sphere, nullptr);
+        ASSERT_EQ(sphere->Rigidbody()->GetGravityScale(), 0.0f);
+        sphere->restored = true;
+    }
+    Cfg().Save();
+    EXPECT_EQ(DataManager::getSphereInfo().size(), 3u);
+}
+
 TEST_F(ConfigTest, UnfreezingGivesAFlyingSphereItsLaunchVelocityBack)
 {
     ClassSphere &resting = Landed(2, {-400, 880});
