@@ -11,7 +11,8 @@ import math
 import os
 import random
 
-from make_ui_sprites import clamp8, coverage, write_png
+from make_ui_sprites import coverage
+from pngkit import clamp8, write_png
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "Scene", "Load")
 

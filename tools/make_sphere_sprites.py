@@ -6,8 +6,8 @@ Run from the repository root: python3 tools/make_sphere_sprites.py
 """
 import math
 import os
-import struct
-import zlib
+
+from pngkit import write_rgba as write_png
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
 
@@ -26,27 +26,6 @@ SPHERE_COLOURS = [
     (160, 215, 50),
     (200, 130, 50),
 ]
-
-
-def write_png(path, width, height, pixels):
-    """pixels: bytearray of RGBA rows."""
-    raw = bytearray()
-    stride = width * 4
-    for y in range(height):
-        raw.append(0)
-        raw += pixels[y * stride:(y + 1) * stride]
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
-    png += chunk(b"IEND", b"")
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(png)
 
 
 def clamp(v):
