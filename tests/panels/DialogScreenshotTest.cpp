@@ -2,6 +2,7 @@
 #include "data/DataManager.h"
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/Renderer.h"
+#include "support/OffscreenShot.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -22,33 +23,20 @@ class DialogScreenshotTest : public panels_test::DialogFixture
     void SetUp() override
     {
         DialogFixture::SetUp();
-        auto target = engine::OffscreenTarget::Create(1080, 1920);
-        ASSERT_NE(target, nullptr);
-        offscreen = target.get();
-        Eng().GetService<engine::Renderer>().SetTarget(std::move(target));
-        engine::Node &backdrop = engine::Node::CreateUi("Backdrop", canvas.Get());
-        backdrop.SetSizeDelta({1080.0f, 1920.0f});
-        backdrop.AddComponent<engine::Image>().SetColor({0.55f, 0.75f, 0.95f, 1.0f});
+        offscreen = testing_support::OffscreenShot::Attach(Eng());
+        ASSERT_NE(offscreen, nullptr);
+        testing_support::OffscreenShot::AddBackdrop(*canvas);
         DataManager::getScore(23456);
         DataManager::getMaxScore(131072);
         DataManager::getLevel(8);
     }
     void Save(const std::string &name)
     {
-        const char *dir = std::getenv("MORVESSA_SHOT_DIR");
-        const std::filesystem::path folder = dir != nullptr ? dir : std::filesystem::temp_directory_path();
-        std::filesystem::create_directories(folder);
-        EXPECT_TRUE(offscreen->SavePng(folder / ("dialog-" + name + ".png")));
+        EXPECT_TRUE(testing_support::OffscreenShot::Save(*offscreen, "dialog-" + name + ".png"));
     }
     std::uint32_t Pixel(int x, int y) const
     {
-        SDL_Surface *surface = offscreen->GetSurface();
-        const auto *row = static_cast<const std::uint8_t *>(surface->pixels) + y * surface->pitch;
-        std::uint32_t raw = 0;
-        std::memcpy(&raw, row + x * surface->format->BytesPerPixel, surface->format->BytesPerPixel);
-        std::uint8_t r = 0, g = 0, b = 0;
-        SDL_GetRGB(raw, surface->format, &r, &g, &b);
-        return (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | b;
+        return testing_support::OffscreenShot::Pixel(*offscreen, x, y);
     }
     /// The colour at the middle of a node, as drawn.
     std::uint32_t PixelAt(const engine::Node &node) const

@@ -2,6 +2,7 @@
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Image.h"
+#include "support/OffscreenShot.h"
 #include "ui/LogicTips.h"
 #include "ui/PanelMgr.h"
 #include "ui/UiFixture.h"
@@ -25,32 +26,18 @@ class UiScreenshotTest : public ui_test::UiFixture
     void SetUp() override
     {
         UiFixture::SetUp();
-        auto target = engine::OffscreenTarget::Create(1080, 1920);
-        ASSERT_NE(target, nullptr);
-        offscreen = target.get();
-        Eng().GetService<engine::Renderer>().SetTarget(std::move(target));
-        // A light board behind the dialogs, so the mask shows.
-        engine::Node &backdrop = engine::Node::CreateUi("Backdrop", canvas.Get());
-        backdrop.SetSizeDelta({1080.0f, 1920.0f});
-        backdrop.AddComponent<engine::Image>().SetColor({0.55f, 0.75f, 0.95f, 1.0f});
+        offscreen = testing_support::OffscreenShot::Attach(Eng());
+        ASSERT_NE(offscreen, nullptr);
+        testing_support::OffscreenShot::AddBackdrop(*canvas);
     }
     void Save(const std::string &name)
     {
-        const char *dir = std::getenv("MORVESSA_SHOT_DIR");
-        const std::filesystem::path folder = dir != nullptr ? dir : std::filesystem::temp_directory_path();
-        std::filesystem::create_directories(folder);
-        EXPECT_TRUE(offscreen->SavePng(folder / ("ui-" + name + ".png")));
+        EXPECT_TRUE(testing_support::OffscreenShot::Save(*offscreen, "ui-" + name + ".png"));
     }
     /// The pixel at a screen point as 0xRRGGBB.
     std::uint32_t Pixel(int x, int y) const
     {
-        SDL_Surface *surface = offscreen->GetSurface();
-        const auto *row = static_cast<const std::uint8_t *>(surface->pixels) + y * surface->pitch;
-        std::uint32_t raw = 0;
-        std::memcpy(&raw, row + x * surface->format->BytesPerPixel, surface->format->BytesPerPixel);
-        std::uint8_t r = 0, g = 0, b = 0;
-        SDL_GetRGB(raw, surface->format, &r, &g, &b);
-        return (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | b;
+        return testing_support::OffscreenShot::Pixel(*offscreen, x, y);
     }
     static int Brightness(std::uint32_t rgb)
     {
