@@ -43,18 +43,6 @@ void TweenTransform::PlayReverse()
     }
 }
 
-void TweenTransform::PlayForwardDelay()
-{
-    GetNode().SetActive(true);
-    PlayStyle(from, to);
-}
-
-void TweenTransform::PlayReverseDelay()
-{
-    GetNode().SetActive(true);
-    PlayStyle(to, from);
-}
-
 void TweenTransform::StartValue()
 {
     if (engine::Node *reference = from.Get())
@@ -75,89 +63,14 @@ void TweenTransform::EndValue()
     }
 }
 
-void TweenTransform::PlayStyle(const engine::Ref<engine::Node> &a, const engine::Ref<engine::Node> &b)
+void TweenTransform::Apply(engine::Ref<engine::Node> end)
 {
-    // The references may have gone while the start waited out its delay.
-    if (!a || !b)
-    {
-        return;
-    }
-    switch (style)
-    {
-    case TweenStyle::Once:
-        Once(a, b);
-        break;
-    case TweenStyle::Loop:
-        Loop(a, b);
-        break;
-    case TweenStyle::Repeatedly:
-        Repeatedly(a, b);
-        break;
-    case TweenStyle::PingPong:
-        PingPong(a, b);
-        break;
-    }
+    GetNode().SetLocalPosition(end->GetLocalPosition());
+    GetNode().SetLocalEulerAngles(end->GetLocalEulerAngles());
+    GetNode().SetLocalScale(end->GetLocalScale());
 }
 
-void TweenTransform::CopyFrom(const engine::Node &reference)
-{
-    GetNode().SetLocalPosition(reference.GetLocalPosition());
-    GetNode().SetLocalEulerAngles(reference.GetLocalEulerAngles());
-    GetNode().SetLocalScale(reference.GetLocalScale());
-}
-
-void TweenTransform::Once(engine::Ref<engine::Node> a, engine::Ref<engine::Node> b)
-{
-    CopyFrom(*a);
-    Leg(b,
-        [self = engine::Ref<TweenTransform>(this)]
-        {
-            if (self)
-            {
-                self->Finished();
-            }
-        });
-}
-
-void TweenTransform::Loop(engine::Ref<engine::Node> a, engine::Ref<engine::Node> b)
-{
-    CopyFrom(*a);
-    Leg(b,
-        [self = engine::Ref<TweenTransform>(this), a, b]
-        {
-            if (self && a && b)
-            {
-                self->Loop(a, b);
-            }
-        });
-}
-
-void TweenTransform::Repeatedly(engine::Ref<engine::Node> a, engine::Ref<engine::Node> b)
-{
-    CopyFrom(*a);
-    Leg(b,
-        [self = engine::Ref<TweenTransform>(this), a]
-        {
-            if (self && a)
-            {
-                self->Leg(a, {});
-            }
-        });
-}
-
-void TweenTransform::PingPong(engine::Ref<engine::Node> a, engine::Ref<engine::Node> b)
-{
-    Leg(b,
-        [self = engine::Ref<TweenTransform>(this), a, b]
-        {
-            if (self && a && b)
-            {
-                self->PingPong(b, a);
-            }
-        });
-}
-
-void TweenTransform::Leg(const engine::Ref<engine::Node> &target, std::function<void()> done)
+void TweenTransform::Leg(engine::Ref<engine::Node> target, std::function<void()> done)
 {
     engine::Node &node = GetNode();
     const engine::Node &goal = *target;
