@@ -417,10 +417,7 @@ SPRITES = {
 
 
 def main():
-    os.makedirs(OUT, exist_ok=True)
-    for name, (w, h, fn) in SPRITES.items():
-        write_png(os.path.join(OUT, name), w, h, fn)
-        print("wrote", os.path.normpath(os.path.join(OUT, name)))
+    pngkit.write_sprites(OUT, SPRITES, write_png)
 
 
 if __name__ == "__main__":

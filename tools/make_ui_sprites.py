@@ -10,7 +10,7 @@ written as 8-bit RGBA PNG through zlib. Run from anywhere; writes into assets/UI
 import math
 import os
 
-from pngkit import clamp8, write_png
+from pngkit import clamp8, write_png, write_sprites
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "UI")
 
@@ -109,10 +109,7 @@ SPRITES = {
 
 
 def main():
-    os.makedirs(OUT, exist_ok=True)
-    for name, (w, h, fn) in SPRITES.items():
-        write_png(os.path.join(OUT, name), w, h, fn)
-        print("wrote", os.path.normpath(os.path.join(OUT, name)))
+    write_sprites(OUT, SPRITES)
 
 
 if __name__ == "__main__":

@@ -41,3 +41,11 @@ def write_png(path, width, height, pixel, offset=0.0):
             r, g, b, a = pixel(x + offset, y + offset) if offset else pixel(x, y)
             rows += bytes((clamp8(r), clamp8(g), clamp8(b), clamp8(a)))
     write_rgba(path, width, height, rows)
+
+
+def write_sprites(folder, sprites, write=write_png):
+    """Writes each entry of `sprites` (file name -> (width, height, pixel function)) into `folder`."""
+    os.makedirs(folder, exist_ok=True)
+    for name, (width, height, pixel) in sprites.items():
+        write(os.path.join(folder, name), width, height, pixel)
+        print("wrote", os.path.normpath(os.path.join(folder, name)))
