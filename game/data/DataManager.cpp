@@ -11,6 +11,7 @@
 #include "data/MoneyText.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
+#include "net/HttpClient.h"
 #include "net/HttpDataManager.h"
 #include "platform/WallClock.h"
 
@@ -42,6 +43,14 @@ void CountMilestone(const char *key, std::initializer_list<int> milestones, cons
     if (std::find(milestones.begin(), milestones.end(), count) != milestones.end())
     {
         AfStatisticUtil::senEvent(prefix + std::to_string(count));
+    }
+}
+
+void PutDays()
+{
+    if (HttpClient *client = HttpClient::Instance())
+    {
+        client->PutDays();
     }
 }
 
@@ -233,9 +242,15 @@ void DataManager::setCurrentMoney(float v)
 
 void DataManager::addMoney(float v)
 {
+    // Marked before it is stored: a kill before the server confirms it must not lose the credit.
+    HttpDataManager::noteLocalCredit(v);
     Prefs().SetFloat("key_current_money", MoneyText::Round(getCurrentMoney() + v, 2));
     MoneyManager::sendChange(getCurrentMoney());
     StatisticUtil::moneyAdd(v);
+    if (HttpClient *client = HttpClient::Instance())
+    {
+        client->SynData();
+    }
 }
 
 int DataManager::getCurrentLottery()
@@ -312,6 +327,10 @@ void DataManager::setShowVideoNum(int n)
 void DataManager::addShowVideoNum(int n)
 {
     SetInt("KEY_ShowVideo", getShowVideoNum() + n);
+    if (HttpClient *client = HttpClient::Instance())
+    {
+        client->LotteryData();
+    }
 }
 
 int DataManager::getRedint()
@@ -377,6 +396,7 @@ void DataManager::setEveryRedNum(int n)
             return;
         }
         HttpDataManager::setDay(HttpDataManager::getDay() + 1);
+        PutDays();
     }
     else if (money >= 100.0f)
     {
@@ -385,6 +405,7 @@ void DataManager::setEveryRedNum(int n)
             return;
         }
         HttpDataManager::setDay(HttpDataManager::getDay() + 1);
+        PutDays();
         StatisticUtil::sendEvent("red_cash_dialog_show");
     }
     else

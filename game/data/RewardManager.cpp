@@ -10,6 +10,7 @@
 #include "engine/Scene.h"
 #include "engine/StaticReset.h"
 #include "engine/TextAsset.h"
+#include "net/HttpClient.h"
 
 ENGINE_REGISTER_COMPONENT(RewardManager, "RewardManager")
 
@@ -59,39 +60,64 @@ std::vector<RewardInfo> RewardManager::getAllReward()
     return rows;
 }
 
-RewardInfo RewardManager::getNextReward(float currentMoney)
+std::optional<std::size_t> RewardManager::FindRow(float currentMoney)
 {
     if (!mCurrentList)
     {
         mCurrentList = getAllReward();
     }
-    auto &rows = *mCurrentList;
-    if (Config::CashCount <= 0)
-    {
-        for (const auto &row : rows)
-        {
-            if (static_cast<float>(row.money) > currentMoney)
-            {
-                return row;
-            }
-        }
-        return Fallback();
-    }
-    const int position = DataManager::getRedint();
+    const auto &rows = *mCurrentList;
     for (std::size_t i = 0; i < rows.size(); ++i)
     {
-        RewardInfo &row = rows[i];
-        if (row.id <= position)
+        const bool applies = Config::CashCount <= 0 ? static_cast<float>(rows[i].money) > currentMoney
+                                                    : rows[i].id > DataManager::getRedint();
+        if (applies)
         {
-            continue;
+            return i;
         }
-        row.reward = row.withdraw;
-        if (Config::Redopen)
-        {
-            DataManager::setRedint(static_cast<int>(i + 1));
-            Config::Redopen = false;
-        }
-        return row;
     }
-    return Fallback();
+    return std::nullopt;
+}
+
+RewardInfo RewardManager::peekNextReward(float currentMoney)
+{
+    const auto index = FindRow(currentMoney);
+    if (!index)
+    {
+        return Fallback();
+    }
+    RewardInfo row = (*mCurrentList)[*index];
+    if (Config::CashCount > 0)
+    {
+        row.reward = row.withdraw;
+    }
+    return row;
+}
+
+RewardInfo RewardManager::getNextReward(float currentMoney)
+{
+    const auto index = FindRow(currentMoney);
+    if (Config::CashCount <= 0)
+    {
+        // An opened red packet is paid by this row; a flag left set would move the position at the
+        // first red packet after the first withdrawal, skipping a row.
+        Config::Redopen = false;
+        return index ? (*mCurrentList)[*index] : Fallback();
+    }
+    if (!index)
+    {
+        return Fallback();
+    }
+    RewardInfo &row = (*mCurrentList)[*index];
+    row.reward = row.withdraw;
+    if (Config::Redopen)
+    {
+        DataManager::setRedint(static_cast<int>(*index + 1));
+        if (HttpClient *client = HttpClient::Instance())
+        {
+            client->SynData();
+        }
+        Config::Redopen = false;
+    }
+    return row;
 }
