@@ -59,21 +59,21 @@ GtModel GtModel::FromJson(const JsonMapper::Json &json)
                                                                JsonMapper::Read(entry, "error_msg", tag.error_msg);
                                                                return tag;
                                                            });
-    record.valid_user_tags = ReadList<GtModelValidTag>(
-        json, "valid_user_tags",
-        [](const JsonMapper::Json &entry)
-        {
-            GtModelValidTag user;
-            JsonMapper::Read(entry, "userId", user.userId);
-            user.tags = ReadList<GtModelTag>(entry, "tags",
-                                             [](const JsonMapper::Json &item)
-                                             {
-                                                 GtModelTag tag;
-                                                 JsonMapper::Read(item, "code", tag.code);
-                                                 return tag;
-                                             });
-            return user;
-        });
+    record.valid_user_tags =
+        ReadList<GtModelValidTag>(json, "valid_user_tags",
+                                  [](const JsonMapper::Json &entry)
+                                  {
+                                      GtModelValidTag user;
+                                      JsonMapper::Read(entry, "userId", user.userId);
+                                      user.tags = ReadList<GtModelTag>(entry, "tags",
+                                                                       [](const JsonMapper::Json &item)
+                                                                       {
+                                                                           GtModelTag tag;
+                                                                           JsonMapper::Read(item, "code", tag.code);
+                                                                           return tag;
+                                                                       });
+                                      return user;
+                                  });
     return record;
 }
 

@@ -136,33 +136,32 @@ void HttpClient::Send(engine::WebMethod method, const std::string &url, std::opt
     {
         request.headers.emplace_back("Set-Cookie", cookie);
     }
-    engine::WebRequests::Get().Send(*this, std::move(request),
-                                    [handler = std::move(handler), url](const engine::WebReply &reply)
-                                    {
-                                        if (!reply.Ok())
-                                        {
-                                            engine::Log::Error("http>>>res>>>error" +
-                                                               (reply.error.empty()
-                                                                    ? " HTTP " + std::to_string(reply.status)
-                                                                    : reply.error));
-                                            handler(nullptr, url);
-                                            return;
-                                        }
-                                        std::string error;
-                                        const auto text = AesCbcUtil::Decipher(reply.body, error);
-                                        if (!text)
-                                        {
-                                            LogUnreadable(url, error);
-                                            handler(nullptr, url);
-                                            return;
-                                        }
-                                        if (const std::string *cookie = reply.Header("Set-Cookie"))
-                                        {
-                                            HttpDataManager::saveCookie(*cookie);
-                                        }
-                                        LogUtil::D("http", "返回数据>>" + url + ">>" + *text);
-                                        handler(&*text, url);
-                                    });
+    engine::WebRequests::Get().Send(
+        *this, std::move(request),
+        [handler = std::move(handler), url](const engine::WebReply &reply)
+        {
+            if (!reply.Ok())
+            {
+                engine::Log::Error("http>>>res>>>error" +
+                                   (reply.error.empty() ? " HTTP " + std::to_string(reply.status) : reply.error));
+                handler(nullptr, url);
+                return;
+            }
+            std::string error;
+            const auto text = AesCbcUtil::Decipher(reply.body, error);
+            if (!text)
+            {
+                LogUnreadable(url, error);
+                handler(nullptr, url);
+                return;
+            }
+            if (const std::string *cookie = reply.Header("Set-Cookie"))
+            {
+                HttpDataManager::saveCookie(*cookie);
+            }
+            LogUtil::D("http", "返回数据>>" + url + ">>" + *text);
+            handler(&*text, url);
+        });
 }
 
 void HttpClient::Get(const std::string &url, TextHandler handler)
@@ -182,8 +181,8 @@ void HttpClient::Get(const std::string &url, TextHandler handler)
                 return;
             }
             const std::string base = BaseUrl();
-            const bool encrypted = url == base + "/" + URL_DAYS || url == base + "/" + URL_TIME ||
-                                   url.find(URL_GT) != std::string::npos;
+            const bool encrypted =
+                url == base + "/" + URL_DAYS || url == base + "/" + URL_TIME || url.find(URL_GT) != std::string::npos;
             std::string text = reply.body;
             if (encrypted)
             {
@@ -479,20 +478,19 @@ void HttpClient::SynData()
     EnqueueAccountCall("SynData",
                        [this, body, money = request.money](std::function<void()> done)
                        {
-                           put<SynResponse>(URL_SYN, body,
-                                            [this, done, money](bool success, std::optional<SynResponse>)
-                                            {
-                                                const bool newer = std::any_of(
-                                                    m_accountCalls.begin() + 1, m_accountCalls.end(),
-                                                    [](const AccountCall &call)
-                                                    { return std::string_view(call.kind) == "SynData"; });
-                                                if (success && !newer &&
-                                                    money == JsonMapper::Text(DataManager::getCurrentMoney()))
-                                                {
-                                                    HttpDataManager::setMoneyUnconfirmed(false);
-                                                }
-                                                done();
-                                            });
+                           put<SynResponse>(
+                               URL_SYN, body,
+                               [this, done, money](bool success, std::optional<SynResponse>)
+                               {
+                                   const bool newer = std::any_of(m_accountCalls.begin() + 1, m_accountCalls.end(),
+                                                                  [](const AccountCall &call)
+                                                                  { return std::string_view(call.kind) == "SynData"; });
+                                   if (success && !newer && money == JsonMapper::Text(DataManager::getCurrentMoney()))
+                                   {
+                                       HttpDataManager::setMoneyUnconfirmed(false);
+                                   }
+                                   done();
+                               });
                        });
 }
 
@@ -501,7 +499,7 @@ void HttpClient::getRedNum()
     POST<SynResponse>(URL_SYN, std::string(kNoFields),
                       [](bool success, std::optional<SynResponse> info)
                       {
-                          if (success)
+                          if (success && info)
                           {
                               DataManager::setRedint(info->coin);
                               Config::GetHttp = true;

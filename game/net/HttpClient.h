@@ -44,8 +44,8 @@ class HttpClient : public SingletonGetMono<HttpClient>
     /// replies are encrypted, every other one plain JSON.
     template <class T> void GET(const std::string &url, CallBack<T> callBack)
     {
-        Get(url, [callBack = std::move(callBack)](const std::string *text, const std::string &url)
-            { Finish<BaseModel<T>>(text, url, callBack, Logging::Get); });
+        Get(url, [callBack = std::move(callBack)](const std::string *text, const std::string &path)
+            { Finish<BaseModel<T>>(text, path, callBack, Logging::Get); });
     }
     /// POST of `parameter` (JSON text, encrypted; absent: no body) to the path `url`. On the withdraw
     /// path a refusal goes to `Cash` alone.
@@ -54,15 +54,15 @@ class HttpClient : public SingletonGetMono<HttpClient>
               CashCallBack Cash = {})
     {
         Send(engine::WebMethod::Post, url, std::move(parameter), false,
-             [callBack = std::move(callBack), Cash = std::move(Cash)](const std::string *text, const std::string &url)
+             [callBack = std::move(callBack), Cash = std::move(Cash)](const std::string *text, const std::string &path)
              {
-                 if (url == URL_CASH)
+                 if (path == URL_CASH)
                  {
-                     Finish<WithDrawResponse<T>>(text, url, callBack, Logging::Quiet, &Cash);
+                     Finish<WithDrawResponse<T>>(text, path, callBack, Logging::Quiet, &Cash);
                  }
                  else
                  {
-                     Finish<BaseModel<T>>(text, url, callBack, Logging::Post);
+                     Finish<BaseModel<T>>(text, path, callBack, Logging::Post);
                  }
              });
     }
@@ -129,15 +129,15 @@ class HttpClient : public SingletonGetMono<HttpClient>
         LogPut(parameter);
         const bool withdraw = url.find(URL_CASH) != std::string::npos;
         Send(engine::WebMethod::Put, url, parameter, withdraw,
-             [callBack = std::move(callBack), withdraw](const std::string *text, const std::string &url)
+             [callBack = std::move(callBack), withdraw](const std::string *text, const std::string &path)
              {
                  if (withdraw)
                  {
-                     Finish<WithDrawResponse<T>>(text, url, callBack, Logging::Quiet);
+                     Finish<WithDrawResponse<T>>(text, path, callBack, Logging::Quiet);
                  }
                  else
                  {
-                     Finish<BaseModel<T>>(text, url, callBack, Logging::Post);
+                     Finish<BaseModel<T>>(text, path, callBack, Logging::Post);
                  }
              });
     }

@@ -40,8 +40,7 @@ std::string HttpConstant::OPPO_URL()
 bool HttpConstant::IsAddressSafe(std::string_view value)
 {
     return !value.empty() && std::all_of(value.begin(), value.end(),
-                                         [](char c)
-                                         {
+                                         [](char c) {
                                              return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
                                                     (c >= '0' && c <= '9') || c == '_' || c == '-';
                                          });

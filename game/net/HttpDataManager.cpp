@@ -1,8 +1,8 @@
 #include "net/HttpDataManager.h"
 
+#include "data/MoneyText.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
-#include "data/MoneyText.h"
 #include "platform/JsonMapper.h"
 
 using platform::JsonMapper;

@@ -1,17 +1,18 @@
 #include "net/HttpReply.h"
 
+#include "data/DataManager.h"
 #include "net/AesCbcUtil.h"
 #include "net/CashRequest.h"
 #include "net/Days.h"
 #include "net/GtModel.h"
 #include "net/HttpClient.h"
+#include "net/HttpDataManager.h"
 #include "net/HttpTime.h"
 #include "net/LoginRequest.h"
 #include "net/LoginResponse.h"
 #include "net/LotteryRequest.h"
 #include "net/SynRequest.h"
 #include "net/SynResponse.h"
-#include "data/DataManager.h"
 #include "support/StoreTest.h"
 
 #include <gtest/gtest.h>
@@ -51,8 +52,8 @@ TEST_F(HttpReplyTest, AnUnreadableBodyIsRefusedWithItsReason)
     };
     const Case cases[] = {
         {"not base64!", "not Base64"},
-        {"ONgSIvCL+/YLKIyHuwzm/w=", "not Base64"}, // padding cut short
-        {"QUJD", "not AES under the configured key"}, // three bytes, not a block
+        {"ONgSIvCL+/YLKIyHuwzm/w=", "not Base64"},                        // padding cut short
+        {"QUJD", "not AES under the configured key"},                     // three bytes, not a block
         {"AAAAAAAAAAAAAAAAAAAAAA==", "not AES under the configured key"}, // a block with bad padding
     };
     for (const Case &c : cases)
@@ -177,8 +178,7 @@ TEST(HttpClientTextTest, VersionCodeAddsTheParts)
 
 TEST(GtModelTest, TagCodesBecomeAgeAndSex)
 {
-    const auto model = [](const char *json)
-    { return GtModel::FromJson(JsonMapper::Json::parse(json)).TargetingMap(); };
+    const auto model = [](const char *json) { return GtModel::FromJson(JsonMapper::Json::parse(json)).TargetingMap(); };
     const auto map = model(R"({"valid_user_tags":[{"userId":"u","tags":[{"code":"010qqe00"},{"code":"010qww00"}]}]})");
     EXPECT_EQ(map, (std::map<std::string, std::string>{{"age", "25-34"}, {"sex", "man"}}));
     // Later codes overwrite earlier ones; only the first user counts.
