@@ -29,6 +29,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "net/HttpClient.h"
 #include "net/HttpDataManager.h"
 #include "ui/AudioMgr.h"
 #include "ui/ButtonEx.h"
@@ -883,6 +884,13 @@ void Scene_Main::OnClick(engine::Node &target)
                 DataManager::addMoney(amount);
                 updateMoney();
             }
+        }
+    }
+    else if (name == "Btn_Gm2")
+    {
+        if (HttpClient *client = HttpClient::Instance())
+        {
+            client->PutDays();
         }
     }
 }
