@@ -539,49 +539,54 @@ void HttpClient::LotteryPost(std::function<void()> then)
     POST<LotteryResponse>(URL_Lottery, std::string(kNoFields),
                           [then = std::move(then)](bool success, std::optional<LotteryResponse> state)
                           {
-                              if (success)
+                              if (success && state)
                               {
-                                  // Each field is stored only while every one before it parsed.
-                                  [&]
-                                  {
-                                      const auto lottery = ParseNumber<int>(state->lotteryNum);
-                                      if (!lottery)
-                                      {
-                                          return;
-                                      }
-                                      DataManager::setCurrentLottery(*lottery);
-                                      const auto debris = ParseNumber<float>(state->allDebrisNum);
-                                      if (!debris)
-                                      {
-                                          return;
-                                      }
-                                      DataManager::setCurrentDebris(*debris);
-                                      const auto red = ParseNumber<int>(state->redmergaNum);
-                                      if (!red)
-                                      {
-                                          return;
-                                      }
-                                      DataManager::setMergaRedNum(*red);
-                                      const auto videos = ParseNumber<int>(state->showVideoNum);
-                                      if (!videos)
-                                      {
-                                          return;
-                                      }
-                                      DataManager::setShowVideoNum(*videos);
-                                      const auto chances = ParseNumber<int>(state->redmergalotteryNum);
-                                      if (!chances)
-                                      {
-                                          return;
-                                      }
-                                      DataManager::setRedMergaLotteryNum(*chances);
-                                  }();
-                                  DataManager::setShowAli(state->aliShow);
+                                  ApplyLottery(*state);
                               }
                               if (then)
                               {
                                   then();
                               }
                           });
+}
+
+void HttpClient::ApplyLottery(const LotteryResponse &state)
+{
+    // Each counter is stored only while every one before it parsed.
+    [&]
+    {
+        const auto lottery = ParseNumber<int>(state.lotteryNum);
+        if (!lottery)
+        {
+            return;
+        }
+        DataManager::setCurrentLottery(*lottery);
+        const auto debris = ParseNumber<float>(state.allDebrisNum);
+        if (!debris)
+        {
+            return;
+        }
+        DataManager::setCurrentDebris(*debris);
+        const auto red = ParseNumber<int>(state.redmergaNum);
+        if (!red)
+        {
+            return;
+        }
+        DataManager::setMergaRedNum(*red);
+        const auto videos = ParseNumber<int>(state.showVideoNum);
+        if (!videos)
+        {
+            return;
+        }
+        DataManager::setShowVideoNum(*videos);
+        const auto chances = ParseNumber<int>(state.redmergalotteryNum);
+        if (!chances)
+        {
+            return;
+        }
+        DataManager::setRedMergaLotteryNum(*chances);
+    }();
+    DataManager::setShowAli(state.aliShow);
 }
 
 void HttpClient::getCash()

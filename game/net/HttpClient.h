@@ -3,6 +3,7 @@
 #include "core/SingletonGetMono.h"
 #include "engine/web/WebRequests.h"
 #include "net/HttpReply.h"
+#include "net/LotteryResponse.h"
 #include "net/WithDrawResponseData.h"
 
 #include <deque>
@@ -100,6 +101,10 @@ class HttpClient : public SingletonGetMono<HttpClient>
     void requestCash(float cash, std::function<void(bool)> callBack);
     /// The user tags of `guid`, handed to the ad SDK's targeting.
     void getGT(const std::string &guid);
+
+    /// Stores the server's lottery state: each counter only while every one before it parsed, then
+    /// the Alipay flag.
+    static void ApplyLottery(const LotteryResponse &state);
 
     /// The sum of the numbers of a version text split at ".": "1.0.19" gives 20.
     static int VersionCode(std::string_view versionText);

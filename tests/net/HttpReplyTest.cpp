@@ -168,6 +168,31 @@ TEST_F(HttpReplyTest, RequestBodiesListTheirFieldsInOrderWithShortNumbers)
     EXPECT_EQ(bind.country, "");
 }
 
+TEST_F(HttpReplyTest, TheLotteryDownloadStopsAtTheFirstFieldThatDoesNotParse)
+{
+    DataManager::setCurrentLottery(1);
+    DataManager::setCurrentDebris(2.0f);
+    DataManager::setMergaRedNum(3);
+    LotteryResponse state;
+    state.lotteryNum = "7";
+    state.allDebrisNum = "abc";
+    state.redmergaNum = "9";
+    state.showVideoNum = "9";
+    state.redmergalotteryNum = "9";
+    state.aliShow = 1;
+    HttpClient::ApplyLottery(state);
+    EXPECT_EQ(DataManager::getCurrentLottery(), 7);
+    EXPECT_EQ(DataManager::getCurrentDebris(), 2.0f);
+    EXPECT_EQ(DataManager::getMergaRedNum(), 3);
+    EXPECT_EQ(DataManager::getShowVideoNum(), 0);
+    EXPECT_EQ(DataManager::getShowAli(), 1);
+
+    state.allDebrisNum = "4.5";
+    HttpClient::ApplyLottery(state);
+    EXPECT_EQ(DataManager::getCurrentDebris(), 4.5f);
+    EXPECT_EQ(DataManager::getRedMergaLotteryNum(), 9);
+}
+
 TEST(HttpClientTextTest, VersionCodeAddsTheParts)
 {
     EXPECT_EQ(HttpClient::VersionCode("1.0.19"), 20);
