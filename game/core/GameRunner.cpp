@@ -100,7 +100,8 @@ int GameRunner::Run(const Config &config)
         engine::Log::Warning("settings (" + current.Origin() + "): " + fields +
                              " not set; running offline, without the game server");
     }
-    platform::DesktopPlatform::Install(engine, current, {.readStdin = config.hostInput});
+    const std::uint32_t seed = config.seed ? *config.seed : std::random_device{}();
+    platform::DesktopPlatform::Install(engine, current, {.readStdin = config.hostInput, .seed = seed});
 
     // Headless, the renderer stays the null renderer: nothing is drawn and nothing opened.
     auto &renderer = engine.GetService<engine::Renderer>();
@@ -135,7 +136,6 @@ int GameRunner::Run(const Config &config)
         renderer.SetTarget(std::move(target));
     }
 
-    const std::uint32_t seed = config.seed ? *config.seed : std::random_device{}();
     if (autoplay || config.seed)
     {
         ::Config::SetRandomSeed(seed);
