@@ -76,13 +76,13 @@ class DesktopNativeView final : public NativeAdView
     std::uint64_t m_id;
 };
 
-std::uint64_t ViewId(const std::shared_ptr<NativeAdView> &view)
+} // namespace
+
+std::uint64_t DesktopAdNetwork::ViewIdOf(const std::shared_ptr<NativeAdView> &view)
 {
     const auto *own = dynamic_cast<const DesktopNativeView *>(view.get());
     return own != nullptr ? own->Id() : 0;
 }
-
-} // namespace
 
 DesktopAdNetwork::Options DesktopAdNetwork::OptionsFrom(const Settings &settings, std::uint32_t seed, bool lockstep)
 {
@@ -850,7 +850,7 @@ std::shared_ptr<NativeAdView> DesktopAdNetwork::CreateNativeView(const NativeAdL
 
 void DesktopAdNetwork::RenderNative(const std::string &placement, const std::shared_ptr<NativeAdView> &view)
 {
-    const std::uint64_t id = ViewId(view);
+    const std::uint64_t id = ViewIdOf(view);
     if (id == 0)
     {
         return;
@@ -867,7 +867,7 @@ void DesktopAdNetwork::RenderNative(const std::string &placement, const std::sha
 
 void DesktopAdNetwork::CleanNativeView(const std::shared_ptr<NativeAdView> &view)
 {
-    if (const std::uint64_t id = ViewId(view); id != 0)
+    if (const std::uint64_t id = ViewIdOf(view); id != 0)
     {
         OnScreen([this, id] { m_screen.RemoveCard(id); });
     }

@@ -109,6 +109,8 @@ class DesktopAdNetwork final : public AdNetwork, public engine::EngineService
     }
     /// Custom targeting in force.
     Extras CustomMap() const;
+    /// The id under which the screen draws `view` (0: not one of this network's views).
+    static std::uint64_t ViewIdOf(const std::shared_ptr<NativeAdView> &view);
     /// Load requests received so far for `placement` (joined ones included).
     int LoadRequests(const std::string &placement) const;
 
