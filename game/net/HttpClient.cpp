@@ -29,6 +29,7 @@
 #include "net/SynRequest.h"
 #include "net/SynResponse.h"
 #include "net/UpdateConfig.h"
+#include "platform/AdNetwork.h"
 #include "platform/Settings.h"
 
 #include <charconv>
@@ -658,6 +659,13 @@ void HttpClient::getGT(const std::string &guid)
                      for (const auto &[key, value] : map)
                      {
                          LogUtil::D("tg", key + "====" + value);
+                     }
+                     if (!map.empty())
+                     {
+                         if (auto network = platform::AdNetwork::Current())
+                         {
+                             network->InitCustomMap(map);
+                         }
                      }
                  });
 }
