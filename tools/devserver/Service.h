@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ServerSettings.h"
 #include "Store.h"
 #include "Wire.h"
 
@@ -13,24 +14,6 @@
 
 namespace devserver
 {
-
-/// The settings the server checks its clients against; read from the game's settings file.
-struct ServerSettings
-{
-    std::string key;
-    std::string iv;
-    std::string baseKey;
-    /// The package name the OPPO report must carry.
-    std::string packageName;
-    std::string wxAppId;
-    std::string wxSecret;
-    std::string reportToken;
-    std::string reportAccountId;
-    std::string reportActionSetId;
-    std::string oppoKey;
-    std::string oppoSalt;
-    std::string imei;
-};
 
 /// The reference server without its sockets: takes one request, answers it. Safe to call from
 /// several threads (one request at a time). Nothing a request carries can make it throw.

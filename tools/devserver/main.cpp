@@ -26,6 +26,7 @@ struct Options
     std::filesystem::path db = "devserver.sqlite3";
     std::filesystem::path files = MORVESSA_DEVSERVER_FILES;
     std::filesystem::path portFile;
+    bool onlyLoopback = false;
 };
 
 constexpr const char *kUsage = R"(usage: morvessa_devserver --settings FILE [options]
@@ -36,6 +37,8 @@ constexpr const char *kUsage = R"(usage: morvessa_devserver --settings FILE [opt
   --db FILE         SQLite database (default devserver.sqlite3; created when missing)
   --files DIR       where config.json and update.json are read from (default: the source folder)
   --port-file FILE  write the port to FILE once listening
+  --only-loopback   serve the port of the settings' server root when that root is on loopback;
+                    otherwise exit at once (what ./run uses)
 )";
 
 bool ParseOptions(int argc, char **argv, Options &options, std::string &error)
@@ -47,6 +50,11 @@ bool ParseOptions(int argc, char **argv, Options &options, std::string &error)
         {
             std::cout << kUsage;
             std::exit(0);
+        }
+        if (arg == "--only-loopback")
+        {
+            options.onlyLoopback = true;
+            continue;
         }
         if (i + 1 >= argc)
         {
@@ -103,62 +111,32 @@ bool ParseOptions(int argc, char **argv, Options &options, std::string &error)
     return true;
 }
 
-/// The port of an "http://host:port" root; 80 without one.
-int PortOf(const std::string &root)
+struct Root
+{
+    std::string host;
+    int port = 80;
+};
+
+/// The host and port of an "http://host[:port]" root.
+Root ParseRoot(const std::string &root)
 {
     const auto scheme = root.find("://");
-    const auto colon = root.find(':', scheme == std::string::npos ? 0 : scheme + 3);
-    if (colon == std::string::npos)
+    std::string rest = root.substr(scheme == std::string::npos ? 0 : scheme + 3);
+    rest = rest.substr(0, rest.find('/'));
+    Root out;
+    const auto colon = rest.rfind(':');
+    if (colon != std::string::npos && rest.find(']', colon) == std::string::npos)
     {
-        return 80;
+        out.port = std::atoi(rest.c_str() + colon + 1);
+        rest = rest.substr(0, colon);
     }
-    return std::atoi(root.c_str() + colon + 1);
+    out.host = rest;
+    return out;
 }
 
-bool LoadSettings(const Options &options, devserver::ServerSettings &out, int &rootPort, std::string &error)
+bool IsLoopbackHost(const std::string &host)
 {
-    const auto settings = platform::Settings::Load({options.settings, {}, &std::getenv, options.overrides}, error);
-    if (!settings)
-    {
-        return false;
-    }
-    // Rows the settings table does not know yet are read from the file by their field name.
-    std::ifstream in(options.settings);
-    const auto raw = nlohmann::json::parse(in, nullptr, false);
-    const auto get = [&](const std::string &path)
-    {
-        if (auto value = settings->Get(path))
-        {
-            return *value;
-        }
-        const auto dot = path.find('.');
-        const auto ptr = nlohmann::json::json_pointer("/" + path.substr(0, dot) + "/" + path.substr(dot + 1));
-        return raw.is_object() && raw.contains(ptr) && raw[ptr].is_string() ? raw[ptr].get<std::string>()
-                                                                            : std::string();
-    };
-    out.key = get("cipher.key");
-    out.iv = get("cipher.iv");
-    out.baseKey = get("server.base_key");
-    out.packageName = get("server.application_id");
-    out.wxAppId = get("sdk.wx_app_id");
-    out.wxSecret = get("wechat.secret");
-    out.reportToken = get("reports.access_token");
-    out.reportAccountId = get("reports.account_id");
-    out.reportActionSetId = get("reports.user_action_set_id");
-    out.oppoKey = get("reports.oppo_key");
-    out.oppoSalt = get("reports.salt");
-    out.imei = get("host.imei");
-    for (const auto &[name, value] :
-         {std::pair{"cipher.key", out.key}, {"cipher.iv", out.iv}, {"server.base_key", out.baseKey}})
-    {
-        if (value.empty())
-        {
-            error = settings->Origin() + " has no " + name;
-            return false;
-        }
-    }
-    rootPort = PortOf(get(get("server.type") == "RELEASE" ? "server.release_url" : "server.debug_url"));
-    return true;
+    return host == "localhost" || host.starts_with("127.") || host == "[::1]";
 }
 
 devserver::Request ToRequest(const httplib::Request &req)
@@ -185,14 +163,22 @@ int main(int argc, char **argv)
 {
     Options options;
     std::string error;
-    devserver::ServerSettings settings;
-    int rootPort = 0;
-    if (!ParseOptions(argc, argv, options, error) || !LoadSettings(options, settings, rootPort, error))
+    std::optional<devserver::ServerSettings> loaded;
+    if (!ParseOptions(argc, argv, options, error) ||
+        !(loaded = devserver::ServerSettings::Load(options.settings, options.overrides, error)))
     {
         std::cerr << "devserver: " << error << "\n" << kUsage;
         return 2;
     }
-    const int port = options.port >= 0 ? options.port : rootPort;
+    const devserver::ServerSettings &settings = *loaded;
+    const Root root = ParseRoot(settings.root);
+    if (options.onlyLoopback && !IsLoopbackHost(root.host))
+    {
+        std::cerr << "devserver: the server root " << (settings.root.empty() ? "(none)" : root.host)
+                  << " is not on loopback; not starting\n";
+        return 0;
+    }
+    const int port = options.onlyLoopback ? root.port : options.port >= 0 ? options.port : root.port;
 
     // SIGINT and SIGTERM are taken by one thread so the server stops cleanly (database closed).
     sigset_t stopSignals;
