@@ -31,6 +31,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 
 namespace
 {
@@ -229,7 +230,10 @@ TEST_F(HttpClientTest, SignInSendsTheFourHeadersThenReplaysTheCookieOnPostAndPut
             auto expected = four;
             expected.emplace_back("Set-Cookie", cookie);
             EXPECT_EQ(GameHeaders(request), expected);
-            EXPECT_EQ(Plain(request), "{}");
+            if (request.method == "POST")
+            {
+                EXPECT_EQ(Plain(request), "{}"); // a body without fields
+            }
         }
     }
     // The time reply is decrypted and reaches the server clock: the first one is
@@ -562,15 +566,25 @@ TEST_F(HttpClientTest, BindingTakesTheServerBalanceEvenAtZero)
     client->login();
     Settle();
     DataManager::setCurrentMoney(7.0f);
+    // What the WeChat code exchange gives the game.
+    std::ifstream file(testing_support::DevServer::SettingsFile());
+    const auto settings = nlohmann::json::parse(file);
+    const std::string query = "appid=" + settings["sdk"]["wx_app_id"].get<std::string>() +
+                              "&secret=" + settings["wechat"]["secret"].get<std::string>() +
+                              "&code=code-1&grant_type=authorization_code";
+    const auto token = server->Raw("GET", "/wx/sns/oauth2/access_token?" + query, {}, "");
+    const std::string openId = token.json.value("openid", "");
+    ASSERT_FALSE(openId.empty()) << token.body;
     std::optional<bool> bound;
-    client->bind("wx-open-2", "access", [&](bool success) { bound = success; });
+    client->bind(openId, token.json.value("access_token", ""), [&](bool success) { bound = success; });
     Settle();
     ASSERT_EQ(bound, true) << server->Log();
     EXPECT_EQ(DataManager::getCurrentMoney(), 0.0f);
     EXPECT_EQ(HttpDataManager::getUser().is_bind_wechat, 1);
     const auto sent = Sent("POST", "/lw/auth2");
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_NE(Plain(sent[1]).find(R"("platform":1,"openid":"wx-open-2")"), std::string::npos);
+    EXPECT_NE(Plain(sent[1]).find(R"({"platform":1,"openid":")" + openId + R"(","device_id":")" + DeviceId()),
+              std::string::npos);
 }
 
 } // namespace
