@@ -68,6 +68,17 @@ template <class T> std::optional<T> ParseNumber(const std::string &text)
     return value;
 }
 
+/// Stores `text` read as a number through `set`; false when it is not one.
+template <class T> bool StoreParsed(const std::string &text, void (*set)(T))
+{
+    const auto value = ParseNumber<T>(text);
+    if (value)
+    {
+        set(*value);
+    }
+    return value.has_value();
+}
+
 std::string Body(const JsonMapper::Json &json)
 {
     return JsonMapper::Dump(json);
@@ -553,40 +564,21 @@ void HttpClient::LotteryPost(std::function<void()> then)
 
 void HttpClient::ApplyLottery(const LotteryResponse &state)
 {
-    // Each counter is stored only while every one before it parsed.
-    [&]
+    // In this order, each counter only while every one before it parsed.
+    const std::function<bool()> steps[] = {
+        [&] { return StoreParsed(state.lotteryNum, &DataManager::setCurrentLottery); },
+        [&] { return StoreParsed(state.allDebrisNum, &DataManager::setCurrentDebris); },
+        [&] { return StoreParsed(state.redmergaNum, &DataManager::setMergaRedNum); },
+        [&] { return StoreParsed(state.showVideoNum, &DataManager::setShowVideoNum); },
+        [&] { return StoreParsed(state.redmergalotteryNum, &DataManager::setRedMergaLotteryNum); },
+    };
+    for (const auto &step : steps)
     {
-        const auto lottery = ParseNumber<int>(state.lotteryNum);
-        if (!lottery)
+        if (!step())
         {
-            return;
+            break;
         }
-        DataManager::setCurrentLottery(*lottery);
-        const auto debris = ParseNumber<float>(state.allDebrisNum);
-        if (!debris)
-        {
-            return;
-        }
-        DataManager::setCurrentDebris(*debris);
-        const auto red = ParseNumber<int>(state.redmergaNum);
-        if (!red)
-        {
-            return;
-        }
-        DataManager::setMergaRedNum(*red);
-        const auto videos = ParseNumber<int>(state.showVideoNum);
-        if (!videos)
-        {
-            return;
-        }
-        DataManager::setShowVideoNum(*videos);
-        const auto chances = ParseNumber<int>(state.redmergalotteryNum);
-        if (!chances)
-        {
-            return;
-        }
-        DataManager::setRedMergaLotteryNum(*chances);
-    }();
+    }
     DataManager::setShowAli(state.aliShow);
 }
 

@@ -11,14 +11,12 @@
 #include "platform/DesktopPlatform.h"
 #include "support/DevServer.h"
 #include "support/EngineTest.h"
+#include "support/Loopback.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,36 +68,6 @@ TEST(HttpClientChild, DISABLED_CreditsAndWaitsForTheAnswer)
     engine.StepFrames(100);
 }
 
-/// A loopback port that accepts connections and never answers.
-class BlackHole
-{
-  public:
-    BlackHole()
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        ::bind(m_fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
-        ::listen(m_fd, 16);
-        ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &size);
-        m_port = ntohs(address.sin_port);
-    }
-    ~BlackHole()
-    {
-        ::close(m_fd);
-    }
-    std::string BaseUrl() const
-    {
-        return "http://127.0.0.1:" + std::to_string(m_port);
-    }
-
-  private:
-    int m_fd = -1;
-    int m_port = 0;
-};
-
 pid_t Spawn(const std::vector<std::string> &args, const std::vector<std::string> &extraEnv)
 {
     std::vector<std::string> copy = args;
@@ -138,7 +106,7 @@ TEST_F(HttpClientRunTest, AKillBeforeTheServerConfirmedACreditLosesNothing)
     server.SignIn(device);
     server.SetBalanceCents(server.Account(device)["user_id"], 1250);
     {
-        BlackHole hole;
+        testing_support::BlackHole hole;
         const pid_t child =
             Spawn({"/proc/self/exe", "--gtest_also_run_disabled_tests",
                    "--gtest_filter=HttpClientChild.DISABLED_CreditsAndWaitsForTheAnswer"},

@@ -20,15 +20,12 @@
 #include "support/DevServer.h"
 #include "support/EngineTest.h"
 #include "support/LogCapture.h"
+#include "support/Loopback.h"
 #include "support/StoreTest.h"
 #include "support/WireTap.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -37,50 +34,6 @@ namespace
 {
 
 using testing_support::WireTap;
-
-/// A loopback port that accepts connections and never answers.
-class BlackHole
-{
-  public:
-    BlackHole()
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        ::bind(m_fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
-        ::listen(m_fd, 16);
-        ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &size);
-        m_port = ntohs(address.sin_port);
-    }
-    ~BlackHole()
-    {
-        ::close(m_fd);
-    }
-    std::string BaseUrl() const
-    {
-        return "http://127.0.0.1:" + std::to_string(m_port);
-    }
-
-  private:
-    int m_fd = -1;
-    int m_port = 0;
-};
-
-/// A loopback address where nothing listens.
-std::string ClosedPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size);
-    ::close(fd);
-    return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
-}
 
 class HttpClientTest : public testing_support::EngineTest
 {
@@ -378,7 +331,7 @@ TEST_F(HttpClientTest, AWithdrawalWithoutAnAnswerIsNeverSentAgainAndTheNextSignI
     const std::int64_t user = Account()["user_id"];
     server->SetBalanceCents(user, 12000);
     DataManager::setCurrentMoney(120.0f);
-    BlackHole hole;
+    testing_support::BlackHole hole;
     Use(hole.BaseUrl());
     engine::WebLimits limits = engine::WebRequests::Get().GetLimits();
     limits.timeoutSeconds = 1.0;
@@ -504,7 +457,7 @@ TEST_F(HttpClientTest, AccountChangesInOneFrameArriveInOrderAndAWaitingBalanceIs
 
 TEST_F(HttpClientTest, ServerDownSignInFailsQuietlyAndNothingIsTriedAgain)
 {
-    Use(ClosedPort());
+    Use(testing_support::ClosedPortUrl());
     testing_support::LogCapture log;
     DataManager::setCurrentMoney(2.0f);
     client->login();
@@ -522,7 +475,7 @@ TEST_F(HttpClientTest, ServerDownSignInFailsQuietlyAndNothingIsTriedAgain)
 
 TEST_F(HttpClientTest, ARequestThatNeverCompletesFailsAfterTheTimeOut)
 {
-    BlackHole hole;
+    testing_support::BlackHole hole;
     Use(hole.BaseUrl());
     engine::WebLimits limits = engine::WebRequests::Get().GetLimits();
     limits.timeoutSeconds = 1.0;
