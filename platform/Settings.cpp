@@ -3,11 +3,13 @@
 #include "engine/AtomicFile.h"
 #include "engine/Log.h"
 #include "engine/StaticReset.h"
+#include "platform/Crypto.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 
 namespace platform
 {
@@ -31,6 +33,10 @@ enum class Form
     Flag,        // "0" or "1"
     ServerType,  // "DEBUG" or "RELEASE"
     Bool,        // true or false
+    Hex32,       // 32 hexadecimal digits
+    Digits10,    // 10 decimal digits
+    Base64Key,   // standard Base64 of 16 bytes
+    Seconds,     // a positive number of seconds, at most an hour
 };
 
 struct Field
@@ -75,6 +81,17 @@ constexpr Field kFields[] = {
     {"host.is_channel",        Form::AnyText,     false, nullptr},
     {"host.gt_uid",            Form::AnyText,     false, nullptr},
     {"host.imei",              Form::AnyText,     false, nullptr},
+    {"wechat.secret",          Form::Hex32,       true,  nullptr},
+    {"wechat.oauth_url",       Form::Root,        false, nullptr},
+    {"reports.tencent_url",    Form::Root,        false, nullptr},
+    {"reports.account_id",     Form::Digits10,    false, nullptr},
+    {"reports.user_action_set_id", Form::Digits10, false, nullptr},
+    {"reports.access_token",   Form::Hex32,       true,  nullptr},
+    {"reports.oppo_key",       Form::Base64Key,   true,  nullptr},
+    {"reports.salt",           Form::AesKey,      true,  nullptr},
+    {"web.timeout_seconds",    Form::Seconds,     false, "20"},
+    {"web.max_reply_bytes",    Form::Digits,      false, "4194304"},
+    {"web.max_download_bytes", Form::Digits,      false, "268435456"},
 };
 // clang-format on
 
@@ -155,6 +172,24 @@ std::string CheckForm(Form form, std::string_view value)
         return value == "DEBUG" || value == "RELEASE" ? "" : "\"DEBUG\" or \"RELEASE\"";
     case Form::Bool:
         return value == "true" || value == "false" ? "" : "true or false";
+    case Form::Hex32:
+        return value.size() == 32 && AllOf(value, &isxdigit) ? "" : "32 hexadecimal digits";
+    case Form::Digits10:
+        return value.size() == 10 && AllOf(value, &isdigit) ? "" : "10 decimal digits";
+    case Form::Base64Key:
+    {
+        const auto bytes = Crypto::Base64Decode(value);
+        return bytes && bytes->size() == 16 ? "" : "the standard Base64 text of 16 bytes";
+    }
+    case Form::Seconds:
+    {
+        double seconds = 0.0;
+        const auto end = value.data() + value.size();
+        const auto [rest, error] = std::from_chars(value.data(), end, seconds, std::chars_format::fixed);
+        return error == std::errc() && rest == end && seconds > 0.0 && seconds <= 3600.0
+                   ? ""
+                   : "a number of seconds above 0, at most 3600";
+    }
     }
     return "";
 }
@@ -206,6 +241,25 @@ std::string Settings::GetOr(std::string_view path, std::string_view fallback) co
 {
     auto value = Get(path);
     return value ? *value : std::string(fallback);
+}
+
+engine::WebLimits Settings::GetWebLimits() const
+{
+    engine::WebLimits limits;
+    auto read = [this](std::string_view path, auto &out)
+    {
+        const std::string text = GetOr(path);
+        auto value = out;
+        const auto [rest, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error == std::errc() && rest == text.data() + text.size())
+        {
+            out = value; // a count too large for the machine keeps the default
+        }
+    };
+    read("web.timeout_seconds", limits.timeoutSeconds);
+    read("web.max_reply_bytes", limits.maxReplyBytes);
+    read("web.max_download_bytes", limits.maxDownloadBytes);
+    return limits;
 }
 
 bool Settings::HostEnabled() const

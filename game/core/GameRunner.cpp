@@ -13,6 +13,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 #include "engine/ui/Screen.h"
+#include "engine/web/WebRequests.h"
 #include "platform/DesktopPlatform.h"
 #include "platform/Settings.h"
 
@@ -101,6 +102,7 @@ int GameRunner::Run(const Config &config)
                              " not set; running offline, without the game server");
     }
     platform::DesktopPlatform::Install(engine, current, {.readStdin = config.hostInput});
+    engine.GetService<engine::WebRequests>().SetLimits(current.GetWebLimits());
 
     // Headless, the renderer stays the null renderer: nothing is drawn and nothing opened.
     auto &renderer = engine.GetService<engine::Renderer>();

@@ -19,7 +19,8 @@ TEST(SettingsTest, ExampleFileHasEveryValueForLocalPlay)
     EXPECT_TRUE(settings->MissingOnlineFields().empty());
     EXPECT_EQ(settings->GetOr("server.debug_url"), "http://127.0.0.1:8787");
     EXPECT_TRUE(settings->HostEnabled());
-    EXPECT_EQ(settings->SecretValues().size(), 3u); // key, IV, statistics key
+    // key, IV, statistics key, WeChat secret, report token, OPPO key, salt
+    EXPECT_EQ(settings->SecretValues().size(), 7u);
 }
 
 TEST(SettingsTest, NoFileRunsOfflineWithoutSecrets)
@@ -75,6 +76,12 @@ TEST(SettingsTest, WrongFormsNameTheFieldAndNeverTheValue)
         {R"({"sdk": {"version_code": 19}})", "sdk.version_code"},
         {R"({"host": {"enabled": "yes"}})", "host.enabled"},
         {R"({"pages": []})", "pages"},
+        {R"({"wechat": {"secret": "short-secret"}})", "wechat.secret"},
+        {R"({"reports": {"oppo_key": "c2hvcnQtc2VjcmV0"}})", "reports.oppo_key"}, // 12 bytes
+        {R"({"reports": {"account_id": "12345"}})", "reports.account_id"},
+        {R"({"web": {"timeout_seconds": "0"}})", "web.timeout_seconds"},
+        {R"({"web": {"timeout_seconds": "20s"}})", "web.timeout_seconds"},
+        {R"({"web": {"max_reply_bytes": "-1"}})", "web.max_reply_bytes"},
     };
     for (const Case &c : cases)
     {
@@ -84,6 +91,20 @@ TEST(SettingsTest, WrongFormsNameTheFieldAndNeverTheValue)
         EXPECT_NE(error.find("x.json"), std::string::npos) << error;
         EXPECT_EQ(error.find("short-secret"), std::string::npos) << error;
     }
+}
+
+TEST(SettingsTest, WebLimitsComeFromTheWebSection)
+{
+    std::string error;
+    auto settings = platform::Settings::Parse("{}", "none", error);
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->GetWebLimits().timeoutSeconds, 20.0);
+    ASSERT_TRUE(settings->Set("web.timeout_seconds", "2.5", "test", error));
+    ASSERT_TRUE(settings->Set("web.max_download_bytes", "99999999999999999999999", "test", error));
+    const engine::WebLimits limits = settings->GetWebLimits();
+    EXPECT_EQ(limits.timeoutSeconds, 2.5);
+    EXPECT_EQ(limits.maxReplyBytes, engine::WebLimits{}.maxReplyBytes);
+    EXPECT_EQ(limits.maxDownloadBytes, engine::WebLimits{}.maxDownloadBytes) << "too large for the machine";
 }
 
 TEST(SettingsTest, NamedFileThatIsMissingOrMalformedIsAnError)
