@@ -102,7 +102,8 @@ int GameRunner::Run(const AppOptions &config)
         engine::Log::Warning("settings (" + current.Origin() + "): " + fields +
                              " not set; running offline, without the game server");
     }
-    platform::DesktopPlatform::Install(engine, current, {.readStdin = true});
+    const std::uint32_t seed = config.seed ? *config.seed : std::random_device{}();
+    platform::DesktopPlatform::Install(engine, current, {.readStdin = true, .seed = seed});
     engine.GetService<engine::WebRequests>().SetLimits(current.GetWebLimits());
 
     // Headless, the renderer stays the null renderer: nothing is drawn and nothing opened.
@@ -142,7 +143,6 @@ int GameRunner::Run(const AppOptions &config)
         renderer.SetTarget(std::move(target));
     }
 
-    const std::uint32_t seed = config.seed ? *config.seed : std::random_device{}();
     if (autoplay || config.seed)
     {
         ::Config::SetRandomSeed(seed);

@@ -33,10 +33,13 @@ enum class Form
     Flag,        // "0" or "1"
     ServerType,  // "DEBUG" or "RELEASE"
     Bool,        // true or false
+    Fraction,    // a decimal number from 0 to 1
+    Seconds,     // a decimal number from 0 to 3600
+    AdMode,      // "fill", "no_fill" or "no_network"
     Hex32,       // 32 hexadecimal digits
     Digits10,    // 10 decimal digits
     Base64Key,   // standard Base64 of 16 bytes
-    Seconds,     // a positive number of seconds, at most an hour
+    TimeOut,     // seconds above 0, at most 3600 (0 would mean no time-out at all)
 };
 
 struct Field
@@ -81,6 +84,13 @@ constexpr Field kFields[] = {
     {"host.is_channel",        Form::AnyText,     false, nullptr},
     {"host.gt_uid",            Form::AnyText,     false, nullptr},
     {"host.imei",              Form::AnyText,     false, nullptr},
+    {"adnet.mode",             Form::AdMode,      false, "fill"},
+    {"adnet.load_delay",       Form::Seconds,     false, "2"},
+    {"adnet.fill_rate",        Form::Fraction,    false, "0.8"},
+    {"adnet.share_100050",     Form::Fraction,    false, "0.3"},
+    {"adnet.video_seconds",    Form::Seconds,     false, "15"},
+    {"adnet.interstitial_seconds", Form::Seconds, false, "5"},
+    {"adnet.banner_refresh",   Form::Seconds,     false, "30"},
     {"wechat.secret",          Form::Hex32,       true,  nullptr},
     {"wechat.oauth_url",       Form::Root,        false, nullptr},
     {"reports.tencent_url",    Form::Root,        false, nullptr},
@@ -89,7 +99,7 @@ constexpr Field kFields[] = {
     {"reports.access_token",   Form::Hex32,       true,  nullptr},
     {"reports.oppo_key",       Form::Base64Key,   true,  nullptr},
     {"reports.salt",           Form::AesKey,      true,  nullptr},
-    {"web.timeout_seconds",    Form::Seconds,     false, "20"},
+    {"web.timeout_seconds",    Form::TimeOut,     false, "20"},
     {"web.max_reply_bytes",    Form::Digits,      false, "4194304"},
     {"web.max_download_bytes", Form::Digits,      false, "268435456"},
 };
@@ -129,6 +139,17 @@ bool IsHttpAddress(std::string_view text)
         }
     }
     return false;
+}
+
+bool IsDecimalIn(std::string_view text, double low, double high)
+{
+    if (text.empty() || !AllOf(text, [](int c) { return (c >= '0' && c <= '9') || c == '.' ? 1 : 0; }))
+    {
+        return false;
+    }
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && value >= low && value <= high;
 }
 
 /// Empty when `value` has the form; otherwise what the form is.
@@ -172,6 +193,14 @@ std::string CheckForm(Form form, std::string_view value)
         return value == "DEBUG" || value == "RELEASE" ? "" : "\"DEBUG\" or \"RELEASE\"";
     case Form::Bool:
         return value == "true" || value == "false" ? "" : "true or false";
+    case Form::Fraction:
+        return IsDecimalIn(value, 0.0, 1.0) ? "" : "a decimal number from 0 to 1";
+    case Form::Seconds:
+        return IsDecimalIn(value, 0.0, 3600.0) ? "" : "a number of seconds from 0 to 3600";
+    case Form::AdMode:
+        return value == "fill" || value == "no_fill" || value == "no_network"
+                   ? ""
+                   : "\"fill\", \"no_fill\" or \"no_network\"";
     case Form::Hex32:
         return value.size() == 32 && AllOf(value, &isxdigit) ? "" : "32 hexadecimal digits";
     case Form::Digits10:
@@ -181,15 +210,10 @@ std::string CheckForm(Form form, std::string_view value)
         const auto bytes = Crypto::Base64Decode(value);
         return bytes && bytes->size() == 16 ? "" : "the standard Base64 text of 16 bytes";
     }
-    case Form::Seconds:
-    {
-        double seconds = 0.0;
-        const auto end = value.data() + value.size();
-        const auto [rest, error] = std::from_chars(value.data(), end, seconds, std::chars_format::fixed);
-        return error == std::errc() && rest == end && seconds > 0.0 && seconds <= 3600.0
+    case Form::TimeOut:
+        return IsDecimalIn(value, 0.0, 3600.0) && !IsDecimalIn(value, 0.0, 0.0)
                    ? ""
                    : "a number of seconds above 0, at most 3600";
-    }
     }
     return "";
 }

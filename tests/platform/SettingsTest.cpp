@@ -76,6 +76,10 @@ TEST(SettingsTest, WrongFormsNameTheFieldAndNeverTheValue)
         {R"({"sdk": {"version_code": 19}})", "sdk.version_code"},
         {R"({"host": {"enabled": "yes"}})", "host.enabled"},
         {R"({"pages": []})", "pages"},
+        {R"({"adnet": {"fill_rate": "1.5"}})", "adnet.fill_rate"},
+        {R"({"adnet": {"load_delay": "-1"}})", "adnet.load_delay"},
+        {R"({"adnet": {"video_seconds": "ten"}})", "adnet.video_seconds"},
+        {R"({"adnet": {"mode": "sometimes"}})", "adnet.mode"},
         {R"({"wechat": {"secret": "short-secret"}})", "wechat.secret"},
         {R"({"reports": {"oppo_key": "c2hvcnQtc2VjcmV0"}})", "reports.oppo_key"}, // 12 bytes
         {R"({"reports": {"account_id": "12345"}})", "reports.account_id"},
