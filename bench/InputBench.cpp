@@ -47,7 +47,7 @@ struct Board
                 cell.SetSizeDelta({w, h});
                 cell.SetAnchoredPosition({(static_cast<float>(c) + 0.5f) * w - engine::Screen::kReferenceWidth / 2, 0});
                 cell.AddComponent<engine::Image>();
-                cell.AddComponent<engine::Button>().onClick.AddListener([this] { ++clicks; });
+                cell.AddComponent<engine::Button>().onClick.Connect([this] { ++clicks; }).Release();
             }
         }
         eng->StepFrames(1);

@@ -132,6 +132,7 @@ void Engine::Frame()
     RunFixedSteps();
     m_time.gameTime += realDelta * m_time.timeScale;
 
+    RunStage(Stage::Web);
     RunStage(Stage::Input);
     RunStarts();
     ForEachStarted(&Component::Update);

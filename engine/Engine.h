@@ -28,6 +28,7 @@ class Resources;
 enum class Stage
 {
     Physics, ///< after the fixed updates of each fixed step; contacts are delivered here
+    Web,     ///< after the fixed steps, before pointer events: finished web requests call back
     Input,   ///< pointer events, before start
     Tweens,  ///< after routines and delayed calls
     Render,  ///< last, after destruction
@@ -56,7 +57,7 @@ struct EngineOptions
 /// The game engine: one scene of nodes and components, driven frame by frame.
 ///
 /// A frame runs, in this order: fixed steps of 0.02 s of game time (fixed update, physics, contacts)
-/// → pointer events → start → update → routines and delayed calls → tweens → late update →
+/// → web-request callbacks → pointer events → start → update → routines and delayed calls → tweens → late update →
 /// destruction → render. Only one engine exists at a time; Get() reaches it.
 class Engine
 {

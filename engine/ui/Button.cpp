@@ -47,7 +47,7 @@ void Button::Press()
     }
     if (self)
     {
-        onClick.Invoke();
+        onClick.Raise();
     }
 }
 

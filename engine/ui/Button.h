@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/Ref.h"
+#include "engine/Signal.h"
 #include "engine/ui/Selectable.h"
-#include "engine/ui/UiEvent.h"
 
 #include <string>
 #include <vector>
@@ -19,7 +19,7 @@ class Button : public Selectable, public IPointerClickHandler
 {
   public:
     /// The standard click event.
-    UiEvent<> onClick;
+    Signal<void(), Button> onClick;
 
     /// Raises the click as a left click would (when interactable).
     void Press();

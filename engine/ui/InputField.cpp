@@ -88,7 +88,7 @@ void InputField::Set(std::string text, bool notify)
     UpdateLabel();
     if (notify)
     {
-        onValueChanged.Invoke(m_text);
+        onValueChanged.Raise(m_text);
     }
 }
 
@@ -110,7 +110,7 @@ void InputField::DeactivateInputField()
     }
     m_focused = false;
     SetPlatformTextInput(false);
-    onEndEdit.Invoke(m_text);
+    onEndEdit.Raise(m_text);
 }
 
 void InputField::OnPointerClick(PointerEventData &data)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/Ref.h"
+#include "engine/Signal.h"
 #include "engine/ui/Selectable.h"
-#include "engine/ui/UiEvent.h"
 
 #include <string>
 
@@ -20,9 +20,9 @@ class InputField : public Selectable, public IPointerClickHandler, public ITextI
 {
   public:
     /// Raised with the new text whenever typing or SetText changes it.
-    UiEvent<const std::string &> onValueChanged;
+    Signal<void(const std::string &), InputField> onValueChanged;
     /// Raised with the text when an edit ends.
-    UiEvent<const std::string &> onEndEdit;
+    Signal<void(const std::string &), InputField> onEndEdit;
 
     const std::string &GetText() const
     {

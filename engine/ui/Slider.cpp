@@ -102,7 +102,7 @@ void Slider::Set(float value, bool notify)
     UpdateVisuals();
     if (notify)
     {
-        onValueChanged.Invoke(m_value);
+        onValueChanged.Raise(m_value);
     }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/Ref.h"
+#include "engine/Signal.h"
 #include "engine/ui/Selectable.h"
-#include "engine/ui/UiEvent.h"
 
 namespace engine
 {
@@ -24,7 +24,7 @@ class Slider : public Selectable, public IDragHandler
     };
 
     /// Raised with the new value whenever it changes.
-    UiEvent<float> onValueChanged;
+    Signal<void(float), Slider> onValueChanged;
 
     float GetMinValue() const
     {

@@ -54,7 +54,7 @@ void Toggle::Set(bool on, bool notify)
     }
     if (notify && self)
     {
-        onValueChanged.Invoke(m_isOn);
+        onValueChanged.Raise(m_isOn);
     }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/Ref.h"
+#include "engine/Signal.h"
 #include "engine/ui/Selectable.h"
-#include "engine/ui/UiEvent.h"
 
 namespace engine
 {
@@ -17,7 +17,7 @@ class Toggle : public Selectable, public IPointerClickHandler
 {
   public:
     /// Raised with the new state whenever it changes.
-    UiEvent<bool> onValueChanged;
+    Signal<void(bool), Toggle> onValueChanged;
 
     bool GetIsOn() const
     {

@@ -9,13 +9,9 @@
 
 #include <string>
 
-SafeEvent<bool> AudioMgr::SetMusic;
-
-namespace
-{
+engine::Signal<void(bool), AudioMgr> AudioMgr::SetMusic;
 // Nobody in the game subscribes; tests may, and must not leak subscribers into the next test.
-[[maybe_unused]] const bool s_musicReset = engine::StaticReset::Register([] { AudioMgr::SetMusic.Clear(); });
-} // namespace
+const bool AudioMgr::s_musicReset = engine::StaticReset::Register([] { SetMusic.DisconnectAll(); });
 
 void AudioMgr::FindSources()
 {

@@ -2,8 +2,8 @@
 
 #include "core/Singleton.h"
 #include "engine/Ref.h"
+#include "engine/Signal.h"
 #include "engine/audio/AudioSource.h"
-#include "ui/SafeEvent.h"
 
 #include <string_view>
 #include <vector>
@@ -29,8 +29,9 @@ class AudioMgr : public Singleton<AudioMgr>
     bool isMute = false;
     /// The camera's sources found at the last play request.
     std::vector<engine::Ref<engine::AudioSource>> m_AllAudio;
-    SafeEvent<bool> SetSound;
-    static SafeEvent<bool> SetMusic;
+    /// Connecting and disconnecting are safe from any thread.
+    engine::Signal<void(bool), AudioMgr> SetSound;
+    static engine::Signal<void(bool), AudioMgr> SetMusic;
 
     /// Plays the effect whose clip is named `audio` ("02" … "07"), unless effects are muted.
     void PlayAudios(std::string_view audio, float vo = 1.0f);
@@ -45,4 +46,6 @@ class AudioMgr : public Singleton<AudioMgr>
   private:
     void FindSources();
     static float VolumeFor(float vo);
+
+    static const bool s_musicReset;
 };

@@ -141,7 +141,7 @@ void SceneMgr::HideCurrentScene()
 
 void SceneMgr::Destroy()
 {
-    OnSwitchingSceneHandler.Clear();
+    OnSwitchingSceneHandler.DisconnectAll();
     m_switchRecoders.clear();
     m_scenes.clear();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/Ref.h"
-#include "ui/SafeEvent.h"
+#include "engine/Signal.h"
 #include "ui/SceneType.h"
 #include "ui/SwitchRecorder.h"
 #include "ui/ViewArgs.h"
@@ -24,7 +24,7 @@ class SceneMgr
     static bool hasInstance();
 
     /// Raised after every switch with the new scene's type.
-    SafeEvent<SceneType> OnSwitchingSceneHandler;
+    engine::Signal<void(SceneType), SceneMgr> OnSwitchingSceneHandler;
 
     void SwitchingScene(SceneType sceneType, ViewArgs sceneArgs = {});
     /// Back to the scene before the current one, with the arguments it was shown with.

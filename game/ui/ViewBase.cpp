@@ -84,14 +84,14 @@ void ViewBase::WireButtons()
         const engine::Ref<engine::Node> target(node);
         if (auto *button = node->GetComponent<engine::Button>())
         {
-            button->onClick.AddListener(
+            m_buttonClicks.push_back(button->onClick.Connect(
                 [self, target]
                 {
                     if (self && target)
                     {
                         self->OnClick(*target);
                     }
-                });
+                }));
             continue;
         }
         auto *ex = &node->AddComponent<ButtonEx>();

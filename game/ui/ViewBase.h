@@ -3,9 +3,11 @@
 #include "engine/Component.h"
 #include "engine/Node.h"
 #include "engine/Ref.h"
+#include "engine/Signal.h"
 
 #include <optional>
 #include <string>
+#include <vector>
 
 /// The base of every screen: a component on its own node that loads a skin (a UI template), wires
 /// the skin's "Btn…" nodes to OnClick / OnDown / OnUp and runs the set-up hooks in a fixed order.
@@ -64,4 +66,6 @@ class ViewBase : public engine::Component
 
   private:
     void WireButtons();
+
+    std::vector<engine::Connection> m_buttonClicks;
 };

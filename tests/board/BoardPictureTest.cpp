@@ -1,5 +1,4 @@
 #include "BoardScene.h"
-
 #include "core/StringAddUnit.h"
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/Renderer.h"

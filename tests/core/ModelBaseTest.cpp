@@ -12,7 +12,7 @@ TEST(ModelBaseTest, RaisesOnlyWithSubscribersAndToleratesConcurrentSubscribing)
     ModelBase model;
     model.DispatchValueUpdateEvent("k", 1); // nobody listens: nothing happens
     std::vector<std::string> seen;
-    const auto id = model.SubscribeValueUpdate(
+    engine::Connection subscription = model.ValueUpdateEvent.Connect(
         [&](ModelBase &from, const ValueUpdateEventArgs &args)
         {
             EXPECT_EQ(&from, &model);
@@ -26,8 +26,7 @@ TEST(ModelBaseTest, RaisesOnlyWithSubscribersAndToleratesConcurrentSubscribing)
             {
                 for (int i = 0; i < 200; ++i)
                 {
-                    model.UnsubscribeValueUpdate(
-                        model.SubscribeValueUpdate([](ModelBase &, const ValueUpdateEventArgs &) {}));
+                    model.ValueUpdateEvent.Connect([](ModelBase &, const ValueUpdateEventArgs &) {}).Disconnect();
                 }
             });
     }
@@ -37,8 +36,8 @@ TEST(ModelBaseTest, RaisesOnlyWithSubscribersAndToleratesConcurrentSubscribing)
     }
     model.DispatchValueUpdateEvent("k", 2);
     model.DispatchValueUpdateEvent(ValueUpdateEventArgs("j", 3));
-    model.UnsubscribeValueUpdate(id);
-    EXPECT_FALSE(model.HasValueUpdateSubscribers());
+    subscription.Disconnect();
+    EXPECT_FALSE(model.ValueUpdateEvent.HasConnections());
     model.DispatchValueUpdateEvent("k", 4);
     EXPECT_EQ(seen, (std::vector<std::string>{"k=2", "j=3"}));
 }
@@ -47,15 +46,15 @@ TEST(ModelBaseTest, AHandlerMayUnsubscribeItselfWhileTheEventIsRaised)
 {
     ModelBase model;
     int calls = 0;
-    ModelBase::SubscriptionId self = 0;
-    self = model.SubscribeValueUpdate(
-        [&](ModelBase &m, const ValueUpdateEventArgs &)
+    engine::Connection self = model.ValueUpdateEvent.Connect(
+        [&](ModelBase &, const ValueUpdateEventArgs &)
         {
             ++calls;
-            m.UnsubscribeValueUpdate(self);
+            self.Disconnect();
         });
     int others = 0;
-    model.SubscribeValueUpdate([&](ModelBase &, const ValueUpdateEventArgs &) { ++others; });
+    engine::Connection other =
+        model.ValueUpdateEvent.Connect([&](ModelBase &, const ValueUpdateEventArgs &) { ++others; });
     model.DispatchValueUpdateEvent("a", 1);
     model.DispatchValueUpdateEvent("b", 2);
     EXPECT_EQ(calls, 1);

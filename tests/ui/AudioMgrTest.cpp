@@ -92,10 +92,9 @@ TEST_F(AudioMgrTest, ClipsByNameOnAnyNodeAndStopping)
     EXPECT_FALSE(source->IsPlaying());
 
     bool heard = false;
-    const auto id = AudioMgr::SetMusic.Subscribe([&](bool on) { heard = on; });
+    engine::Connection music = AudioMgr::SetMusic.Connect([&](bool on) { heard = on; });
     AudioMgr::Instance().SetAudioMusic(true);
     EXPECT_TRUE(heard);
-    AudioMgr::SetMusic.Unsubscribe(id);
 }
 
 } // namespace

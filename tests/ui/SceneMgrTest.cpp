@@ -44,7 +44,7 @@ class SceneMgrTest : public ui_test::UiFixture
 TEST_F(SceneMgrTest, SwitchHidesAndDestroysTheOldSceneBeforeCreatingTheNew)
 {
     std::vector<SceneType> switched;
-    Mgr().OnSwitchingSceneHandler.Subscribe([&](SceneType t) { switched.push_back(t); });
+    engine::Connection switching = Mgr().OnSwitchingSceneHandler.Connect([&](SceneType t) { switched.push_back(t); });
     Mgr().SwitchingScene(SceneType::Scene_Load, {});
     EXPECT_THAT(TakeHooks(), ElementsAre("Scene_Load.OnInit", "Scene_Load.OnInitFront", "Scene_Load.OnShowing",
                                          "Scene_Load.OnShowed"));

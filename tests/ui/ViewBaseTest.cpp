@@ -94,7 +94,7 @@ class ButtonExTest : public ui_test::UiFixture
         button->onDown = record("down");
         button->onUp = record("up");
         button->onDeselect = record("deselect");
-        button->onClick.AddListener([this] { calls.push_back("onClick"); });
+        button->onClick.Connect([this] { calls.push_back("onClick"); }).Release();
         driver.emplace(Eng());
     }
     std::vector<std::string> Take()

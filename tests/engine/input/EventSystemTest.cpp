@@ -340,7 +340,7 @@ TEST_F(EventSystemTest, DraggingAnAncestorTakesThePressFromTheButton)
     Node &buttonNode = Probed(scene, "Btn_DragArea", {0, 0}, {1080, 1000});
     auto &button = buttonNode.AddComponent<engine::Button>();
     int clicks = 0;
-    button.onClick.AddListener([&] { ++clicks; });
+    button.onClick.Connect([&] { ++clicks; }).Release();
     Step();
 
     pointer->Drag(ScreenPoint({0, 0}), ScreenPoint({0, 300}), 3);
@@ -524,13 +524,15 @@ TEST_F(EventSystemTest, AButtonThatDestroysItselfOnClickDoesNotCrash)
     auto &button = node.AddComponent<engine::Button>();
     int clicks = 0;
     const engine::Ref<Node> ref(node);
-    button.onClick.AddListener(
-        [&]
-        {
-            ++clicks;
-            engine::Destroy(*ref);
-        });
-    button.onClick.AddListener([&] { ++clicks; }); // still raised: destruction waits for the end of the frame
+    button.onClick
+        .Connect(
+            [&]
+            {
+                ++clicks;
+                engine::Destroy(*ref);
+            })
+        .Release();
+    button.onClick.Connect([&] { ++clicks; }).Release(); // still raised: destruction waits for the end of the frame
     Step();
 
     pointer->Down(ScreenPoint({0, 0}));
@@ -547,8 +549,8 @@ TEST_F(EventSystemTest, AHandlerThatUnloadsTheSceneMidEventDoesNotCrash)
     Node &canvas = MakeCanvas("Canvas");
     auto &button = MakeImage(canvas, "Btn", {0, 0}).AddComponent<engine::Button>();
     bool second = false;
-    button.onClick.AddListener([&] { Eng().UnloadScene(); });
-    button.onClick.AddListener([&] { second = true; });
+    button.onClick.Connect([&] { Eng().UnloadScene(); }).Release();
+    button.onClick.Connect([&] { second = true; }).Release();
     Step();
     pointer->Click(ScreenPoint({0, 0}));
     EXPECT_EQ(Eng().GetScene().RootCount(), 0u);

@@ -46,7 +46,7 @@ TEST_F(ButtonTest, ClicksCountOnlyWhenInteractableAndLeft)
         auto &button = testing_support::MakeImage(canvas, "Btn", {0, 0}).AddComponent<engine::Button>();
         button.SetInteractable(c.interactable);
         int clicks = 0;
-        button.onClick.AddListener([&] { ++clicks; });
+        button.onClick.Connect([&] { ++clicks; }).Release();
         Step();
         pointer.Click(ScreenPoint({0, 0}), c.button);
         EXPECT_EQ(clicks, c.clicks);
@@ -59,20 +59,22 @@ TEST_F(ButtonTest, ListenersMayRemoveThemselvesWhileRaised)
     Node &canvas = testing_support::MakeCanvas("Canvas");
     auto &button = testing_support::MakeImage(canvas, "Btn", {0, 0}).AddComponent<engine::Button>();
     std::vector<int> calls;
-    engine::UiEvent<>::ListenerId first = 0;
-    first = button.onClick.AddListener(
+    engine::Connection first, second;
+    first = button.onClick.Connect(
         [&]
         {
             calls.push_back(1);
-            button.onClick.RemoveListener(first);
+            first.Disconnect();
         });
-    const auto second = button.onClick.AddListener([&] { calls.push_back(2); });
-    button.onClick.AddListener(
-        [&]
-        {
-            calls.push_back(3);
-            button.onClick.RemoveListener(second);
-        });
+    second = button.onClick.Connect([&] { calls.push_back(2); });
+    button.onClick
+        .Connect(
+            [&]
+            {
+                calls.push_back(3);
+                second.Disconnect();
+            })
+        .Release();
     button.Press();
     button.Press();
     EXPECT_EQ(calls, (std::vector<int>{1, 2, 3, 3}));
@@ -114,7 +116,7 @@ TEST_F(ButtonTest, TemplateWiresTargetGraphicAndOperations)
     auto *bg = &testing_support::ComponentOf<engine::Image>(root, "Btn_Hide/Bg");
     EXPECT_EQ(button->GetTargetGraphic(), bg);
     int clicks = 0;
-    button->onClick.AddListener([&] { ++clicks; });
+    button->onClick.Connect([&] { ++clicks; }).Release();
     Step();
 
     testing_support::PointerDriver pointer(Eng());

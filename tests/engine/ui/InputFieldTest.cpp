@@ -38,8 +38,8 @@ class InputFieldTest : public testing_support::EngineTest
           ]})");
         root = &engine::NodeTemplate("Test/InputField", json).Instantiate();
         field = &testing_support::ComponentOf<engine::InputField>(*root, "Name");
-        field->onValueChanged.AddListener([this](const std::string &t) { values.push_back(t); });
-        field->onEndEdit.AddListener([this](const std::string &t) { ends.push_back(t); });
+        field->onValueChanged.Connect([this](const std::string &t) { values.push_back(t); }).Release();
+        field->onEndEdit.Connect([this](const std::string &t) { ends.push_back(t); }).Release();
         pointer = std::make_unique<testing_support::PointerDriver>(Eng());
         Step();
     }

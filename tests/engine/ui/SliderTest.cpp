@@ -48,7 +48,7 @@ class SliderTest : public testing_support::EngineTest
         fields["interactable"] = interactable;
         Node &root = engine::NodeTemplate("Test/Slider", canvas).Instantiate();
         auto &s = testing_support::ComponentOf<engine::Slider>(root, "Slider");
-        s.onValueChanged.AddListener([this](float v) { changes.push_back(v); });
+        s.onValueChanged.Connect([this](float v) { changes.push_back(v); }).Release();
         return root;
     }
 

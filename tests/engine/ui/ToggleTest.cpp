@@ -42,8 +42,9 @@ class ToggleTest : public testing_support::EngineTest
         for (const char *name : {"A", "B", "C"})
         {
             Toggle(root, name)
-                .onValueChanged.AddListener([this, name](bool on)
-                                            { changes.push_back(std::string(name) + (on ? "+" : "-")); });
+                .onValueChanged
+                .Connect([this, name](bool on) { changes.push_back(std::string(name) + (on ? "+" : "-")); })
+                .Release();
         }
         return root;
     }
