@@ -31,7 +31,7 @@ TEST(SettingsTest, NoFileRunsOfflineWithoutSecrets)
     EXPECT_EQ(settings->MissingOnlineFields(),
               (std::vector<std::string>{"server.debug_url", "cipher.key", "cipher.iv"}));
     EXPECT_FALSE(settings->Has("sdk.umeng_id"));
-    EXPECT_FALSE(settings->Has("ads.app_key")); // a secret: no default
+    EXPECT_FALSE(settings->Has("ads.app_key"));       // a secret: no default
     EXPECT_EQ(settings->GetOr("sdk.channel"), "qlm"); // not a secret: it has a default
     EXPECT_FALSE(settings->HostEnabled());
     std::filesystem::remove_all(dir);
