@@ -248,7 +248,7 @@ void Device::ForceReachability(std::optional<NetworkReachability> reachability)
     Forced() = reachability;
 }
 
-std::filesystem::path Device::ResolveDataDir(const std::filesystem::path &overrideDir)
+std::filesystem::path Device::ResolveDataDir(const std::string &appName, const std::filesystem::path &overrideDir)
 {
     if (!overrideDir.empty())
     {
@@ -256,13 +256,13 @@ std::filesystem::path Device::ResolveDataDir(const std::filesystem::path &overri
     }
     if (const char *xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0')
     {
-        return std::filesystem::path(xdg) / "morvessa";
+        return std::filesystem::path(xdg) / appName;
     }
     if (const char *home = std::getenv("HOME"); home != nullptr && *home != '\0')
     {
-        return std::filesystem::path(home) / ".local" / "share" / "morvessa";
+        return std::filesystem::path(home) / ".local" / "share" / appName;
     }
-    return std::filesystem::current_path() / "morvessa-data";
+    return std::filesystem::current_path() / (appName + "-data");
 }
 
 void Device::Vibrate()

@@ -37,9 +37,9 @@ class Device
     static NetworkReachability GetInternetReachability();
     static void ForceReachability(std::optional<NetworkReachability> reachability);
 
-    /// The data directory: `overrideDir` if given, else $XDG_DATA_HOME/morvessa, else
-    /// ~/.local/share/morvessa.
-    static std::filesystem::path ResolveDataDir(const std::filesystem::path &overrideDir);
+    /// The data directory of the application `appName`: `overrideDir` if given, else
+    /// $XDG_DATA_HOME/<appName>, else ~/.local/share/<appName>.
+    static std::filesystem::path ResolveDataDir(const std::string &appName, const std::filesystem::path &overrideDir);
 
     /// One short vibration: the first haptic device's rumble, else the info line "vibrate".
     static void Vibrate();

@@ -61,7 +61,8 @@ Engine::Engine(EngineOptions options) : m_options(std::move(options))
         {
             Log::Error("cannot create the data directory " + m_options.dataDir.string() + ": " + ec.message());
         }
-        if (m_options.logToFile && !Log::OpenFile(m_options.dataDir / "morvessa.log"))
+        if (m_options.logToFile && !m_options.appName.empty() &&
+            !Log::OpenFile(m_options.dataDir / (m_options.appName + ".log")))
         {
             Log::Warning("cannot open the log file in " + m_options.dataDir.string());
         }
@@ -89,7 +90,7 @@ Engine::~Engine()
     m_stages.clear();
     m_resources.reset();
     m_preferences.reset();
-    if (m_options.logToFile && !m_options.dataDir.empty())
+    if (m_options.logToFile && !m_options.appName.empty() && !m_options.dataDir.empty())
     {
         Log::CloseFile();
     }

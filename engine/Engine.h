@@ -50,7 +50,9 @@ struct EngineOptions
     std::filesystem::path dataDir;
     /// The source of real time; a VirtualClock is made when none is given.
     std::shared_ptr<Clock> clock;
-    /// Also write the log to "morvessa.log" in the data directory.
+    /// The application's name; the log file in the data directory is "<appName>.log".
+    std::string appName;
+    /// Also write the log to the log file in the data directory (when the application has a name).
     bool logToFile = true;
 };
 

@@ -18,10 +18,6 @@ constexpr std::size_t kMaxSizes = 48;
 
 std::filesystem::path FontLibrary::DefaultPath()
 {
-    if (const char *env = std::getenv("MORVESSA_FONT"); env != nullptr && *env != '\0')
-    {
-        return env;
-    }
     return kDefaultFont;
 }
 
@@ -72,7 +68,7 @@ TTF_Font *FontLibrary::Get(int pixelSize)
     TTF_Font *font = TTF_OpenFontIndex(m_path.string().c_str(), pixelSize, 0);
     if (font == nullptr)
     {
-        Log::Error("cannot open the font " + m_path.string() + " (set MORVESSA_FONT or --font): " + TTF_GetError());
+        Log::Error("cannot open the font " + m_path.string() + ": " + TTF_GetError());
         m_failed = true;
         return nullptr;
     }

@@ -12,8 +12,7 @@ namespace engine
 class FontLibrary
 {
   public:
-    /// Where the font is looked for unless told otherwise: $MORVESSA_FONT, else Debian's
-    /// fonts-wqy-microhei.
+    /// Where the font is looked for unless told otherwise: Debian's fonts-wqy-microhei.
     static std::filesystem::path DefaultPath();
 
     explicit FontLibrary(std::filesystem::path path = DefaultPath());

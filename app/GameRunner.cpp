@@ -1,4 +1,4 @@
-#include "core/GameRunner.h"
+#include "GameRunner.h"
 
 #include "board/AutoPlay.h"
 #include "board/Config.h"
@@ -55,7 +55,7 @@ class ScratchDir
 
 } // namespace
 
-int GameRunner::Run(const Config &config)
+int GameRunner::Run(const AppOptions &config)
 {
     const bool autoplay = config.autoplay.has_value();
     std::optional<ScratchDir> scratch;
@@ -64,8 +64,9 @@ int GameRunner::Run(const Config &config)
         scratch.emplace();
     }
     engine::EngineOptions options;
-    options.assetRoot = config.assetDir;
-    options.dataDir = engine::Device::ResolveDataDir(scratch ? scratch->Path() : config.dataDir);
+    options.appName = kAppName;
+    options.assetRoot = config.assetDir.empty() ? std::filesystem::path(MORVESSA_ASSET_DIR) : config.assetDir;
+    options.dataDir = engine::Device::ResolveDataDir(kAppName, scratch ? scratch->Path() : config.dataDir);
     std::string settingsError;
     auto settings =
         platform::Settings::Load({config.settingsFile, options.dataDir,
@@ -100,13 +101,17 @@ int GameRunner::Run(const Config &config)
         engine::Log::Warning("settings (" + current.Origin() + "): " + fields +
                              " not set; running offline, without the game server");
     }
-    platform::DesktopPlatform::Install(engine, current, {.readStdin = config.hostInput});
+    platform::DesktopPlatform::Install(engine, current, {.readStdin = true});
 
     // Headless, the renderer stays the null renderer: nothing is drawn and nothing opened.
     auto &renderer = engine.GetService<engine::Renderer>();
-    if (!config.fontPath.empty())
+    if (!config.font.empty())
     {
-        renderer.SetFontPath(config.fontPath);
+        renderer.SetFontPath(config.font);
+    }
+    else if (const char *font = std::getenv("MORVESSA_FONT"); font != nullptr && *font != '\0')
+    {
+        renderer.SetFontPath(font);
     }
     engine::Window *window = nullptr;
     engine::OffscreenTarget *offscreen = nullptr;
@@ -149,7 +154,7 @@ int GameRunner::Run(const Config &config)
     const std::string scene = config.scene.empty() ? kStartScene : config.scene;
     if (engine.GetResources().Instantiate(scene) == nullptr)
     {
-        std::cerr << "morvessa: no scene template \"" << scene << "\" under " << config.assetDir << "\n";
+        std::cerr << "morvessa: no scene template \"" << scene << "\" under " << options.assetRoot << "\n";
         return 1;
     }
     AutoPlay *bot = nullptr;
