@@ -101,7 +101,8 @@ int GameRunner::Run(const AppOptions &config)
         engine::Log::Warning("settings (" + current.Origin() + "): " + fields +
                              " not set; running offline, without the game server");
     }
-    platform::DesktopPlatform::Install(engine, current, {.readStdin = true});
+    const std::uint32_t seed = config.seed ? *config.seed : std::random_device{}();
+    platform::DesktopPlatform::Install(engine, current, {.readStdin = true, .seed = seed});
 
     // Headless, the renderer stays the null renderer: nothing is drawn and nothing opened.
     auto &renderer = engine.GetService<engine::Renderer>();
@@ -140,7 +141,6 @@ int GameRunner::Run(const AppOptions &config)
         renderer.SetTarget(std::move(target));
     }
 
-    const std::uint32_t seed = config.seed ? *config.seed : std::random_device{}();
     if (autoplay || config.seed)
     {
         ::Config::SetRandomSeed(seed);

@@ -203,7 +203,8 @@ enum class BannerPosition
 
 /// The ad mediation SDK: what the game asks of it and what it calls back.
 ///
-/// Calls come from the main thread. Listener calls come from the network's own thread; the network
+/// Calls come from the main thread, or from the network's thread inside a listener call (a reload
+/// right after a close). Listener calls come from the network's own thread; the network
 /// holds listeners weakly (a listener that is gone gets nothing) and a listener set while a call is
 /// under way takes effect for the next one. Every load answers once with loaded or load-failed.
 class AdNetwork

@@ -1,7 +1,9 @@
 #include "platform/DesktopPlatform.h"
 
+#include "engine/Clock.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "platform/DesktopAdNetwork.h"
 #include "platform/DesktopAnalyticsSdk.h"
 #include "platform/DesktopAttributionSdk.h"
 #include "platform/DesktopHost.h"
@@ -18,6 +20,9 @@ void DesktopPlatform::Install(engine::Engine &engine, const Settings &settings, 
     const auto &dataDir = engine.GetDataDir();
     AnalyticsSdk::Install(std::make_shared<DesktopAnalyticsSdk>(dataDir));
     AttributionSdk::Install(std::make_shared<DesktopAttributionSdk>(dataDir));
+    // On a stepped clock the network keeps step with the frames, so a seed replays the same ads.
+    const bool stepped = dynamic_cast<engine::VirtualClock *>(&engine.GetClock()) != nullptr;
+    DesktopAdNetwork::InstallOn(engine, DesktopAdNetwork::OptionsFrom(settings, options.seed, stepped));
     if (settings.HostEnabled())
     {
         HostApp::Install(std::make_unique<DesktopHost>(settings, dataDir));

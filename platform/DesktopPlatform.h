@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace engine
 {
 class Engine;
@@ -11,7 +13,7 @@ namespace platform
 class Settings;
 
 /// Puts the desktop stand-ins of the phone's SDKs in place for a run on `engine`: the analytics and
-/// attribution SDKs, and the desktop host when the settings ask for one.
+/// attribution SDKs, the ad network, and the desktop host when the settings ask for one.
 class DesktopPlatform
 {
   public:
@@ -19,6 +21,8 @@ class DesktopPlatform
     {
         /// Let a person type the host's calls into the game on standard input.
         bool readStdin = false;
+        /// The seed of the ad network's fills and timings.
+        std::uint32_t seed = 1;
     };
 
     static void Install(engine::Engine &engine, const Settings &settings, Options options);

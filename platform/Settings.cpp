@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 
 namespace platform
 {
@@ -32,6 +33,9 @@ enum class Form
     Flag,        // "0" or "1"
     ServerType,  // "DEBUG" or "RELEASE"
     Bool,        // true or false
+    Fraction,    // a decimal number from 0 to 1
+    Seconds,     // a decimal number from 0 to 3600
+    AdMode,      // "fill", "no_fill" or "no_network"
 };
 
 struct Field
@@ -82,6 +86,13 @@ constexpr Field kFields[] = {
     {"host.is_channel",        Form::AnyText,     false, nullptr},
     {"host.gt_uid",            Form::AnyText,     false, nullptr},
     {"host.imei",              Form::AnyText,     false, nullptr},
+    {"adnet.mode",             Form::AdMode,      false, "fill"},
+    {"adnet.load_delay",       Form::Seconds,     false, "2"},
+    {"adnet.fill_rate",        Form::Fraction,    false, "0.8"},
+    {"adnet.share_100050",     Form::Fraction,    false, "0.3"},
+    {"adnet.video_seconds",    Form::Seconds,     false, "15"},
+    {"adnet.interstitial_seconds", Form::Seconds, false, "5"},
+    {"adnet.banner_refresh",   Form::Seconds,     false, "30"},
 };
 // clang-format on
 
@@ -119,6 +130,17 @@ bool IsHttpAddress(std::string_view text)
         }
     }
     return false;
+}
+
+bool IsDecimalIn(std::string_view text, double low, double high)
+{
+    if (text.empty() || !AllOf(text, [](int c) { return (c >= '0' && c <= '9') || c == '.' ? 1 : 0; }))
+    {
+        return false;
+    }
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && value >= low && value <= high;
 }
 
 /// Empty when `value` has the form; otherwise what the form is.
@@ -166,6 +188,14 @@ std::string CheckForm(Form form, std::string_view value)
         return value == "DEBUG" || value == "RELEASE" ? "" : "\"DEBUG\" or \"RELEASE\"";
     case Form::Bool:
         return value == "true" || value == "false" ? "" : "true or false";
+    case Form::Fraction:
+        return IsDecimalIn(value, 0.0, 1.0) ? "" : "a decimal number from 0 to 1";
+    case Form::Seconds:
+        return IsDecimalIn(value, 0.0, 3600.0) ? "" : "a number of seconds from 0 to 3600";
+    case Form::AdMode:
+        return value == "fill" || value == "no_fill" || value == "no_network"
+                   ? ""
+                   : "\"fill\", \"no_fill\" or \"no_network\"";
     }
     return "";
 }

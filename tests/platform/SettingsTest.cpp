@@ -80,6 +80,10 @@ TEST(SettingsTest, WrongFormsNameTheFieldAndNeverTheValue)
         {R"({"sdk": {"version_code": 19}})", "sdk.version_code"},
         {R"({"host": {"enabled": "yes"}})", "host.enabled"},
         {R"({"pages": []})", "pages"},
+        {R"({"adnet": {"fill_rate": "1.5"}})", "adnet.fill_rate"},
+        {R"({"adnet": {"load_delay": "-1"}})", "adnet.load_delay"},
+        {R"({"adnet": {"video_seconds": "ten"}})", "adnet.video_seconds"},
+        {R"({"adnet": {"mode": "sometimes"}})", "adnet.mode"},
     };
     for (const Case &c : cases)
     {
