@@ -1,6 +1,5 @@
 #include "data/RewardManager.h"
 
-#include "board/Config.h"
 #include "core/LogUtil.h"
 #include "data/DataManager.h"
 #include "engine/ComponentRegistry.h"
@@ -11,6 +10,8 @@
 #include "engine/StaticReset.h"
 #include "engine/TextAsset.h"
 #include "net/HttpClient.h"
+
+#include <nlohmann/json.hpp>
 
 ENGINE_REGISTER_COMPONENT(RewardManager, "RewardManager")
 
@@ -60,13 +61,40 @@ std::vector<RewardInfo> RewardManager::getAllReward()
     return rows;
 }
 
+<<<<<<< HEAD
 std::optional<std::size_t> RewardManager::FindRow(float currentMoney)
+=======
+IRewardInputs *RewardManager::s_inputs = nullptr;
+
+void RewardManager::SetInputs(IRewardInputs *inputs)
+{
+    s_inputs = inputs;
+}
+
+RewardInfo RewardManager::getNextReward(float currentMoney)
+>>>>>>> main
 {
     if (!mCurrentList)
     {
         mCurrentList = getAllReward();
     }
+<<<<<<< HEAD
     const auto &rows = *mCurrentList;
+=======
+    auto &rows = *mCurrentList;
+    if (s_inputs == nullptr || s_inputs->CashCount() <= 0)
+    {
+        for (const auto &row : rows)
+        {
+            if (static_cast<float>(row.money) > currentMoney)
+            {
+                return row;
+            }
+        }
+        return Fallback();
+    }
+    const int position = DataManager::getRedint();
+>>>>>>> main
     for (std::size_t i = 0; i < rows.size(); ++i)
     {
         const bool applies = Config::CashCount <= 0 ? static_cast<float>(rows[i].money) > currentMoney
@@ -75,6 +103,16 @@ std::optional<std::size_t> RewardManager::FindRow(float currentMoney)
         {
             return i;
         }
+<<<<<<< HEAD
+=======
+        row.reward = row.withdraw;
+        if (s_inputs->RedOpen())
+        {
+            DataManager::setRedint(static_cast<int>(i + 1));
+            s_inputs->SpendRedOpen();
+        }
+        return row;
+>>>>>>> main
     }
     return std::nullopt;
 }

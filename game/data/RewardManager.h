@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/SingletonMono.h"
+#include "data/IRewardInputs.h"
 #include "data/RewardInfo.h"
 #include "engine/Component.h"
 #include "engine/Ref.h"
@@ -23,10 +24,20 @@ class RewardManager : public SingletonMono<RewardManager>
     /// The row the next red packet pays for a balance of `currentMoney` yuan; never absent. After the
     /// first withdrawal, with `Config::Redopen` set, it moves the stored position past the row.
     RewardInfo getNextReward(float currentMoney);
+<<<<<<< HEAD
     /// The row getNextReward would give, moving nothing: for asking whether a red packet is due.
     RewardInfo peekNextReward(float currentMoney);
 
   private:
     /// The index of the row for `currentMoney`, or none for the fallback row.
     std::optional<std::size_t> FindRow(float currentMoney);
+=======
+
+    /// Where the board's inputs come from (the board registers itself); none: no cash spheres, no
+    /// red packet opened.
+    static void SetInputs(IRewardInputs *inputs);
+
+  private:
+    static IRewardInputs *s_inputs;
+>>>>>>> main
 };

@@ -5,6 +5,8 @@
 #include "engine/Preferences.h"
 #include "platform/JsonMapper.h"
 
+#include <nlohmann/json.hpp>
+
 using platform::JsonMapper;
 
 namespace

@@ -1,6 +1,10 @@
 #include "net/LoginResponse.h"
 
+<<<<<<< HEAD
 #include "net/HttpReply.h"
+=======
+#include <nlohmann/json.hpp>
+>>>>>>> main
 
 using platform::JsonMapper;
 
