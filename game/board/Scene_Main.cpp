@@ -20,11 +20,6 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
-<<<<<<< HEAD
-#include "net/HttpClient.h"
-#include "net/HttpDataManager.h"
-=======
->>>>>>> main
 #include "ui/AudioMgr.h"
 #include "ui/LogicTips.h"
 #include "ui/PanelBase.h"
@@ -41,68 +36,6 @@ namespace
 
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 constexpr float kFingerX = 243.0f;
-<<<<<<< HEAD
-/// Merges today while the balance is not zero.
-constexpr const char *kSkyCartRedKey = "SkyCartRed";
-
-/// `v` with two decimals, as every yuan amount is shown.
-std::string F2(double v)
-{
-    char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "%.2f", v);
-    return buffer;
-}
-
-/// A whole decimal number, or nothing for any other text.
-std::optional<std::int32_t> ParseInt(std::string_view text)
-{
-    std::int32_t value = 0;
-    const char *end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc{} || ptr != end)
-    {
-        return std::nullopt;
-    }
-    return value;
-}
-
-/// The label's text read as a number; 0 when it is not one.
-float LabelNumber(const engine::Text &label)
-{
-    const std::string &text = label.GetText();
-    float value = 0.0f;
-    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    (void)ptr;
-    return ec == std::errc{} ? value : 0.0f;
-}
-
-/// What the next red packet would pay; asking moves nothing, the panel that pays takes the row.
-double NextReward()
-{
-    return RewardManager::Instance().peekNextReward(DataManager::getCurrentMoney()).reward;
-}
-
-/// Spheres sort above the layer they are in; a node with its own sorting canvas (the envelope, the
-/// flying amount) is lifted by its parent's order too, so that it shows over the pile.
-void LiftSorting(engine::Node &node, const engine::Node &parent)
-{
-    auto *canvas = node.GetComponent<engine::Canvas>();
-    const auto *outer = parent.GetComponentInParent<engine::Canvas>();
-    if (canvas != nullptr && canvas->GetOverrideSorting() && outer != nullptr)
-    {
-        canvas->SetSortingOrder(canvas->GetSortingOrder() + outer->GetEffectiveSortingOrder());
-    }
-}
-
-void SetText(const engine::Ref<engine::Text> &label, std::string text)
-{
-    if (label)
-    {
-        label->SetText(std::move(text));
-    }
-}
-=======
->>>>>>> main
 
 } // namespace
 
@@ -544,32 +477,7 @@ void Scene_Main::OnClick(engine::Node &target)
         SetSphere(false);
         return;
     }
-<<<<<<< HEAD
-    else if (name == "Btn_Gm")
-    {
-        engine::Node *root = skin();
-        engine::Node *field = root != nullptr ? ComponentEx::SeachTrs<engine::Node>(*root, "InputField_") : nullptr;
-        if (auto *input = field != nullptr ? field->GetComponent<engine::InputField>() : nullptr)
-        {
-            float amount = 0.0f;
-            const std::string &typed = input->GetText();
-            if (std::from_chars(typed.data(), typed.data() + typed.size(), amount).ec == std::errc{})
-            {
-                DataManager::addMoney(amount);
-                updateMoney();
-            }
-        }
-    }
-    else if (name == "Btn_Gm2")
-    {
-        if (HttpClient *client = HttpClient::Instance())
-        {
-            client->PutDays();
-        }
-    }
-=======
     Hud().OnClick(target);
->>>>>>> main
 }
 
 void Scene_Main::OnDown(engine::Node &target)

@@ -257,15 +257,11 @@ void DataManager::addMoney(float v)
     HttpDataManager::noteLocalCredit(v);
     Prefs().SetFloat("key_current_money", MoneyText::Round(getCurrentMoney() + v, 2));
     MoneyManager::sendChange(getCurrentMoney());
-<<<<<<< HEAD
-    StatisticUtil::moneyAdd(v);
+    Announce(DataMilestone::Kind::MoneyAdded, 0, v);
     if (HttpClient *client = HttpClient::Instance())
     {
         client->SynData();
     }
-=======
-    Announce(DataMilestone::Kind::MoneyAdded, 0, v);
->>>>>>> main
 }
 
 int DataManager::getCurrentLottery()
@@ -421,12 +417,8 @@ void DataManager::setEveryRedNum(int n)
             return;
         }
         HttpDataManager::setDay(HttpDataManager::getDay() + 1);
-<<<<<<< HEAD
         PutDays();
-        StatisticUtil::sendEvent("red_cash_dialog_show");
-=======
         firstTier = true;
->>>>>>> main
     }
     else
     {

@@ -61,9 +61,6 @@ std::vector<RewardInfo> RewardManager::getAllReward()
     return rows;
 }
 
-<<<<<<< HEAD
-std::optional<std::size_t> RewardManager::FindRow(float currentMoney)
-=======
 IRewardInputs *RewardManager::s_inputs = nullptr;
 
 void RewardManager::SetInputs(IRewardInputs *inputs)
@@ -71,48 +68,27 @@ void RewardManager::SetInputs(IRewardInputs *inputs)
     s_inputs = inputs;
 }
 
-RewardInfo RewardManager::getNextReward(float currentMoney)
->>>>>>> main
+bool RewardManager::Withdrawn()
+{
+    return s_inputs != nullptr && s_inputs->CashCount() > 0;
+}
+
+std::optional<std::size_t> RewardManager::FindRow(float currentMoney)
 {
     if (!mCurrentList)
     {
         mCurrentList = getAllReward();
     }
-<<<<<<< HEAD
     const auto &rows = *mCurrentList;
-=======
-    auto &rows = *mCurrentList;
-    if (s_inputs == nullptr || s_inputs->CashCount() <= 0)
-    {
-        for (const auto &row : rows)
-        {
-            if (static_cast<float>(row.money) > currentMoney)
-            {
-                return row;
-            }
-        }
-        return Fallback();
-    }
-    const int position = DataManager::getRedint();
->>>>>>> main
+    const bool withdrawn = Withdrawn();
     for (std::size_t i = 0; i < rows.size(); ++i)
     {
-        const bool applies = Config::CashCount <= 0 ? static_cast<float>(rows[i].money) > currentMoney
-                                                    : rows[i].id > DataManager::getRedint();
+        const bool applies =
+            withdrawn ? rows[i].id > DataManager::getRedint() : static_cast<float>(rows[i].money) > currentMoney;
         if (applies)
         {
             return i;
         }
-<<<<<<< HEAD
-=======
-        row.reward = row.withdraw;
-        if (s_inputs->RedOpen())
-        {
-            DataManager::setRedint(static_cast<int>(i + 1));
-            s_inputs->SpendRedOpen();
-        }
-        return row;
->>>>>>> main
     }
     return std::nullopt;
 }
@@ -125,7 +101,7 @@ RewardInfo RewardManager::peekNextReward(float currentMoney)
         return Fallback();
     }
     RewardInfo row = (*mCurrentList)[*index];
-    if (Config::CashCount > 0)
+    if (Withdrawn())
     {
         row.reward = row.withdraw;
     }
@@ -135,11 +111,14 @@ RewardInfo RewardManager::peekNextReward(float currentMoney)
 RewardInfo RewardManager::getNextReward(float currentMoney)
 {
     const auto index = FindRow(currentMoney);
-    if (Config::CashCount <= 0)
+    if (!Withdrawn())
     {
         // An opened red packet is paid by this row; a flag left set would move the position at the
         // first red packet after the first withdrawal, skipping a row.
-        Config::Redopen = false;
+        if (s_inputs != nullptr && s_inputs->RedOpen())
+        {
+            s_inputs->SpendRedOpen();
+        }
         return index ? (*mCurrentList)[*index] : Fallback();
     }
     if (!index)
@@ -148,14 +127,14 @@ RewardInfo RewardManager::getNextReward(float currentMoney)
     }
     RewardInfo &row = (*mCurrentList)[*index];
     row.reward = row.withdraw;
-    if (Config::Redopen)
+    if (s_inputs->RedOpen())
     {
         DataManager::setRedint(static_cast<int>(*index + 1));
         if (HttpClient *client = HttpClient::Instance())
         {
             client->SynData();
         }
-        Config::Redopen = false;
+        s_inputs->SpendRedOpen();
     }
     return row;
 }

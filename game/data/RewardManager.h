@@ -21,23 +21,19 @@ class RewardManager : public SingletonMono<RewardManager>
     std::string readFile();
     /// The rows of the table; none when the text is not a table.
     std::vector<RewardInfo> getAllReward();
-    /// The row the next red packet pays for a balance of `currentMoney` yuan; never absent. After the
-    /// first withdrawal, with `Config::Redopen` set, it moves the stored position past the row.
+    /// The row the next red packet pays for a balance of `currentMoney` yuan; never absent.
     RewardInfo getNextReward(float currentMoney);
-<<<<<<< HEAD
     /// The row getNextReward would give, moving nothing: for asking whether a red packet is due.
     RewardInfo peekNextReward(float currentMoney);
-
-  private:
-    /// The index of the row for `currentMoney`, or none for the fallback row.
-    std::optional<std::size_t> FindRow(float currentMoney);
-=======
 
     /// Where the board's inputs come from (the board registers itself); none: no cash spheres, no
     /// red packet opened.
     static void SetInputs(IRewardInputs *inputs);
 
   private:
+    /// The index of the row for `currentMoney`, or none for the fallback row.
+    std::optional<std::size_t> FindRow(float currentMoney);
+    static bool Withdrawn();
+
     static IRewardInputs *s_inputs;
->>>>>>> main
 };

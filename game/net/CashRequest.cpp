@@ -2,6 +2,8 @@
 
 #include "net/HttpDataManager.h"
 
+#include <nlohmann/json.hpp>
+
 using platform::JsonMapper;
 
 CashRequest CashRequest::Of(float cash)

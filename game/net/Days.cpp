@@ -1,5 +1,7 @@
 #include "net/Days.h"
 
+#include <nlohmann/json.hpp>
+
 using platform::JsonMapper;
 
 JsonMapper::Json Days::ToJson() const

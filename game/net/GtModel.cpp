@@ -1,5 +1,7 @@
 #include "net/GtModel.h"
 
+#include <nlohmann/json.hpp>
+
 #include <utility>
 
 using platform::JsonMapper;

@@ -1,5 +1,6 @@
 #include "net/HttpClient.h"
 
+#include "ads/AdManager.h"
 #include "analytics/AndroidSend.h"
 #include "analytics/SdkAll.h"
 #include "analytics/StatisticUtil.h"
@@ -31,6 +32,8 @@
 #include "net/UpdateConfig.h"
 #include "platform/AdNetwork.h"
 #include "platform/Settings.h"
+
+#include <nlohmann/json.hpp>
 
 #include <charconv>
 
@@ -580,6 +583,10 @@ void HttpClient::ApplyLottery(const LotteryResponse &state)
         }
     }
     DataManager::setShowAli(state.aliShow);
+    if (AdManager *ads = AdManager::Instance())
+    {
+        ads->updateInitCustomMap();
+    }
 }
 
 void HttpClient::getCash()

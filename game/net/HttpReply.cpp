@@ -2,6 +2,8 @@
 
 #include "net/AesCbcUtil.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 
 using platform::JsonMapper;

@@ -4,6 +4,8 @@
 #include "net/WithDrawResponse.h"
 #include "platform/JsonMapper.h"
 
+#include <nlohmann/json.hpp>
+
 #include <optional>
 #include <string>
 #include <string_view>

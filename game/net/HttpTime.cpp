@@ -1,5 +1,7 @@
 #include "net/HttpTime.h"
 
+#include <nlohmann/json.hpp>
+
 using platform::JsonMapper;
 
 HttpTime HttpTime::FromJson(const JsonMapper::Json &json)

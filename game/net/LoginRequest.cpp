@@ -1,5 +1,7 @@
 #include "net/LoginRequest.h"
 
+#include <nlohmann/json.hpp>
+
 using platform::JsonMapper;
 
 LoginRequest LoginRequest::SignIn(const std::string &deviceId)

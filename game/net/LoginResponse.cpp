@@ -1,10 +1,8 @@
 #include "net/LoginResponse.h"
 
-<<<<<<< HEAD
 #include "net/HttpReply.h"
-=======
+
 #include <nlohmann/json.hpp>
->>>>>>> main
 
 using platform::JsonMapper;
 

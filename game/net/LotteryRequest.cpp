@@ -2,6 +2,8 @@
 
 #include "data/DataManager.h"
 
+#include <nlohmann/json.hpp>
+
 using platform::JsonMapper;
 
 LotteryRequest LotteryRequest::Current()

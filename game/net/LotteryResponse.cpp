@@ -1,5 +1,7 @@
 #include "net/LotteryResponse.h"
 
+#include <nlohmann/json.hpp>
+
 using platform::JsonMapper;
 
 LotteryResponse LotteryResponse::FromJson(const JsonMapper::Json &json)

@@ -1,5 +1,7 @@
 #include "net/LuckyResponse.h"
 
+#include <nlohmann/json.hpp>
+
 using platform::JsonMapper;
 
 LuckyResponse LuckyResponse::FromJson(const JsonMapper::Json &json)

@@ -8,6 +8,8 @@
 #include "engine/Node.h"
 #include "engine/Preferences.h"
 
+#include <nlohmann/json.hpp>
+
 ENGINE_REGISTER_COMPONENT(NoticeHttp, "NoticeHttp")
 
 void NoticeHttp::Awake()

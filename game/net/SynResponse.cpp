@@ -2,6 +2,8 @@
 
 #include "net/HttpReply.h"
 
+#include <nlohmann/json.hpp>
+
 using platform::JsonMapper;
 
 SynResponse SynResponse::FromJson(const JsonMapper::Json &json)

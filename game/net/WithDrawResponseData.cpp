@@ -1,5 +1,7 @@
 #include "net/WithDrawResponseData.h"
 
+#include <nlohmann/json.hpp>
+
 using platform::JsonMapper;
 
 WithDrawResponseData WithDrawResponseData::FromJson(const JsonMapper::Json &json)
