@@ -1,0 +1,116 @@
+// A rewarded video over the running game: the board stops and is saved while the ad covers it, the
+// player's touches go to the ad, and the game goes on where it stood once the ad is closed.
+#include "board/ClassSphere.h"
+#include "board/Config.h"
+#include "data/DataManager.h"
+#include "engine/Device.h"
+#include "engine/Resources.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/ui/Screen.h"
+#include "platform/DesktopAdNetwork.h"
+#include "support/PointerDriver.h"
+#include "support/StoreTest.h"
+#include "ui/SceneBase.h"
+#include "ui/SceneMgr.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+
+constexpr const char *kVideo = "b00000000000c1";
+
+class AdOverBoardTest : public testing_support::StoreTest
+{
+  protected:
+    std::string SettingsJson() const override
+    {
+        return R"({"analytics": {"app_id": "0123456789abcdef0123456789abcdef"},
+                   "host": {"channel": "qlm", "Code": "19"},
+                   "adnet": {"load_delay": "0.5", "fill_rate": "1", "video_seconds": "4"}})";
+    }
+    void TearDown() override
+    {
+        engine::Device::ForceReachability(std::nullopt);
+        StoreTest::TearDown();
+    }
+    static SceneType Current()
+    {
+        SceneBase *scene = SceneMgr::GetInstance().current();
+        return scene != nullptr ? scene->type() : SceneType::None;
+    }
+    /// The game from its start scene into the main scene, as a player starts it.
+    void EnterMainScene()
+    {
+        engine::Device::ForceReachability(engine::NetworkReachability::ViaLocalAreaNetwork);
+        ASSERT_NE(Eng().GetResources().Instantiate("Start"), nullptr);
+        for (int i = 0; i < 900 && Current() != SceneType::Scene_Main; ++i)
+        {
+            Step(1);
+        }
+        ASSERT_EQ(Current(), SceneType::Scene_Main);
+        Step(5);
+    }
+    std::size_t SpheresOnBoard() const
+    {
+        return Config::SphereParent ? Config::SphereParent->ChildCount() : 0;
+    }
+};
+
+TEST_F(AdOverBoardTest, AVideoFreezesAndSavesTheBoardTakesTheTouchesAndTheSphereFliesOnAfterTheClose)
+{
+    EnterMainScene();
+    auto *network = dynamic_cast<platform::DesktopAdNetwork *>(platform::AdNetwork::Current().get());
+    ASSERT_NE(network, nullptr) << "the desktop platform installs the ad network";
+    network->Initialize("a0123456789abc", "0123456789abcdef0123456789abcdef", {});
+    network->LoadRewardedVideo(kVideo, {});
+    Advance(1.2);
+    ASSERT_TRUE(network->IsRewardedVideoReady(kVideo));
+
+    DataManager::getSphereInfo(std::vector<SphereInfo>{});
+    ClassSphere *sphere =
+        Config::Instance()->CreateSphere(*Config::SphereParent, 64, {-200, -200}, ClassSphere::Type::nomal);
+    ASSERT_NE(sphere, nullptr);
+    engine::Rigidbody2D &body = *sphere->Rigidbody();
+    body.SetConstraints(engine::RigidbodyConstraints2D::FreezeRotation);
+    body.SetGravityScale(1.0f);
+    Step(12);
+    const float fallSpeed = body.GetVelocity().y;
+    ASSERT_GT(std::abs(fallSpeed), 1.0f) << "the sphere falls (toward the base)";
+    const std::size_t spheres = SpheresOnBoard();
+
+    network->ShowRewardedVideo(kVideo);
+    Step(1);
+    ASSERT_TRUE(network->Screen().ShownFullScreen().has_value());
+    const engine::Vec3 frozenAt = sphere->GetNode().GetPosition();
+    const auto saved = DataManager::getSphereInfo();
+    ASSERT_FALSE(saved.empty()) << "covering the game saves the board";
+    EXPECT_NEAR(saved.back().pos[1], sphere->GetNode().GetAnchoredPosition().y, 0.5);
+    EXPECT_EQ(saved.back().num, 64.0);
+
+    // Touches while the ad covers the game: a drag and a tap on the board reach the ad only.
+    testing_support::PointerDriver pointer(Eng());
+    const engine::Vec2 slot = engine::Screen::CanvasToScreen({0.0f, -600.0f});
+    pointer.Drag(slot, {slot.x + 100.0f, slot.y - 300.0f}, 6);
+    pointer.Click(slot);
+    Advance(2.0);
+    EXPECT_EQ(sphere->GetNode().GetPosition().y, frozenAt.y) << "the board moved under the ad";
+    EXPECT_EQ(SpheresOnBoard(), spheres) << "a touch under the ad launched a sphere";
+
+    Advance(2.2);
+    engine::Node *close = Eng().GetScene().Find(platform::DesktopAdScreen::kFullScreenNode);
+    ASSERT_NE(close, nullptr);
+    close = close->Find(platform::DesktopAdScreen::kCloseButton);
+    ASSERT_TRUE(close != nullptr && close->ActiveInHierarchy());
+    pointer.Click(testing_support::PointerDriver::ScreenPointOf(*close));
+    EXPECT_FALSE(network->Screen().ShownFullScreen().has_value());
+    Step(6);
+    const float moved = sphere->GetNode().GetPosition().y - frozenAt.y;
+    EXPECT_GT(moved * fallSpeed, 0.0f) << "the sphere flies on after the close, the way it fell";
+    EXPECT_NEAR(body.GetVelocity().y, fallSpeed, std::abs(fallSpeed)) << "it keeps its speed";
+    EXPECT_EQ(SpheresOnBoard(), spheres);
+}
+
+} // namespace
