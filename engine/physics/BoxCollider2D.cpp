@@ -23,19 +23,21 @@ void BoxCollider2D::Deserialize(TemplateReader &reader)
     reader.Read("size", m_size);
 }
 
-void BoxCollider2D::CreateFixtures(b2Body &body, b2FixtureDef &def, ShapeScale scale)
+std::vector<Collider2D::Shape> BoxCollider2D::Shapes(ShapeScale scale) const
 {
     const float halfWidth = std::abs(m_size.x * scale.x) * 0.5f;
     const float halfHeight = std::abs(m_size.y * scale.y) * 0.5f;
-    // Box2D asserts on polygons without area.
-    if (halfWidth < b2_linearSlop || halfHeight < b2_linearSlop)
+    // The physics asserts on polygons without area.
+    if (halfWidth < kLinearSlop || halfHeight < kLinearSlop)
     {
         Log::Warning("BoxCollider2D on \"" + GetName() + "\" is too thin to collide; it has no shape");
-        return;
+        return {};
     }
-    b2PolygonShape shape;
-    shape.SetAsBox(halfWidth, halfHeight, {GetOffset().x * scale.x, GetOffset().y * scale.y}, 0.0f);
-    AddFixture(body, def, shape);
+    Shape shape;
+    shape.kind = Shape::Kind::Box;
+    shape.halfSize = {halfWidth, halfHeight};
+    shape.center = {GetOffset().x * scale.x, GetOffset().y * scale.y};
+    return {shape};
 }
 
 } // namespace engine

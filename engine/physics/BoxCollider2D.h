@@ -19,7 +19,7 @@ class BoxCollider2D final : public Collider2D
     void Deserialize(TemplateReader &reader) override;
 
   protected:
-    void CreateFixtures(b2Body &body, b2FixtureDef &def, ShapeScale scale) override;
+    std::vector<Shape> Shapes(ShapeScale scale) const override;
 
   private:
     Vec2 m_size{100.0f, 100.0f};

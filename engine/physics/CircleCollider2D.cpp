@@ -24,35 +24,18 @@ void CircleCollider2D::Deserialize(TemplateReader &reader)
     m_radius = std::max(m_radius, 0.0f);
 }
 
-float CircleCollider2D::ScaledRadius(ShapeScale scale) const
+std::vector<Collider2D::Shape> CircleCollider2D::Shapes(ShapeScale scale) const
 {
-    return m_radius * std::max(std::abs(scale.x), std::abs(scale.y));
-}
-
-bool CircleCollider2D::UpdateFixtures(const std::vector<b2Fixture *> &fixtures, ShapeScale scale)
-{
-    const float radius = ScaledRadius(scale);
-    if (fixtures.size() != 1 || !(radius > 0.0f))
-    {
-        return false;
-    }
-    auto &shape = static_cast<b2CircleShape &>(*fixtures[0]->GetShape());
-    shape.m_radius = radius;
-    shape.m_p = {GetOffset().x * scale.x, GetOffset().y * scale.y};
-    return true;
-}
-
-void CircleCollider2D::CreateFixtures(b2Body &body, b2FixtureDef &def, ShapeScale scale)
-{
-    const float radius = ScaledRadius(scale);
+    const float radius = m_radius * std::max(std::abs(scale.x), std::abs(scale.y));
     if (!(radius > 0.0f))
     {
-        return; // a point touches nothing
+        return {}; // a point touches nothing
     }
-    b2CircleShape shape;
-    shape.m_radius = radius;
-    shape.m_p = {GetOffset().x * scale.x, GetOffset().y * scale.y};
-    AddFixture(body, def, shape);
+    Shape shape;
+    shape.kind = Shape::Kind::Circle;
+    shape.radius = radius;
+    shape.center = {GetOffset().x * scale.x, GetOffset().y * scale.y};
+    return {shape};
 }
 
 } // namespace engine

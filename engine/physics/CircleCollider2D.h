@@ -18,12 +18,9 @@ class CircleCollider2D final : public Collider2D
     void Deserialize(TemplateReader &reader) override;
 
   protected:
-    void CreateFixtures(b2Body &body, b2FixtureDef &def, ShapeScale scale) override;
-    bool UpdateFixtures(const std::vector<b2Fixture *> &fixtures, ShapeScale scale) override;
+    std::vector<Shape> Shapes(ShapeScale scale) const override;
 
   private:
-    float ScaledRadius(ShapeScale scale) const;
-
     float m_radius = 50.0f;
 };
 

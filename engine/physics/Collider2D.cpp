@@ -13,6 +13,13 @@
 namespace engine
 {
 
+Collider2D::Collider2D() : m_fixtures(std::make_unique<ColliderFixtures>())
+{
+    static_assert(kLinearSlop == b2_linearSlop);
+}
+
+Collider2D::~Collider2D() = default;
+
 void Collider2D::SetOffset(Vec2 offset)
 {
     m_offset = offset;
@@ -22,7 +29,7 @@ void Collider2D::SetOffset(Vec2 offset)
 void Collider2D::SetTrigger(bool trigger)
 {
     m_isTrigger = trigger;
-    for (b2Fixture *fixture : m_fixtures)
+    for (b2Fixture *fixture : m_fixtures->list)
     {
         fixture->SetSensor(trigger);
     }
@@ -31,7 +38,7 @@ void Collider2D::SetTrigger(bool trigger)
 void Collider2D::SetFriction(float friction)
 {
     m_friction = std::max(friction, 0.0f);
-    for (b2Fixture *fixture : m_fixtures)
+    for (b2Fixture *fixture : m_fixtures->list)
     {
         fixture->SetFriction(m_friction);
     }
@@ -40,7 +47,7 @@ void Collider2D::SetFriction(float friction)
 void Collider2D::SetBounciness(float bounciness)
 {
     m_bounciness = std::clamp(bounciness, 0.0f, 1.0f);
-    for (b2Fixture *fixture : m_fixtures)
+    for (b2Fixture *fixture : m_fixtures->list)
     {
         fixture->SetRestitution(m_bounciness);
     }
@@ -65,7 +72,7 @@ void Collider2D::Deserialize(TemplateReader &reader)
 
 void Collider2D::Rebuild()
 {
-    if (m_body != nullptr && !m_fixtures.empty() && UpdateFixtures(m_fixtures, CurrentScale()))
+    if (m_body != nullptr && !m_fixtures->list.empty() && UpdateInPlace(Shapes(CurrentScale())))
     {
         b2Body &body = *m_body->body;
         PhysicsWorld::Find()->RefreshMass(*m_body);
@@ -87,15 +94,32 @@ Collider2D::ShapeScale Collider2D::CurrentScale() const
     return {lossy.x / PhysicsWorld::kUiUnitsPerWorldUnit, lossy.y / PhysicsWorld::kUiUnitsPerWorldUnit};
 }
 
-void Collider2D::AddFixture(b2Body &body, b2FixtureDef &def, const b2Shape &shape)
+bool Collider2D::UpdateInPlace(const std::vector<Shape> &shapes)
 {
-    def.shape = &shape;
-    m_fixtures.push_back(body.CreateFixture(&def));
+    const std::vector<b2Fixture *> &fixtures = m_fixtures->list;
+    if (shapes.size() != fixtures.size())
+    {
+        return false;
+    }
+    for (std::size_t i = 0; i < shapes.size(); ++i)
+    {
+        if (shapes[i].kind != Shape::Kind::Circle || fixtures[i]->GetType() != b2Shape::e_circle)
+        {
+            return false;
+        }
+    }
+    for (std::size_t i = 0; i < shapes.size(); ++i)
+    {
+        auto &circle = static_cast<b2CircleShape &>(*fixtures[i]->GetShape());
+        circle.m_radius = shapes[i].radius;
+        circle.m_p = ToB2(shapes[i].center);
+    }
+    return true;
 }
 
 void Collider2D::CreateAll()
 {
-    if (m_body == nullptr || !IsActiveAndEnabled() || IsDestroyRequested() || !m_fixtures.empty())
+    if (m_body == nullptr || !IsActiveAndEnabled() || IsDestroyRequested() || !m_fixtures->list.empty())
     {
         return;
     }
@@ -106,21 +130,46 @@ void Collider2D::CreateAll()
     // Density only shapes the inertia: a Rigidbody2D sets the mass itself.
     def.density = 1.0f;
     def.userData.pointer = m_body->body->GetUserData().pointer;
-    CreateFixtures(*m_body->body, def, CurrentScale());
+    b2Body &body = *m_body->body;
+    for (const Shape &shape : Shapes(CurrentScale()))
+    {
+        b2CircleShape circle;
+        b2PolygonShape box;
+        b2EdgeShape edge;
+        def.density = 1.0f;
+        switch (shape.kind)
+        {
+        case Shape::Kind::Circle:
+            circle.m_radius = shape.radius;
+            circle.m_p = ToB2(shape.center);
+            def.shape = &circle;
+            break;
+        case Shape::Kind::Box:
+            box.SetAsBox(shape.halfSize.x, shape.halfSize.y, ToB2(shape.center), 0.0f);
+            def.shape = &box;
+            break;
+        case Shape::Kind::Edge:
+            edge.SetTwoSided(ToB2(shape.from), ToB2(shape.to));
+            def.shape = &edge;
+            def.density = 0.0f; // no area, so no mass
+            break;
+        }
+        m_fixtures->list.push_back(body.CreateFixture(&def));
+    }
     PhysicsWorld::Find()->RefreshMass(*m_body);
 }
 
 void Collider2D::DestroyAll()
 {
-    if (m_body == nullptr || m_fixtures.empty())
+    if (m_body == nullptr || m_fixtures->list.empty())
     {
         return;
     }
-    for (b2Fixture *fixture : m_fixtures)
+    for (b2Fixture *fixture : m_fixtures->list)
     {
         m_body->body->DestroyFixture(fixture);
     }
-    m_fixtures.clear();
+    m_fixtures->list.clear();
     PhysicsWorld::Find()->RefreshMass(*m_body);
 }
 

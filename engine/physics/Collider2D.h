@@ -3,14 +3,14 @@
 #include "engine/Component.h"
 #include "engine/Math.h"
 
-#include <box2d/box2d.h>
-
+#include <memory>
 #include <vector>
 
 namespace engine
 {
 
 class Rigidbody2D;
+struct ColliderFixtures;
 struct PhysicsBody;
 
 /// The shapes of a node's body. On a node without a Rigidbody2D the body is static. A disabled
@@ -43,11 +43,9 @@ class Collider2D : public Component
     void SetBounciness(float bounciness);
     /// The Rigidbody2D of the node, or null for a static collider.
     Rigidbody2D *GetAttachedRigidbody() const;
-    /// The fixtures that Box2D holds for this collider now (none while disabled).
-    const std::vector<b2Fixture *> &GetFixtures() const
-    {
-        return m_fixtures;
-    }
+
+    Collider2D();
+    ~Collider2D() override;
 
     void Deserialize(TemplateReader &reader) override;
 
@@ -59,18 +57,30 @@ class Collider2D : public Component
         float y;
     };
 
-    /// Adds this collider's fixtures to `body` from `def` (material, sensor, user data set).
-    virtual void CreateFixtures(b2Body &body, b2FixtureDef &def, ShapeScale scale) = 0;
-    /// Changes the existing fixtures' shapes to the current settings, keeping their contacts (a
-    /// resized sphere still touches its neighbours: no new contact begins). False when the shapes
-    /// must be made anew instead.
-    virtual bool UpdateFixtures(const std::vector<b2Fixture *> & /*fixtures*/, ShapeScale /*scale*/)
+    /// One shape in the body's space, in world units.
+    struct Shape
     {
-        return false;
-    }
-    /// Applies changed shape settings.
+        enum class Kind
+        {
+            Circle,
+            Box,
+            Edge, ///< two-sided, without mass
+        };
+        Kind kind = Kind::Circle;
+        Vec2 center;         ///< circle and box
+        float radius = 0.0f; ///< circle
+        Vec2 halfSize;       ///< box
+        Vec2 from;           ///< edge
+        Vec2 to;             ///< edge
+    };
+    /// The physics' smallest length: thinner boxes and shorter edges cannot collide.
+    static constexpr float kLinearSlop = 0.005f;
+
+    /// This collider's shapes at `scale`; none when it cannot collide.
+    virtual std::vector<Shape> Shapes(ShapeScale scale) const = 0;
+    /// Applies changed shape settings. Circles that stay circles are resized in place, keeping their
+    /// contacts (a resized sphere still touches its neighbours: no new contact begins).
     void Rebuild();
-    void AddFixture(b2Body &body, b2FixtureDef &def, const b2Shape &shape);
 
     void Awake() override;
     void OnEnable() override;
@@ -84,12 +94,14 @@ class Collider2D : public Component
     void CreateAll();
     void DestroyAll();
 
+    bool UpdateInPlace(const std::vector<Shape> &shapes);
+
     Vec2 m_offset;
     bool m_isTrigger = false;
     float m_friction = 0.4f;
     float m_bounciness = 0.0f;
     PhysicsBody *m_body = nullptr;
-    std::vector<b2Fixture *> m_fixtures;
+    std::unique_ptr<ColliderFixtures> m_fixtures; // what the physics made of the shapes
 };
 
 } // namespace engine

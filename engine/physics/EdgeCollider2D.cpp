@@ -4,6 +4,8 @@
 #include "engine/Log.h"
 #include "engine/TemplateReader.h"
 
+#include <cmath>
+
 ENGINE_REGISTER_COMPONENT(engine::EdgeCollider2D, "EdgeCollider2D")
 
 namespace engine
@@ -42,23 +44,26 @@ void EdgeCollider2D::Deserialize(TemplateReader &reader)
     m_points = std::move(points);
 }
 
-void EdgeCollider2D::CreateFixtures(b2Body &body, b2FixtureDef &def, ShapeScale scale)
+std::vector<Collider2D::Shape> EdgeCollider2D::Shapes(ShapeScale scale) const
 {
-    // Edges have no area, so no mass; one two-sided edge per segment (Box2D's chains are one-sided).
-    def.density = 0.0f;
+    // One two-sided edge per segment (Box2D's chains are one-sided).
+    std::vector<Shape> shapes;
     const Vec2 offset = GetOffset();
     for (std::size_t i = 1; i < m_points.size(); ++i)
     {
-        const b2Vec2 a{(m_points[i - 1].x + offset.x) * scale.x, (m_points[i - 1].y + offset.y) * scale.y};
-        const b2Vec2 b{(m_points[i].x + offset.x) * scale.x, (m_points[i].y + offset.y) * scale.y};
-        if (b2Distance(a, b) < b2_linearSlop)
+        Shape shape;
+        shape.kind = Shape::Kind::Edge;
+        shape.from = {(m_points[i - 1].x + offset.x) * scale.x, (m_points[i - 1].y + offset.y) * scale.y};
+        shape.to = {(m_points[i].x + offset.x) * scale.x, (m_points[i].y + offset.y) * scale.y};
+        const float dx = shape.to.x - shape.from.x;
+        const float dy = shape.to.y - shape.from.y;
+        if (std::sqrt(dx * dx + dy * dy) < kLinearSlop)
         {
             continue;
         }
-        b2EdgeShape shape;
-        shape.SetTwoSided(a, b);
-        AddFixture(body, def, shape);
+        shapes.push_back(shape);
     }
+    return shapes;
 }
 
 } // namespace engine

@@ -21,7 +21,7 @@ class EdgeCollider2D final : public Collider2D
     void Deserialize(TemplateReader &reader) override;
 
   protected:
-    void CreateFixtures(b2Body &body, b2FixtureDef &def, ShapeScale scale) override;
+    std::vector<Shape> Shapes(ShapeScale scale) const override;
 
   private:
     std::vector<Vec2> m_points{{-100.0f, 0.0f}, {100.0f, 0.0f}};

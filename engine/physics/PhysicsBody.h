@@ -16,6 +16,21 @@ class Collider2D;
 class Node;
 class Rigidbody2D;
 
+inline b2Vec2 ToB2(Vec2 v)
+{
+    return {v.x, v.y};
+}
+inline Vec2 FromB2(b2Vec2 v)
+{
+    return {v.x, v.y};
+}
+
+/// The Box2D fixtures made of one collider's shapes (none while it is disabled).
+struct ColliderFixtures
+{
+    std::vector<b2Fixture *> list;
+};
+
 /// The Box2D body of one node, shared by the node's Rigidbody2D and colliders. Owned by the
 /// PhysicsWorld from the first physics component's Awake until the last one is destroyed.
 struct PhysicsBody

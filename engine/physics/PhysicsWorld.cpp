@@ -212,8 +212,8 @@ void PhysicsWorld::SyncIn(PhysicsBody &entry, float dt)
     }
     if (rigidbody->m_moveTarget)
     {
-        rigidbody->m_velocityBeforeMove = body.GetLinearVelocity();
-        const b2Vec2 delta = *rigidbody->m_moveTarget - body.GetPosition();
+        rigidbody->m_velocityBeforeMove = FromB2(body.GetLinearVelocity());
+        const b2Vec2 delta = ToB2(*rigidbody->m_moveTarget) - body.GetPosition();
         body.SetLinearVelocity((1.0f / dt) * delta);
         body.SetAwake(true);
     }
@@ -262,7 +262,7 @@ void PhysicsWorld::SyncOut(PhysicsBody &entry)
     {
         if (rigidbody->m_moveTarget)
         {
-            body.SetLinearVelocity(rigidbody->m_velocityBeforeMove);
+            body.SetLinearVelocity(ToB2(rigidbody->m_velocityBeforeMove));
             rigidbody->m_moveTarget.reset();
         }
         const RigidbodyConstraints2D constraints = rigidbody->m_constraints;
@@ -399,6 +399,11 @@ b2Body *PhysicsWorld::BodyOf(const Node &node)
 {
     PhysicsBody *entry = FindEntry(node);
     return entry != nullptr ? entry->body : nullptr;
+}
+
+const std::vector<b2Fixture *> &PhysicsWorld::FixturesOf(const Collider2D &collider)
+{
+    return collider.m_fixtures->list;
 }
 
 PhysicsBody &PhysicsWorld::Acquire(Node &node)

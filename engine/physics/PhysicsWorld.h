@@ -13,10 +13,12 @@
 namespace engine
 {
 
+class Collider2D;
 class Node;
 struct PhysicsBody;
 
-/// The 2D physics of the scene: one Box2D world, stepped once per fixed step after the fixed
+/// The 2D physics of the scene (an engine-internal header: game code reaches physics through
+/// Rigidbody2D and the colliders, which hide Box2D): one Box2D world, stepped once per fixed step after the fixed
 /// updates. Created by the first Rigidbody2D or collider through Engine::GetService.
 ///
 /// Each step: nodes that game code moved since the last step teleport their bodies; Box2D steps;
@@ -58,6 +60,8 @@ class PhysicsWorld final : public EngineService
     }
     /// The Box2D body of `node`, or null when it has none (no physics component awoken).
     static b2Body *BodyOf(const Node &node);
+    /// The fixtures that Box2D holds for `collider` now (none while disabled).
+    static const std::vector<b2Fixture *> &FixturesOf(const Collider2D &collider);
 
     static b2Vec2 ToWorld(Vec2 ui)
     {

@@ -22,6 +22,11 @@ namespace
 
 constexpr float kMinimumMass = 1e-4f;
 
+b2Body *B2Body(const PhysicsBody *entry)
+{
+    return entry != nullptr ? entry->body : nullptr;
+}
+
 constexpr std::array<std::pair<std::string_view, RigidbodyConstraints2D>, 6> kConstraintNames{{
     {"None", RigidbodyConstraints2D::None},
     {"FreezePositionX", RigidbodyConstraints2D::FreezePositionX},
@@ -50,11 +55,6 @@ std::optional<RigidbodyConstraints2D> ParseRigidbodyConstraints2D(std::string_vi
     return std::nullopt;
 }
 
-b2Body *Rigidbody2D::Body() const
-{
-    return m_body != nullptr ? m_body->body : nullptr;
-}
-
 void Rigidbody2D::SetMass(float mass)
 {
     m_mass = std::max(mass, kMinimumMass);
@@ -67,7 +67,7 @@ void Rigidbody2D::SetMass(float mass)
 void Rigidbody2D::SetGravityScale(float scale)
 {
     m_gravityScale = scale;
-    if (b2Body *body = Body())
+    if (b2Body *body = B2Body(m_body))
     {
         body->SetGravityScale(scale);
         // A resting body given gravity again must fall without waiting for a push.
@@ -78,7 +78,7 @@ void Rigidbody2D::SetGravityScale(float scale)
 void Rigidbody2D::SetLinearDrag(float drag)
 {
     m_linearDrag = std::max(drag, 0.0f);
-    if (b2Body *body = Body())
+    if (b2Body *body = B2Body(m_body))
     {
         body->SetLinearDamping(m_linearDrag);
     }
@@ -87,7 +87,7 @@ void Rigidbody2D::SetLinearDrag(float drag)
 void Rigidbody2D::SetAngularDrag(float drag)
 {
     m_angularDrag = std::max(drag, 0.0f);
-    if (b2Body *body = Body())
+    if (b2Body *body = B2Body(m_body))
     {
         body->SetAngularDamping(m_angularDrag);
     }
@@ -95,7 +95,7 @@ void Rigidbody2D::SetAngularDrag(float drag)
 
 Vec2 Rigidbody2D::GetVelocity() const
 {
-    if (const b2Body *body = Body())
+    if (const b2Body *body = B2Body(m_body))
     {
         const b2Vec2 v = body->GetLinearVelocity();
         return {v.x, v.y};
@@ -106,7 +106,7 @@ Vec2 Rigidbody2D::GetVelocity() const
 void Rigidbody2D::SetVelocity(Vec2 velocity)
 {
     m_velocity = velocity;
-    if (b2Body *body = Body())
+    if (b2Body *body = B2Body(m_body))
     {
         body->SetLinearVelocity({velocity.x, velocity.y});
     }
@@ -114,7 +114,7 @@ void Rigidbody2D::SetVelocity(Vec2 velocity)
 
 float Rigidbody2D::GetAngularVelocity() const
 {
-    if (const b2Body *body = Body())
+    if (const b2Body *body = B2Body(m_body))
     {
         return body->GetAngularVelocity() * kRadToDeg;
     }
@@ -124,7 +124,7 @@ float Rigidbody2D::GetAngularVelocity() const
 void Rigidbody2D::SetAngularVelocity(float degreesPerSecond)
 {
     m_angularVelocity = degreesPerSecond;
-    if (b2Body *body = Body())
+    if (b2Body *body = B2Body(m_body))
     {
         body->SetAngularVelocity(degreesPerSecond * kDegToRad);
     }
@@ -134,7 +134,7 @@ void Rigidbody2D::SetConstraints(RigidbodyConstraints2D constraints)
 {
     m_constraints = constraints & RigidbodyConstraints2D::FreezeAll;
     CaptureLock();
-    if (b2Body *body = Body())
+    if (b2Body *body = B2Body(m_body))
     {
         World()->RefreshBody(*m_body);
         const bool freezeX = HasConstraints(m_constraints, RigidbodyConstraints2D::FreezePositionX);
@@ -178,7 +178,7 @@ void Rigidbody2D::SetSimulated(bool simulated)
 
 void Rigidbody2D::AddForce(Vec2 force, ForceMode2D mode)
 {
-    b2Body *body = Body();
+    b2Body *body = B2Body(m_body);
     if (body == nullptr || body->GetType() != b2_dynamicBody || !body->IsEnabled())
     {
         return;
@@ -195,7 +195,7 @@ void Rigidbody2D::AddForce(Vec2 force, ForceMode2D mode)
 
 void Rigidbody2D::AddTorque(float torque, ForceMode2D mode)
 {
-    b2Body *body = Body();
+    b2Body *body = B2Body(m_body);
     if (body == nullptr || body->GetType() != b2_dynamicBody || !body->IsEnabled())
     {
         return;
@@ -212,13 +212,13 @@ void Rigidbody2D::AddTorque(float torque, ForceMode2D mode)
 
 void Rigidbody2D::MovePosition(Vec2 position)
 {
-    b2Body *body = Body();
+    b2Body *body = B2Body(m_body);
     if (body == nullptr)
     {
         GetNode().SetPosition({position.x, position.y, GetNode().GetPosition().z});
         return;
     }
-    m_moveTarget = PhysicsWorld::ToWorld(position);
+    m_moveTarget = FromB2(PhysicsWorld::ToWorld(position));
     if (body->GetType() != b2_staticBody)
     {
         body->SetAwake(true);
@@ -227,7 +227,7 @@ void Rigidbody2D::MovePosition(Vec2 position)
 
 Vec2 Rigidbody2D::GetPosition() const
 {
-    if (const b2Body *body = Body())
+    if (const b2Body *body = B2Body(m_body))
     {
         return PhysicsWorld::ToUi(body->GetPosition());
     }
@@ -236,13 +236,13 @@ Vec2 Rigidbody2D::GetPosition() const
 
 bool Rigidbody2D::IsAwake() const
 {
-    const b2Body *body = Body();
+    const b2Body *body = B2Body(m_body);
     return body != nullptr && body->IsAwake();
 }
 
 void Rigidbody2D::WakeUp()
 {
-    if (b2Body *body = Body(); body != nullptr && body->GetType() != b2_staticBody)
+    if (b2Body *body = B2Body(m_body); body != nullptr && body->GetType() != b2_staticBody)
     {
         body->SetAwake(true);
     }
@@ -250,13 +250,13 @@ void Rigidbody2D::WakeUp()
 
 void Rigidbody2D::CaptureLock()
 {
-    if (const b2Body *body = Body())
+    if (const b2Body *body = B2Body(m_body))
     {
-        m_lockedPosition = body->GetPosition();
+        m_lockedPosition = FromB2(body->GetPosition());
     }
     else
     {
-        m_lockedPosition = PhysicsWorld::ToWorld(GetNode().GetPosition().XY());
+        m_lockedPosition = FromB2(PhysicsWorld::ToWorld(GetNode().GetPosition().XY()));
     }
 }
 

@@ -3,8 +3,6 @@
 #include "engine/Component.h"
 #include "engine/Math.h"
 
-#include <box2d/box2d.h>
-
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -148,7 +146,6 @@ class Rigidbody2D : public Component
   private:
     friend class PhysicsWorld;
 
-    b2Body *Body() const;
     void CaptureLock();
     void ApplyDamping();
 
@@ -163,9 +160,9 @@ class Rigidbody2D : public Component
     bool m_simulated = true;
 
     PhysicsBody *m_body = nullptr;
-    b2Vec2 m_lockedPosition{0.0f, 0.0f}; // world units, for the frozen axes
-    std::optional<b2Vec2> m_moveTarget;
-    b2Vec2 m_velocityBeforeMove{0.0f, 0.0f};
+    Vec2 m_lockedPosition;            // world units, for the frozen axes
+    std::optional<Vec2> m_moveTarget; // world units
+    Vec2 m_velocityBeforeMove;        // world units per second
 };
 
 } // namespace engine

@@ -12,6 +12,8 @@
 #include "platform/MainThread.h"
 #include "platform/Settings.h"
 
+#include <nlohmann/json.hpp>
+
 using platform::JsonMapper;
 
 namespace
@@ -49,6 +51,11 @@ void Track(const std::string &msg, const StatisticUtil::Properties &properties)
 std::string StatisticUtil::APP_ID()
 {
     return platform::Settings::Current().GetOr("analytics.app_id");
+}
+
+void StatisticUtil::sendEvent(const std::string &msg)
+{
+    sendEvent(msg, Properties::object());
 }
 
 void StatisticUtil::sendEvent(const std::string &msg, const Properties &dic)

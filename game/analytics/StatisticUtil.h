@@ -2,7 +2,7 @@
 
 #include "platform/AdCallbackInfo.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <string>
 
@@ -17,7 +17,9 @@ class StatisticUtil
     /// The analytics project id ("analytics.app_id"), passed with every user-property add.
     static std::string APP_ID();
 
-    static void sendEvent(const std::string &msg, const Properties &dic = Properties::object());
+    /// `msg` without properties of its own.
+    static void sendEvent(const std::string &msg);
+    static void sendEvent(const std::string &msg, const Properties &dic);
     /// `msg` with {"level": the player level}.
     static void sendEventWithLevel(const std::string &msg);
     /// Event "channel" with {"channel": msg}.

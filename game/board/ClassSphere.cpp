@@ -13,7 +13,6 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/tween/Sequence.h"
 #include "engine/tween/Tween.h"
-#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "ui/PanelBase.h"
@@ -27,21 +26,10 @@ namespace
 {
 
 constexpr const char *kGravityDestroy = "DestorGravity";
-constexpr const char *kAddLevel = "AddLevel";
 
 std::shared_ptr<engine::Sprite> LoadSprite(const std::string &path)
 {
     return engine::Engine::Get().GetResources().Load<engine::Sprite>(path);
-}
-
-/// The number in its default text form: whole numbers without a fraction.
-std::string NumberText(double value)
-{
-    if (value == std::floor(value) && std::fabs(value) < 1e15)
-    {
-        return std::to_string(static_cast<long long>(value));
-    }
-    return std::to_string(value);
 }
 
 template <class T> engine::Ref<T> ChildComponent(engine::Node &root, std::string_view name)
@@ -65,26 +53,12 @@ template <class F> void ForEffects(std::initializer_list<engine::Ref<engine::Par
 
 void ClassSphere::Awake()
 {
-    ExposeOperation(kAddLevel, [this] { AddLevel(); });
     ExposeOperation(kGravityDestroy, [this] { DestorGravity(); });
 }
 
 void ClassSphere::OnDisable()
 {
-    // Leaving the board (the game-over line, a restart) in the middle of a merge stops the routine
-    // or the delayed checkpoint step that would reopen the gate: reopen it here, or no sphere would
-    // ever merge again and, after a checkpoint merge, launching would stay blocked.
-    if (m_holdsGate)
-    {
-        m_holdsGate = false;
-        ObjectPool::Cando = true;
-    }
-    if (m_checkpointPending)
-    {
-        m_checkpointPending = false;
-        CancelInvoke(kAddLevel);
-        Config::isDown = false;
-    }
+    Config::Merges().SphereLeft(*this);
 }
 
 void ClassSphere::OnEnable()
@@ -282,22 +256,6 @@ void ClassSphere::Land()
     }
 }
 
-void ClassSphere::QueueMerge(ClassSphere &other)
-{
-    ObjectPool::MergeEvents.emplace_back(*this, other);
-}
-
-namespace
-{
-
-bool MergingAllowed()
-{
-    const Config *config = Config::Instance();
-    return config != nullptr && config->isMerga;
-}
-
-} // namespace
-
 void ClassSphere::OnContactBegin(engine::Node &other)
 {
     if (other.CompareTag("Base"))
@@ -316,11 +274,9 @@ void ClassSphere::OnContactBegin(engine::Node &other)
         {
             Invoke(kGravityDestroy, 0.5f);
         }
-        if (sphere != nullptr && MergingAllowed() &&
-            (sphereType == Type::universal ||
-             (sphereType == Type::nomal && sphereNum == sphere->sphereNum && id >= sphere->id)))
+        if (sphere != nullptr)
         {
-            QueueMerge(*sphere);
+            Config::Merges().ContactBegan(*this, *sphere);
         }
     }
     else if (other.CompareTag("Border"))
@@ -351,125 +307,27 @@ void ClassSphere::OnContactStay(engine::Node &other)
     }
     ClassSphere *sphere = other.GetComponent<ClassSphere>();
     Land();
-    if (sphere == nullptr)
+    if (sphere != nullptr)
     {
-        return;
-    }
-    if (sphereType == Type::universal)
-    {
-        if (MergingAllowed())
-        {
-            QueueMerge(*sphere);
-        }
-        return;
-    }
-    if (sphereType != Type::nomal || sphereNum != sphere->sphereNum)
-    {
-        return;
-    }
-    const std::string forward = std::to_string(id) + "_" + std::to_string(sphere->id);
-    const std::string reverse = std::to_string(sphere->id) + "_" + std::to_string(id);
-    auto &keys = Config::mList;
-    if (std::find(keys.begin(), keys.end(), forward) != keys.end() ||
-        std::find(keys.begin(), keys.end(), reverse) != keys.end() || id < sphere->id || !MergingAllowed())
-    {
-        return;
-    }
-    keys.push_back(forward);
-    QueueMerge(*sphere);
-}
-
-void ClassSphere::RefreshSphere(ClassSphere &_temp)
-{
-    ObjectPool::Cando = false;
-    if (sphereType == Type::universal && _temp.sphereType != Type::universal)
-    {
-        ForEffects({m_Universal}, [](engine::ParticleBurst &burst) { burst.Stop(); });
-        sphereNum = _temp.sphereNum;
-        sphereType = Type::nomal;
-    }
-    if (sphereNum != _temp.sphereNum)
-    {
-        ObjectPool::Cando = true;
-        return;
-    }
-    sphereNum = 2.0f * sphereNum;
-    SetThisValue(sphereNum);
-    // A resting pile sleeps and reports no lasting contacts; the survivor must stay awake so that a
-    // neighbour that now carries its new number is seen and merged too.
-    if (auto *body = m_Rigidbody.Get())
-    {
-        body->WakeUp();
-    }
-
-    engine::Node &node = GetNode();
-    const std::string &name = node.GetName();
-    node.SetName(name.substr(0, name.find('_')) + "_" + NumberText(sphereNum));
-
-    if (ObjectPool *pool = ObjectPool::Instance())
-    {
-        pool->Unspawn(_temp.GetNode());
-    }
-    else
-    {
-        engine::Destroy(_temp.GetNode());
-    }
-
-    if (sphereNum != static_cast<float>(Config::getLevelScore()))
-    {
-        Jelly();
-        if (node.ActiveInHierarchy())
-        {
-            m_holdsGate = true;
-            StartRoutine(Merga());
-        }
-        else
-        {
-            ObjectPool::Cando = true;
-        }
-        Config::CreatBattels.Raise(_temp.GetNode());
-    }
-    else
-    {
-        Config::isDown = true;
-        m_holdsGate = true;
-        m_checkpointPending = true;
-        Invoke(kAddLevel, 1.0f);
+        Config::Merges().ContactStays(*this, *sphere);
     }
 }
 
-engine::Routine ClassSphere::Merga()
+void ClassSphere::TakeOverNumber(float number)
 {
-    DataManager::compositeBall();
-    Config::QQMergaFront.Raise();
-    if (auto *body = m_Rigidbody.Get())
-    {
-        body->SetVelocity({});
-    }
+    ForEffects({m_Universal}, [](engine::ParticleBurst &burst) { burst.Stop(); });
+    sphereNum = number;
+    sphereType = Type::nomal;
+}
+
+void ClassSphere::PlayMergeBurst()
+{
     ForEffects({m_Cloud, m_Aperture, m_Halo}, [](engine::ParticleBurst &burst) { burst.Play(); });
-    co_await engine::WaitForSecondsRealtime(0.3);
-    m_holdsGate = false;
-    ObjectPool::Cando = true;
-    Config::QQMergaDone.Raise();
 }
 
-void ClassSphere::AddLevel()
+void ClassSphere::PauseMergeBurst()
 {
-    if (auto *canvas = GetNode().GetComponent<engine::Canvas>())
-    {
-        canvas->SetSortingOrder(canvas->GetSortingOrder() + 1);
-    }
     ForEffects({m_Cloud, m_Aperture, m_Halo}, [](engine::ParticleBurst &burst) { burst.Pause(); });
-    m_holdsGate = false;
-    m_checkpointPending = false;
-    ObjectPool::Cando = true;
-    DataManager::addLevelScore(1);
-    if (Config *config = Config::Instance())
-    {
-        config->CreateLevel();
-    }
-    Config::isDown = false;
-    PanelMgr::GetInstance().ShowPanel(PanelName::Panel_PassCheckpoint, {true});
 }
 
 void ClassSphere::Jelly()

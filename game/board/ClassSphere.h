@@ -19,8 +19,8 @@ class Rigidbody2D;
 class Text;
 } // namespace engine
 
-/// One sphere on the board. It decides from its contacts whether a merge is due, queues it on the
-/// pool, and carries it out as the survivor when the pool hands it back.
+/// One sphere on the board: its number and type and their look. It lands on its first contact and
+/// reports its contacts with other spheres to the board's merge queue, which carries merges out.
 class ClassSphere : public engine::Component
 {
   public:
@@ -62,11 +62,13 @@ class ClassSphere : public engine::Component
     void SetThisValue();
     void SetCir(float radius);
 
-    /// Carries out a merge with this sphere as survivor; called by the pool only.
-    void RefreshSphere(ClassSphere &_temp);
     void Jelly();
-    /// The checkpoint-passed step, 1 s after the merge that reached the checkpoint number.
-    void AddLevel();
+    /// A universal survivor takes over the number of the sphere it absorbs and becomes a normal
+    /// sphere; only the fields change, the look stays until the doubled number is shown.
+    void TakeOverNumber(float number);
+    /// The merge burst: "Cloud", "Aperture" and "Halo".
+    void PlayMergeBurst();
+    void PauseMergeBurst();
     /// Destroys the sphere's node at once, bypassing the pool.
     void DestorGravity();
     void UnspawnGravity();
@@ -98,9 +100,7 @@ class ClassSphere : public engine::Component
     void OnDisable() override;
 
   private:
-    engine::Routine Merga();
     engine::Routine UnspawnGravityRoutine();
-    void QueueMerge(ClassSphere &other);
     void Land();
     float GravityScale() const;
 
@@ -118,6 +118,4 @@ class ClassSphere : public engine::Component
     engine::Ref<engine::Trail> m_trailRenderer;
     engine::Ref<engine::Text> m_InfoNum;
     engine::Ref<engine::Image> m_Image;
-    bool m_holdsGate = false;         // a merge of this sphere keeps the gate closed
-    bool m_checkpointPending = false; // AddLevel is due
 };

@@ -21,21 +21,6 @@
 
 ENGINE_REGISTER_COMPONENT(Config, "Config")
 
-engine::Ref<engine::Node> Config::SphereParent;
-engine::Ref<engine::Node> Config::SphereCreateParent;
-engine::Ref<engine::Node> Config::SphereResultParent;
-engine::Vec2 Config::QQMove;
-std::int32_t Config::id = 0;
-std::vector<std::string> Config::mList;
-bool Config::isDown = false;
-bool Config::isCanSave = false;
-bool Config::isVIbrate = true;
-bool Config::GetHttp = false;
-bool Config::Redopen = false;
-std::int32_t Config::CashCount = 0;
-bool Config::isOpenLottery = false;
-bool Config::isOpenCheckpoint = false;
-bool Config::isLevelShow = false;
 BoardHook<> Config::QQMergaFront;
 BoardHook<> Config::QQMergaDone;
 BoardHook<> Config::LevelUp;
@@ -56,21 +41,7 @@ namespace
 [[maybe_unused]] const bool s_reset = engine::StaticReset::Register(
     []
     {
-        Config::SphereParent.Reset();
-        Config::SphereCreateParent.Reset();
-        Config::SphereResultParent.Reset();
-        Config::QQMove = {};
-        Config::id = 0;
-        Config::mList.clear();
-        Config::isDown = false;
-        Config::isCanSave = false;
-        Config::isVIbrate = true;
-        Config::GetHttp = false;
-        Config::Redopen = false;
-        Config::CashCount = 0;
-        Config::isOpenLottery = false;
-        Config::isOpenCheckpoint = false;
-        Config::isLevelShow = false;
+        Config::Board() = {};
         Config::QQMergaFront.Clear();
         Config::QQMergaDone.Clear();
         Config::LevelUp.Clear();

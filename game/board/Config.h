@@ -1,6 +1,7 @@
 #pragma once
 
 #include "board/BoardHook.h"
+#include "board/BoardState.h"
 #include "board/ClassSphere.h"
 #include "core/SingletonGetMono.h"
 #include "engine/Math.h"
@@ -14,7 +15,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 /// The board controller: knows the board nodes, creates, saves and freezes spheres, and holds
 /// the game-wide hooks through which spheres, dialogs and the main scene talk.
@@ -34,24 +34,46 @@ class Config : public SingletonGetMono<Config>
     /// The check could not be made (a version text is not a decimal number): no dialog.
     static constexpr int kUpdateCheckFailed = 0;
 
-    // Board nodes, set by the main scene.
-    static engine::Ref<engine::Node> SphereParent;
-    static engine::Ref<engine::Node> SphereCreateParent;
-    static engine::Ref<engine::Node> SphereResultParent;
+    /// The board's state; other code reaches its members through the names below.
+    static BoardState &Board()
+    {
+        return s_state;
+    }
+    /// The game in progress.
+    static BoardRun &Game()
+    {
+        return s_state.run;
+    }
+    static MergeQueue &Merges()
+    {
+        return s_state.run.merges;
+    }
+    /// A new game: the merges, the gate, the checkpoint block and the launch velocity start again.
+    static void NewGame()
+    {
+        s_state.run = BoardRun{};
+    }
 
-    // Shared state.
-    static engine::Vec2 QQMove;
-    static std::int32_t id;
-    static std::vector<std::string> mList;
-    static bool isDown;
-    static bool isCanSave;
-    static bool isVIbrate;
-    static bool GetHttp;
-    static bool Redopen;
-    static std::int32_t CashCount;
-    static bool isOpenLottery;
-    static bool isOpenCheckpoint;
-    static bool isLevelShow;
+  private:
+    // Declared ahead of the names below, which refer into it.
+    static inline BoardState s_state;
+
+  public:
+    // The names through which the rest of the game reads and writes the state's members.
+    static inline engine::Ref<engine::Node> &SphereParent = s_state.SphereParent;
+    static inline engine::Ref<engine::Node> &SphereCreateParent = s_state.SphereCreateParent;
+    static inline engine::Ref<engine::Node> &SphereResultParent = s_state.SphereResultParent;
+    static inline engine::Vec2 &QQMove = s_state.run.QQMove;
+    static inline std::int32_t &id = s_state.id;
+    static inline bool &isDown = s_state.run.isDown;
+    static inline bool &isCanSave = s_state.isCanSave;
+    static inline bool &isVIbrate = s_state.isVIbrate;
+    static inline bool &GetHttp = s_state.GetHttp;
+    static inline bool &Redopen = s_state.Redopen;
+    static inline std::int32_t &CashCount = s_state.CashCount;
+    static inline bool &isOpenLottery = s_state.isOpenLottery;
+    static inline bool &isOpenCheckpoint = s_state.isOpenCheckpoint;
+    static inline bool &isLevelShow = s_state.isLevelShow;
 
     // Hooks.
     static BoardHook<> QQMergaFront;

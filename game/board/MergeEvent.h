@@ -5,7 +5,7 @@
 class ClassSphere;
 
 /// A queued merge: the survivor `AA` will absorb the partner `BB`. Either sphere may be removed
-/// while the event waits; the event keeps both ids so the pair keys can still be cleared.
+/// while the event waits; the event keeps both ids so its pair can still be cleared.
 class MergeEvent
 {
   public:
@@ -24,6 +24,7 @@ class MergeEvent
     {
         return m_bbId;
     }
+    bool operator==(const MergeEvent &) const = default;
 
   private:
     engine::Ref<ClassSphere> m_aa;

@@ -1,40 +1,13 @@
 #include "board/ObjectPool.h"
 
-#include "board/ClassSphere.h"
 #include "board/Config.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
-#include "engine/StaticReset.h"
 
-#include <algorithm>
 #include <string>
 
 ENGINE_REGISTER_COMPONENT(ObjectPool, "ObjectPool")
-
-std::deque<MergeEvent> ObjectPool::MergeEvents;
-bool ObjectPool::Cando = true;
-
-namespace
-{
-
-[[maybe_unused]] const bool s_reset = engine::StaticReset::Register(
-    []
-    {
-        ObjectPool::MergeEvents.clear();
-        ObjectPool::Cando = true;
-    });
-
-void RemoveKey(const std::string &key)
-{
-    auto &keys = Config::mList;
-    if (auto it = std::find(keys.begin(), keys.end(), key); it != keys.end())
-    {
-        keys.erase(it);
-    }
-}
-
-} // namespace
 
 void ObjectPool::Unspawn(engine::Node &node)
 {
@@ -49,20 +22,7 @@ void ObjectPool::DestorySpawn(engine::Node &node)
 
 void ObjectPool::Update()
 {
-    if (MergeEvents.empty() || !Cando)
-    {
-        return;
-    }
-    const MergeEvent event = MergeEvents.front();
-    MergeEvents.pop_front();
-    ClassSphere *aa = event.AA();
-    ClassSphere *bb = event.BB();
-    if (aa != nullptr && bb != nullptr)
-    {
-        aa->RefreshSphere(*bb);
-    }
-    RemoveKey(std::to_string(event.AAId()) + "_" + std::to_string(event.BBId()));
-    RemoveKey(std::to_string(event.BBId()) + "_" + std::to_string(event.AAId()));
+    Config::Merges().Update();
 }
 
 engine::Node *ObjectPool::SpawnNode(std::string_view name, engine::Node *parent)

@@ -1,27 +1,20 @@
 #pragma once
 
-#include "board/MergeEvent.h"
 #include "core/SingletonGetMono.h"
 #include "engine/Node.h"
 #include "engine/NodeTemplate.h"
 #include "engine/Resources.h"
 
-#include <deque>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 
-/// Hands queued merges back to their survivors one at a time, and creates and removes nodes
-/// from packaged templates. It keeps no spare nodes: every spawn clones, every removal destroys.
+/// Creates and removes nodes from packaged templates, and runs the board's merge queue once per frame.
+/// It keeps no spare nodes: every spawn clones, every removal destroys.
 class ObjectPool : public SingletonGetMono<ObjectPool>
 {
   public:
-    /// Merges waiting to be carried out, oldest first.
-    static std::deque<MergeEvent> MergeEvents;
-    /// The merge gate: a queued merge is handed out only while it is open.
-    static bool Cando;
-
     /// A new node from the template "Prefabs/" + `name` under `parent`, named as the template;
     /// its `T` component, or null when the template is missing (a packaging fault) or has no `T`.
     template <class T> T *Spawn(std::string_view name, engine::Node *parent)

@@ -528,11 +528,9 @@ void Scene_Main::RetryEvent()
         config->CreateLevel();
         config->CreateDefute();
     }
-    ObjectPool::MergeEvents.clear();
-    ObjectPool::Cando = true;
-    // The sphere that was to finish a checkpoint merge may be among those removed below; without
-    // this, launching would stay refused for the rest of the run.
-    Config::isDown = false;
+    // A new game from here: no merge waits or runs, and the checkpoint block of a sphere removed
+    // below in the middle of its checkpoint merge goes with it.
+    Config::NewGame();
     engine::Node *board = Config::SphereParent.Get();
     ObjectPool *pool = ObjectPool::Instance();
     if (board == nullptr || pool == nullptr)

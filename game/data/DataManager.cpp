@@ -14,6 +14,8 @@
 #include "net/HttpDataManager.h"
 #include "platform/WallClock.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 
 namespace

@@ -11,6 +11,8 @@
 #include "engine/StaticReset.h"
 #include "engine/TextAsset.h"
 
+#include <nlohmann/json.hpp>
+
 ENGINE_REGISTER_COMPONENT(RewardManager, "RewardManager")
 
 std::optional<std::vector<RewardInfo>> RewardManager::mCurrentList;

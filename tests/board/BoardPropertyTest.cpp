@@ -134,7 +134,7 @@ TEST_F(BoardPropertyTest, ThreeHundredLaunchesKeepTheNumbersWhole)
         }
     }
     // Let the board come to rest with the gate open and the queue drained.
-    for (int f = 0; f < 600 && !(ObjectPool::Cando && ObjectPool::MergeEvents.empty() && f > 120); ++f)
+    for (int f = 0; f < 600 && !(Config::Merges().Cando() && Config::Merges().empty() && f > 120); ++f)
     {
         Step(1);
         check();

@@ -68,7 +68,7 @@ TEST_F(ClassSphereTest, TwoEqualSpheresMergeOnceIntoTheNewer)
     EXPECT_EQ(fronts, 1);
     EXPECT_EQ(dones, 1);
     EXPECT_EQ(OnBoard().size(), 1u);
-    EXPECT_TRUE(ObjectPool::Cando);
+    EXPECT_TRUE(Config::Merges().Cando());
 }
 
 TEST_F(ClassSphereTest, EqualIdsQueueTwiceAndMergeOnce)
@@ -114,13 +114,13 @@ TEST_F(ClassSphereTest, CheckpointMergeWaitsOneSecondThenPassesTheCheckpoint)
     Landed(128, {0, 690});
     Advance(0.1);
     EXPECT_TRUE(Config::isDown);
-    EXPECT_FALSE(ObjectPool::Cando);
+    EXPECT_FALSE(Config::Merges().Cando());
     EXPECT_EQ(DataManager::getLevelScore(), 0);
     Advance(0.8);
     EXPECT_TRUE(Config::isDown);
     Advance(0.2);
     EXPECT_FALSE(Config::isDown);
-    EXPECT_TRUE(ObjectPool::Cando);
+    EXPECT_TRUE(Config::Merges().Cando());
     EXPECT_EQ(DataManager::getLevelScore(), 1);
     auto *display = Config::SphereResultParent->GetChild(0)->GetComponent<ClassSphere>();
     EXPECT_EQ(display->SphereNum(), 512.0f);
@@ -140,7 +140,7 @@ TEST_F(ClassSphereTest, ASurvivorLeavingMidMergeReopensTheGate)
     ASSERT_EQ(OnBoard().size(), 1u);
     engine::Destroy(OnBoard()[0]->GetNode()); // e.g. it touched the game-over line
     Step(1);
-    EXPECT_TRUE(ObjectPool::Cando);
+    EXPECT_TRUE(Config::Merges().Cando());
     EXPECT_FALSE(Config::isDown);
     Advance(1.2);
     EXPECT_EQ(DataManager::getLevelScore(), 0);
@@ -148,10 +148,10 @@ TEST_F(ClassSphereTest, ASurvivorLeavingMidMergeReopensTheGate)
     Landed(2, {0, 900});
     Landed(2, {0, 780});
     Advance(0.1);
-    ASSERT_FALSE(ObjectPool::Cando);
+    ASSERT_FALSE(Config::Merges().Cando());
     engine::Destroy(OnBoard()[0]->GetNode());
     Step(1);
-    EXPECT_TRUE(ObjectPool::Cando);
+    EXPECT_TRUE(Config::Merges().Cando());
     EXPECT_EQ(dones, 0);
 }
 

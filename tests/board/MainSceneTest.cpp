@@ -283,15 +283,18 @@ TEST_F(MainSceneTest, RestartClearsTheBoardAndTheQueuedMerges)
     {
         five.push_back(&Landed(static_cast<float>(4 << i), {-400.0f + 200.0f * i, 600.0f}));
     }
-    ObjectPool::Cando = false;
-    ObjectPool::MergeEvents.emplace_back(*five[0], *five[1]);
-    ObjectPool::MergeEvents.emplace_back(*five[2], *five[3]);
+    // A merge runs (its gate closed) with two more queued behind it.
+    Config::Merges().Push(Landed(4, {-400.0f, 300.0f}), *five[0]);
+    Step(1);
+    ASSERT_FALSE(Config::Merges().Cando());
+    Config::Merges().Push(*five[1], *five[2]);
+    Config::Merges().Push(*five[3], *five[4]);
 
     Config::RetryEvent.Raise();
     Step(2);
     EXPECT_TRUE(OnBoard().empty());
-    EXPECT_TRUE(ObjectPool::MergeEvents.empty());
-    EXPECT_TRUE(ObjectPool::Cando);
+    EXPECT_TRUE(Config::Merges().empty());
+    EXPECT_TRUE(Config::Merges().Cando());
     auto *display = Config::SphereResultParent->GetChild(0)->GetComponent<ClassSphere>();
     EXPECT_EQ(display->SphereNum(), 256.0f);
     EXPECT_EQ(DataManager::getScore(), 0);
@@ -318,6 +321,62 @@ TEST_F(MainSceneTest, ARestartDuringACheckpointMergeLeavesLaunchingPossible)
     ASSERT_TRUE(waiting);
     DragAim(360.0f);
     EXPECT_EQ(waiting->GetNode().GetParent(), &Board()) << "launching works for the rest of the run";
+}
+
+TEST_F(MainSceneTest, ARestartInTheMiddleOfAMergeACheckpointOrAFlightStartsAFreshGame)
+{
+    SaveConfig([](ConfigInfo &c) { c.lvmax = 1000; });
+    Show();
+    struct Case
+    {
+        const char *name;
+        std::function<void()> start;
+        std::function<bool()> underway;
+    };
+    const Case cases[] = {
+        {"merge",
+         [&]
+         {
+             Landed(8, {0.0f, 600.0f});
+             Landed(8, {0.0f, 470.0f});
+         },
+         [&]
+         {
+             if (Config::Merges().Cando())
+             {
+                 return false;
+             }
+             // A resting pair reports itself while the merge runs.
+             ClassSphere &older = Landed(2, {-400.0f, 300.0f});
+             Config::Merges().ContactStays(Landed(2, {400.0f, 300.0f}), older);
+             return Config::Merges().HasPair(older.id, older.id + 1);
+         }},
+        {"checkpoint",
+         [&]
+         {
+             Landed(128, {0.0f, 600.0f});
+             Landed(128, {0.0f, 470.0f});
+         },
+         [] { return Config::isDown; }},
+        {"flight", [&] { DragAim(360.0f); },
+         [&] { return OnBoard().size() == 1 && OnBoard()[0]->Rigidbody()->GetGravityScale() == 0.0f; }},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Advance(1.5);
+        ASSERT_TRUE(OnBoard().empty());
+        c.start();
+        ASSERT_TRUE(StepUntil(c.underway));
+        ASSERT_FALSE(Config::Game() == BoardRun{});
+        Config::RetryEvent.Raise();
+        EXPECT_TRUE(Config::Game() == BoardRun{});
+        // Nothing of the game that ended comes back: no merge ends, no checkpoint is passed.
+        Advance(1.5);
+        EXPECT_TRUE(Config::Game() == BoardRun{});
+        EXPECT_EQ(DataManager::getLevelScore(), 0);
+        EXPECT_FALSE(PanelMgr::GetInstance().IsOpen(PanelName::Panel_PassCheckpoint));
+    }
 }
 
 // ---- merge results ---------------------------------------------------------------------------

@@ -29,21 +29,24 @@ TEST_F(ObjectPoolTest, TenEventsForOnePairGiveOneMergeAndLeaveNoPairKey)
     ClassSphere &b = Still(16, {300, 0});
     int merges = 0;
     Config::QQMergaFront.Add([&] { ++merges; });
-    for (int i = 0; i < 10; ++i)
+    // The resting contact, reported by the newer sphere, records the pair and queues the first.
+    Config::Merges().ContactStays(b, a);
+    ASSERT_TRUE(Config::Merges().HasPair(a.id, b.id));
+    Config::Merges().ContactStays(a, b); // the same pair from the other side: not again
+    for (int i = 0; i < 9; ++i)
     {
-        ObjectPool::MergeEvents.emplace_back(a, b);
+        Config::Merges().Push(a, b);
     }
-    Config::mList = {std::to_string(a.id) + "_" + std::to_string(b.id), "99_98"};
-    const engine::Ref<ClassSphere> survivor(a);
+    const engine::Ref<ClassSphere> survivor(b);
     Step(1);
-    EXPECT_FALSE(ObjectPool::Cando);
-    EXPECT_EQ(ObjectPool::MergeEvents.size(), 9u);
+    EXPECT_FALSE(Config::Merges().Cando());
+    EXPECT_EQ(Config::Merges().size(), 9u);
     Advance(0.5);
-    EXPECT_TRUE(ObjectPool::MergeEvents.empty());
-    EXPECT_TRUE(ObjectPool::Cando);
+    EXPECT_TRUE(Config::Merges().empty());
+    EXPECT_TRUE(Config::Merges().Cando());
     EXPECT_EQ(merges, 1);
     EXPECT_EQ(survivor->SphereNum(), 32.0f);
-    EXPECT_EQ(Config::mList, std::vector<std::string>{"99_98"});
+    EXPECT_FALSE(Config::Merges().HasPair(a.id, b.id));
 }
 
 TEST_F(ObjectPoolTest, OneEventPerFrameAndDroppedEventsKeepTheGateOpen)
@@ -52,16 +55,16 @@ TEST_F(ObjectPoolTest, OneEventPerFrameAndDroppedEventsKeepTheGateOpen)
     ClassSphere &gone = Still(2, {300, 0});
     ClassSphere &c = Still(4, {0, 300});
     ClassSphere &d = Still(8, {0, -300});
-    ObjectPool::MergeEvents.emplace_back(a, gone);
-    ObjectPool::MergeEvents.emplace_back(c, d); // numbers differ: reopens the gate at once
-    ObjectPool::MergeEvents.emplace_back(c, a);
+    Config::Merges().Push(a, gone);
+    Config::Merges().Push(c, d); // numbers differ: reopens the gate at once
+    Config::Merges().Push(c, a);
     engine::Destroy(gone.GetNode()); // the partner left the board before its event came up
     Step(1);
-    EXPECT_EQ(ObjectPool::MergeEvents.size(), 2u);
-    EXPECT_TRUE(ObjectPool::Cando);
+    EXPECT_EQ(Config::Merges().size(), 2u);
+    EXPECT_TRUE(Config::Merges().Cando());
     Step(1);
-    EXPECT_EQ(ObjectPool::MergeEvents.size(), 1u);
-    EXPECT_TRUE(ObjectPool::Cando);
+    EXPECT_EQ(Config::Merges().size(), 1u);
+    EXPECT_TRUE(Config::Merges().Cando());
     EXPECT_EQ(c.SphereNum(), 4.0f);
     EXPECT_EQ(d.SphereNum(), 8.0f);
 }

@@ -57,7 +57,7 @@ TEST_F(Collider2DTest, ADisabledColliderTouchesNothingUntilEnabled)
     body.SetGravityScale(0.0f);
     body.SetVelocity({0.0f, -10.0f});
     FixedSteps(15);
-    EXPECT_TRUE(circle.GetFixtures().empty());
+    EXPECT_TRUE(PhysicsWorld::FixturesOf(circle).empty());
     EXPECT_LT(ball.GetPosition().y, -250.0f) << "passed the floor";
 
     ball.SetPosition({0.0f, 0.0f, 0.0f});
@@ -132,8 +132,8 @@ TEST_F(Collider2DTest, ShapesFollowTheirSettingsOffsetsAndNodeScale)
     ball.SetLocalScale({2.0f, 0.5f, 1.0f});
     auto &circle = *ball.GetComponent<CircleCollider2D>();
     circle.SetRadius(40.0f); // shapes are rebuilt with the scale taken then
-    ASSERT_EQ(circle.GetFixtures().size(), 1u);
-    EXPECT_FLOAT_EQ(circle.GetFixtures()[0]->GetShape()->m_radius, 0.8f);
+    ASSERT_EQ(PhysicsWorld::FixturesOf(circle).size(), 1u);
+    EXPECT_FLOAT_EQ(PhysicsWorld::FixturesOf(circle)[0]->GetShape()->m_radius, 0.8f);
     EXPECT_EQ(circle.GetAttachedRigidbody(), ball.GetComponent<Rigidbody2D>());
 }
 
@@ -147,9 +147,9 @@ TEST_F(Collider2DTest, DegenerateShapesAreLeftOutInsteadOfAsserting)
     auto *circle = point.GetComponent<CircleCollider2D>();
     ASSERT_NE(circle, nullptr);
     FixedSteps(5);
-    EXPECT_TRUE(thin.GetFixtures().empty());
-    EXPECT_TRUE(dot.GetFixtures().empty());
-    EXPECT_TRUE(circle->GetFixtures().empty());
+    EXPECT_TRUE(PhysicsWorld::FixturesOf(thin).empty());
+    EXPECT_TRUE(PhysicsWorld::FixturesOf(dot).empty());
+    EXPECT_TRUE(PhysicsWorld::FixturesOf(*circle).empty());
     EXPECT_LT(point.GetPosition().y, 0.0f) << "a body without shapes still falls";
 }
 
@@ -174,7 +174,7 @@ TEST_F(Collider2DTest, ResizingATouchingCircleKeepsItsContacts)
     EXPECT_EQ(probe.Count(true, "Base"), 1) << "the same touch goes on";
     EXPECT_EQ(probe.Count(false, "Base"), 9);
     EXPECT_NEAR(ball.GetPosition().y, -115.0f, 1.5f) << "the bigger circle rests higher";
-    EXPECT_FLOAT_EQ(circle->GetFixtures()[0]->GetShape()->m_radius, 0.65f);
+    EXPECT_FLOAT_EQ(PhysicsWorld::FixturesOf(*circle)[0]->GetShape()->m_radius, 0.65f);
 }
 
 } // namespace

@@ -458,8 +458,8 @@ TEST_F(PhysicsWorldTest, TemplatesDeclareBodiesAndColliders)
     auto &circle = *sphere.GetComponent<CircleCollider2D>();
     EXPECT_EQ(circle.GetRadius(), 60.0f);
     EXPECT_EQ(circle.GetOffset(), (Vec2{0.0f, 5.0f}));
-    ASSERT_EQ(circle.GetFixtures().size(), 1u);
-    EXPECT_FLOAT_EQ(circle.GetFixtures()[0]->GetShape()->m_radius, 0.6f);
+    ASSERT_EQ(PhysicsWorld::FixturesOf(circle).size(), 1u);
+    EXPECT_FLOAT_EQ(PhysicsWorld::FixturesOf(circle)[0]->GetShape()->m_radius, 0.6f);
     const auto *floorBox = root.Find("Floor")->GetComponent<BoxCollider2D>();
     ASSERT_NE(floorBox, nullptr);
     EXPECT_EQ(floorBox->GetSize(), (Vec2{1000.0f, 40.0f}));
@@ -468,9 +468,9 @@ TEST_F(PhysicsWorldTest, TemplatesDeclareBodiesAndColliders)
     auto &line = *linePtr;
     EXPECT_FALSE(line.IsEnabled());
     EXPECT_EQ(line.GetPoints().size(), 3u);
-    EXPECT_TRUE(line.GetFixtures().empty());
+    EXPECT_TRUE(PhysicsWorld::FixturesOf(line).empty());
     line.SetEnabled(true);
-    EXPECT_EQ(line.GetFixtures().size(), 2u);
+    EXPECT_EQ(PhysicsWorld::FixturesOf(line).size(), 2u);
     EXPECT_TRUE(root.Find("Kinematic")->GetComponent<Rigidbody2D>()->IsKinematic());
     EXPECT_EQ(World().BodyCount(), 4u);
 

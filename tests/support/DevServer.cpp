@@ -1,0 +1,292 @@
+#include "support/DevServer.h"
+
+#include "platform/Crypto.h"
+#include "support/EngineTest.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <httplib.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern char **environ;
+
+namespace testing_support
+{
+
+namespace
+{
+
+std::string ReadAll(const std::filesystem::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+std::filesystem::path DevServer::SettingsFile()
+{
+    return std::filesystem::path(MORVESSA_ASSET_DIR).parent_path() / "settings.example.json";
+}
+
+DevServer::DevServer() : m_dir(MakeTempDir("morvessa-devserver-"))
+{
+    std::string error;
+    const auto settings = platform::Settings::Load({SettingsFile(), {}, nullptr, {}}, error);
+    if (!settings)
+    {
+        throw std::runtime_error(error);
+    }
+    m_key = settings->GetOr("cipher.key");
+    m_iv = settings->GetOr("cipher.iv");
+
+    const std::string exe = MORVESSA_DEVSERVER_EXE;
+    const std::string portFile = (m_dir / "port").string();
+    const std::string logFile = (m_dir / "server.log").string();
+    std::vector<std::string> args = {exe,
+                                     "--settings",
+                                     SettingsFile().string(),
+                                     "--port",
+                                     "0",
+                                     "--db",
+                                     (m_dir / "devserver.sqlite3").string(),
+                                     "--port-file",
+                                     portFile};
+    std::vector<char *> argv;
+    for (auto &arg : args)
+    {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int rc = posix_spawn(&m_pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+    {
+        m_pid = -1;
+        throw std::runtime_error("cannot start " + exe);
+    }
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        int status = 0;
+        if (waitpid(m_pid, &status, WNOHANG) == m_pid)
+        {
+            m_pid = -1;
+            throw std::runtime_error("the devserver exited at start: " + Log());
+        }
+        if (m_port == 0 && std::filesystem::exists(portFile))
+        {
+            m_port = std::stoi(ReadAll(portFile));
+            m_baseUrl = "http://127.0.0.1:" + std::to_string(m_port);
+        }
+        if (m_port != 0)
+        {
+            httplib::Client client("127.0.0.1", m_port);
+            client.set_connection_timeout(1, 0);
+            if (auto res = client.Get("/admin/health"); res && res->status == 200)
+            {
+                return;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const std::string log = Log();
+    Stop();
+    std::error_code ec;
+    std::filesystem::remove_all(m_dir, ec);
+    throw std::runtime_error("the devserver did not answer within 10 s: " + log);
+}
+
+DevServer::~DevServer()
+{
+    Stop();
+    std::error_code ec;
+    std::filesystem::remove_all(m_dir, ec);
+}
+
+void DevServer::Stop()
+{
+    if (m_pid > 0)
+    {
+        kill(m_pid, SIGTERM);
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (waitpid(m_pid, &status, WNOHANG) == 0)
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+            {
+                kill(m_pid, SIGKILL);
+                waitpid(m_pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        m_pid = -1;
+        // A clean stop exits 0; anything else (a sanitizer report, a hang) fails the test.
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        {
+            ADD_FAILURE() << "the devserver did not stop cleanly: " << Log();
+        }
+    }
+}
+
+std::vector<std::string> DevServer::GameArgs() const
+{
+    return {"--settings", SettingsFile().string(),        "--set", "server.type=DEBUG",
+            "--set",      "server.debug_url=" + m_baseUrl};
+}
+
+platform::Settings DevServer::Settings() const
+{
+    std::string error;
+    auto settings = platform::Settings::Load(
+        {SettingsFile(), {}, nullptr, {"server.type=DEBUG", "server.debug_url=" + m_baseUrl}}, error);
+    if (!settings)
+    {
+        throw std::runtime_error(error);
+    }
+    return std::move(*settings);
+}
+
+std::string DevServer::Log() const
+{
+    return ReadAll(m_dir / "server.log");
+}
+
+nlohmann::json DevServer::Admin(const std::string &method, const std::string &path, const nlohmann::json &body) const
+{
+    httplib::Client client("127.0.0.1", m_port);
+    httplib::Result res = method == "POST" ? client.Post(path, body.dump(), "application/json") : client.Get(path);
+    if (!res || res->status != 200)
+    {
+        throw std::runtime_error("admin " + method + " " + path + " failed: " + (res ? res->body : "no reply"));
+    }
+    return nlohmann::json::parse(res->body);
+}
+
+nlohmann::json DevServer::Account(const std::string &deviceId) const
+{
+    return Admin("GET", "/admin/account?device_id=" + httplib::detail::encode_query_param(deviceId));
+}
+
+nlohmann::json DevServer::Accounts() const
+{
+    return Admin("GET", "/admin/accounts");
+}
+
+nlohmann::json DevServer::Ledger(std::int64_t userId) const
+{
+    return Admin("GET", "/admin/ledger?user_id=" + std::to_string(userId));
+}
+
+nlohmann::json DevServer::Reports() const
+{
+    return Admin("GET", "/admin/reports");
+}
+
+void DevServer::SetClockOffset(std::int64_t seconds) const
+{
+    Admin("POST", "/admin/clock", {{"offset_seconds", seconds}});
+}
+
+nlohmann::json DevServer::SetAccount(const nlohmann::json &fields) const
+{
+    return Admin("POST", "/admin/account", fields);
+}
+
+void DevServer::SetBalanceCents(std::int64_t userId, std::int64_t cents) const
+{
+    SetAccount({{"user_id", userId}, {"balance_cents", cents}});
+}
+
+DevServer::WireReply DevServer::Raw(const std::string &method, const std::string &path,
+                                    const std::vector<std::pair<std::string, std::string>> &headers,
+                                    const std::string &body) const
+{
+    httplib::Client client("127.0.0.1", m_port);
+    httplib::Headers sent;
+    std::string contentType;
+    for (const auto &[key, value] : headers)
+    {
+        if (key == "Content-Type")
+        {
+            contentType = value;
+        }
+        else
+        {
+            sent.emplace(key, value);
+        }
+    }
+    httplib::Result res = method == "GET"    ? client.Get(path, sent)
+                          : method == "POST" ? client.Post(path, sent, body, contentType)
+                                             : client.Put(path, sent, body, contentType);
+    if (!res)
+    {
+        throw std::runtime_error(method + " " + path + ": no reply");
+    }
+    WireReply reply;
+    reply.status = res->status;
+    reply.body = res->body;
+    reply.cookie = res->get_header_value("Set-Cookie");
+    reply.text = reply.body;
+    reply.json = nlohmann::json::parse(reply.body, nullptr, false);
+    if (reply.json.is_discarded())
+    {
+        if (const auto text = platform::Crypto::DecryptBody(reply.body, m_key, m_iv))
+        {
+            reply.text = *text;
+            reply.json = nlohmann::json::parse(*text, nullptr, false);
+        }
+    }
+    return reply;
+}
+
+DevServer::WireReply DevServer::Call(const std::string &method, const std::string &path,
+                                     const std::optional<std::string> &jsonBody, const std::string &cookie) const
+{
+    if (method == "GET")
+    {
+        return Raw(method, path, {}, "");
+    }
+    std::vector<std::pair<std::string, std::string>> headers = {{"lang", "cn"},
+                                                                {"iv", m_iv},
+                                                                {"Pkg-Name", "com.sallovet.game"},
+                                                                {"Content-Type", "application/json;charset=utf-8"}};
+    if (!cookie.empty())
+    {
+        headers.emplace_back("Set-Cookie", cookie);
+    }
+    const std::string body = jsonBody ? platform::Crypto::EncryptBody(*jsonBody, m_key, m_iv).value() : "";
+    return Raw(method, path, headers, body);
+}
+
+std::string DevServer::SignIn(const std::string &deviceId) const
+{
+    const nlohmann::json request = {{"platform", 0},        {"openid", deviceId}, {"device_id", deviceId},
+                                    {"token", ""},          {"pl_name", ""},      {"pl_avatar_url", ""},
+                                    {"adid", ""},           {"country", "CN"},    {"token_for_business", ""},
+                                    {"master_pk_name", ""}, {"is_new", false}};
+    const WireReply reply = Call("POST", "/lw/auth2", request.dump());
+    if (reply.json.value("code", 0) != 200 || reply.cookie.empty())
+    {
+        throw std::runtime_error("sign-in failed: " + reply.body);
+    }
+    return reply.cookie;
+}
+
+} // namespace testing_support

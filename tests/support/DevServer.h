@@ -1,0 +1,93 @@
+#pragma once
+
+#include "platform/Settings.h"
+
+#include <nlohmann/json.hpp>
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testing_support
+{
+
+/// The real reference server, started as its own process on a free loopback port with a fresh
+/// database and the example settings, for tests that speak the protocol over real sockets. The
+/// constructor returns once the server answers (it throws when it does not within 10 s); the
+/// destructor stops it and removes its files.
+class DevServer
+{
+  public:
+    DevServer();
+    ~DevServer();
+    DevServer(const DevServer &) = delete;
+    DevServer &operator=(const DevServer &) = delete;
+
+    /// "http://127.0.0.1:PORT", the server root.
+    const std::string &BaseUrl() const
+    {
+        return m_baseUrl;
+    }
+    int Port() const
+    {
+        return m_port;
+    }
+    /// The settings file the server reads (the repository's example settings).
+    static std::filesystem::path SettingsFile();
+    /// Command-line arguments that point a game process at this server.
+    std::vector<std::string> GameArgs() const;
+    /// The example settings with the server root pointing here, for in-process games.
+    platform::Settings Settings() const;
+    /// What the server wrote to its standard error so far.
+    std::string Log() const;
+
+    // The admin path (plain JSON); a status other than 200 throws.
+    nlohmann::json Admin(const std::string &method, const std::string &path,
+                         const nlohmann::json &body = nullptr) const;
+    /// Account state by device id: balance, balance_cents, coin, active_days, lottery counters, …
+    nlohmann::json Account(const std::string &deviceId) const;
+    nlohmann::json Accounts() const;
+    nlohmann::json Ledger(std::int64_t userId) const;
+    nlohmann::json Reports() const;
+    void SetClockOffset(std::int64_t seconds) const;
+    /// Sets fields of an account (`user_id` or `device_id` names it); returns the new state.
+    nlohmann::json SetAccount(const nlohmann::json &fields) const;
+    void SetBalanceCents(std::int64_t userId, std::int64_t cents) const;
+
+    /// One request as the game sends it: the four headers, the body encrypted, the cookie (when
+    /// given) under "Set-Cookie"; GETs plain. The reply is decrypted when it does not read as JSON.
+    struct WireReply
+    {
+        int status = 0;
+        std::string body;
+        /// The body decrypted, or as it came when it is not encrypted.
+        std::string text;
+        /// The reply's "Set-Cookie" header, or "".
+        std::string cookie;
+        /// The parsed (decrypted when needed) body; discarded when it is neither.
+        nlohmann::json json;
+    };
+    WireReply Call(const std::string &method, const std::string &path,
+                   const std::optional<std::string> &jsonBody = std::nullopt, const std::string &cookie = "") const;
+    /// A raw request: exactly these headers and this body.
+    WireReply Raw(const std::string &method, const std::string &path,
+                  const std::vector<std::pair<std::string, std::string>> &headers, const std::string &body) const;
+    /// Signs in a device with platform 0; returns the cookie.
+    std::string SignIn(const std::string &deviceId) const;
+
+  private:
+    void Stop();
+
+    std::filesystem::path m_dir;
+    pid_t m_pid = -1;
+    int m_port = 0;
+    std::string m_baseUrl;
+    std::string m_key;
+    std::string m_iv;
+};
+
+} // namespace testing_support

@@ -1,0 +1,287 @@
+#include "AdminApi.h"
+
+namespace devserver
+{
+
+namespace
+{
+
+constexpr int kNotFound = 404;
+
+Reply JsonReply(int status, const Json &json)
+{
+    Reply reply;
+    reply.status = status;
+    reply.body = platform::JsonMapper::Dump(json);
+    return reply;
+}
+
+double Yuan(std::int64_t cents)
+{
+    return static_cast<double>(cents) / 100.0;
+}
+
+Json ObjectBody(const Request &request)
+{
+    auto json = field::Parse(request.body);
+    if (!json || !json->is_object())
+    {
+        throw BadRequest(400, "body must be a JSON object");
+    }
+    return std::move(*json);
+}
+
+} // namespace
+
+Reply AdminApi::Handle(const Request &request)
+{
+    if (!request.FromLoopback())
+    {
+        m_service.Log("403 admin path from " + request.peer);
+        return JsonReply(403, Json{{"error", "the admin path answers loopback only"}});
+    }
+    using Handler = Json (AdminApi::*)(const Request &);
+    static const struct Route
+    {
+        std::string_view method;
+        std::string_view path;
+        Handler handler;
+    } kRoutes[] = {
+        {"GET", "/admin/clock", &AdminApi::Clock},
+        {"POST", "/admin/clock", &AdminApi::Clock},
+        {"GET", "/admin/accounts", &AdminApi::Accounts},
+        {"GET", "/admin/account", &AdminApi::GetAccount},
+        {"POST", "/admin/account", &AdminApi::SetAccount},
+        {"GET", "/admin/ledger", &AdminApi::Ledger},
+        {"GET", "/admin/withdrawals", &AdminApi::Withdrawals},
+        {"GET", "/admin/reports", &AdminApi::Reports},
+        {"POST", "/admin/tags", &AdminApi::SetTags},
+    };
+    if (request.method == "GET" && request.path == "/admin/health")
+    {
+        return JsonReply(200, Json{{"ok", true}});
+    }
+    for (const Route &route : kRoutes)
+    {
+        if (route.method == request.method && route.path == request.path)
+        {
+            try
+            {
+                return JsonReply(200, (this->*route.handler)(request));
+            }
+            catch (const BadRequest &e)
+            {
+                m_service.Log(std::to_string(e.Code()) + " " + request.method + " " + request.path + ": " + e.what());
+                return JsonReply(e.Code(), Json{{"error", e.what()}});
+            }
+        }
+    }
+    return JsonReply(kNotFound, Json{{"error", "no such admin path"}});
+}
+
+Account AdminApi::Find(const Request &request, const Json &body)
+{
+    Store &store = m_service.GetStore();
+    std::optional<Account> account;
+    if (body.is_object() && body.contains("user_id"))
+    {
+        account = store.FindById(field::Integer(body, "user_id", 1, INT64_MAX));
+    }
+    else if (body.is_object() && body.contains("device_id"))
+    {
+        account = store.FindByDevice(field::Text(body, "device_id"));
+    }
+    else if (const auto id = request.Query("user_id"))
+    {
+        const Json wrapped{{"user_id", *id}};
+        account = store.FindById(field::IntegerText(wrapped, "user_id", 1, INT64_MAX));
+    }
+    else if (const auto device = request.Query("device_id"))
+    {
+        account = store.FindByDevice(*device);
+    }
+    else
+    {
+        throw BadRequest(400, "name the account with user_id or device_id");
+    }
+    if (!account)
+    {
+        throw BadRequest(kNotFound, "no such account");
+    }
+    return *account;
+}
+
+Json AdminApi::State(const Account &a)
+{
+    const Lottery &l = a.lottery;
+    return Json{
+        {"user_id", a.userId},
+        {"device_id", a.deviceId},
+        {"balance", Yuan(a.balanceCents)},
+        {"balance_cents", a.balanceCents},
+        {"coin", a.coin},
+        {"rv_count", a.rvCount},
+        {"active_days", a.activeDays},
+        {"last_active_day", a.lastActiveDay},
+        {"lucky", a.lucky},
+        {"is_bind_wechat", !a.wxOpenId.empty()},
+        {"wechat_openid", a.wxOpenId},
+        {"withdrawals", static_cast<std::int64_t>(m_service.GetStore().Withdrawals(a.userId).size())},
+        {"lottery", Json{{"lotteryNum", l.lotteryNum},
+                         {"allDebrisNum", l.allDebrisNum},
+                         {"redmergaNum", l.redmergaNum},
+                         {"redmergalotteryNum", l.redmergalotteryNum},
+                         {"showVideoNum", l.showVideoNum},
+                         {"NextRedNum", l.nextRedNum},
+                         {"isOne", l.isOne},
+                         {"aliShow", l.aliShow}}},
+    };
+}
+
+Json AdminApi::Clock(const Request &request)
+{
+    Store &store = m_service.GetStore();
+    if (request.method == "POST")
+    {
+        const Json body = ObjectBody(request);
+        store.SetClockOffset(field::Integer(body, "offset_seconds", -(INT64_C(1) << 40), INT64_C(1) << 40));
+    }
+    return Json{{"offset_seconds", store.ClockOffset()}, {"now", m_service.Now()}, {"day", m_service.Day()}};
+}
+
+Json AdminApi::Accounts(const Request &)
+{
+    Json list = Json::array();
+    for (const Account &a : m_service.GetStore().Accounts())
+    {
+        list.push_back(State(a));
+    }
+    return list;
+}
+
+Json AdminApi::GetAccount(const Request &request)
+{
+    return State(Find(request, Json()));
+}
+
+Json AdminApi::SetAccount(const Request &request)
+{
+    const Json body = ObjectBody(request);
+    Account a = Find(request, body);
+    const auto has = [&body](const char *key) { return body.contains(key); };
+    if (has("coin"))
+    {
+        a.coin = static_cast<std::int32_t>(field::Integer(body, "coin", 0, INT32_MAX));
+    }
+    if (has("active_days"))
+    {
+        a.activeDays = static_cast<std::int32_t>(field::Integer(body, "active_days", 0, INT32_MAX));
+    }
+    if (has("last_active_day"))
+    {
+        a.lastActiveDay = field::Integer(body, "last_active_day", -1, INT32_MAX);
+    }
+    if (has("lucky"))
+    {
+        a.lucky = field::Boolean(body, "lucky");
+    }
+    if (has("wechat_openid"))
+    {
+        a.wxOpenId = field::Text(body, "wechat_openid");
+    }
+    if (has("lottery"))
+    {
+        const Json &l = field::Object(body, "lottery");
+        const auto set = [&l](const char *key, auto &out)
+        {
+            if (l.contains(key))
+            {
+                out = static_cast<std::remove_reference_t<decltype(out)>>(field::Integer(l, key, 0, INT32_MAX));
+            }
+        };
+        set("lotteryNum", a.lottery.lotteryNum);
+        set("redmergaNum", a.lottery.redmergaNum);
+        set("redmergalotteryNum", a.lottery.redmergalotteryNum);
+        set("showVideoNum", a.lottery.showVideoNum);
+        set("NextRedNum", a.lottery.nextRedNum);
+        set("isOne", a.lottery.isOne);
+        set("aliShow", a.lottery.aliShow);
+        if (l.contains("allDebrisNum"))
+        {
+            if (!l["allDebrisNum"].is_number() || l["allDebrisNum"].get<double>() < 0)
+            {
+                throw BadRequest(400, "field \"allDebrisNum\" must be a number of at least 0");
+            }
+            a.lottery.allDebrisNum = l["allDebrisNum"].get<double>();
+        }
+    }
+    Store &store = m_service.GetStore();
+    std::optional<std::int64_t> cents;
+    if (has("balance_cents"))
+    {
+        cents = field::Integer(body, "balance_cents", 0, 10000000);
+    }
+    store.Save(a);
+    if (cents)
+    {
+        store.ChangeBalance(a.userId, *cents, "admin", m_service.Now());
+    }
+    return State(*store.FindById(a.userId));
+}
+
+Json AdminApi::Ledger(const Request &request)
+{
+    Json list = Json::array();
+    for (const LedgerEntry &e : m_service.GetStore().Ledger(Find(request, Json()).userId))
+    {
+        list.push_back(Json{{"id", e.id},
+                            {"delta_cents", e.deltaCents},
+                            {"balance_cents", e.balanceCents},
+                            {"cause", e.cause},
+                            {"time", e.time}});
+    }
+    return list;
+}
+
+Json AdminApi::Withdrawals(const Request &request)
+{
+    Json list = Json::array();
+    for (const Withdrawal &w : m_service.GetStore().Withdrawals(Find(request, Json()).userId))
+    {
+        list.push_back(Json{
+            {"id", w.id}, {"amount_cents", w.amountCents}, {"day", w.day}, {"time", w.time}, {"status", w.status}});
+    }
+    return list;
+}
+
+Json AdminApi::Reports(const Request &)
+{
+    Json list = Json::array();
+    for (const Report &r : m_service.GetStore().Reports())
+    {
+        list.push_back(
+            Json{{"id", r.id}, {"kind", r.kind}, {"accepted", r.accepted}, {"detail", r.detail}, {"time", r.time}});
+    }
+    return list;
+}
+
+Json AdminApi::SetTags(const Request &request)
+{
+    const Json body = ObjectBody(request);
+    const std::string uid = field::Text(body, "gt_uid");
+    if (!body.contains("tags") || !body["tags"].is_array())
+    {
+        throw BadRequest(400, "field \"tags\" must be an array of strings");
+    }
+    for (const auto &tag : body["tags"])
+    {
+        if (!tag.is_string())
+        {
+            throw BadRequest(400, "field \"tags\" must be an array of strings");
+        }
+    }
+    m_service.GetStore().SetTags(uid, platform::JsonMapper::Dump(body["tags"]));
+    return Json{{"gt_uid", uid}, {"tags", body["tags"]}};
+}
+
+} // namespace devserver

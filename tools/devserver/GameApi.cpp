@@ -1,0 +1,535 @@
+#include "GameApi.h"
+
+#include "platform/Crypto.h"
+
+#include <functional>
+
+namespace devserver
+{
+
+namespace
+{
+
+Json Envelope(int code, const std::string &msg, Json data)
+{
+    return Json{{"msg", msg}, {"code", code}, {"data", std::move(data)}};
+}
+
+Json WithdrawEnvelope(int code, const std::string &msg, Json list)
+{
+    const auto count = static_cast<std::int64_t>(list.size());
+    return Json{{"count", count}, {"wwd", 0},        {"code", code},
+                {"msg", msg},     {"page_total", 1}, {"data", std::move(list)}};
+}
+
+double Yuan(std::int64_t cents)
+{
+    return static_cast<double>(cents) / 100.0;
+}
+
+std::string IntText(std::int64_t n)
+{
+    return std::to_string(n);
+}
+
+void CheckHeaders(const Request &request, const ServerSettings &settings)
+{
+    const struct
+    {
+        const char *name;
+        std::function<bool(const std::string &)> ok;
+    } checks[] = {
+        {"lang", [](const std::string &v) { return v == "cn"; }},
+        {"iv", [&settings](const std::string &v) { return v == settings.iv; }},
+        {"Pkg-Name", [](const std::string &v) { return !v.empty(); }},
+        {"Content-Type", [](const std::string &v) { return v == "application/json;charset=utf-8"; }},
+    };
+    for (const auto &check : checks)
+    {
+        const auto value = request.Header(check.name);
+        if (!value || !check.ok(*value))
+        {
+            throw BadRequest(400, std::string("header \"") + check.name + "\" missing or wrong");
+        }
+    }
+}
+
+std::optional<std::string> SessionToken(const Request &request)
+{
+    for (const char *header : {"Set-Cookie", "Cookie"})
+    {
+        const auto value = request.Header(header);
+        if (!value)
+        {
+            continue;
+        }
+        const std::string prefix = std::string(GameApi::kCookie) + "=";
+        auto at = value->find(prefix);
+        if (at == std::string::npos)
+        {
+            continue;
+        }
+        at += prefix.size();
+        const auto end = value->find(';', at);
+        return value->substr(at, end == std::string::npos ? std::string::npos : end - at);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+Reply GameApi::Handle(const Request &request)
+{
+    const std::string &path = request.path;
+    const std::string &method = request.method;
+    const std::string api = "/api/" + m_service.Settings().baseKey + "/";
+    if (method == "GET" && path == api + "config")
+    {
+        return PlainFile(request, "config.json");
+    }
+    if (method == "GET" && path == api + "update")
+    {
+        return PlainFile(request, "update.json");
+    }
+
+    using Handler = Json (GameApi::*)(const Request &);
+    static const struct Route
+    {
+        std::string_view method;
+        std::string_view path;
+        Handler handler;
+        bool withdrawEnvelope;
+    } kRoutes[] = {
+        {"PUT", "/lw/user/info", &GameApi::SyncBalance, false},
+        {"POST", "/lw/user/info", &GameApi::Balance, false},
+        {"PUT", "/lw/client/data", &GameApi::PutLottery, false},
+        {"POST", "/lw/client/data", &GameApi::GetLottery, false},
+        {"POST", "/lw/withdraw/lucky", &GameApi::Lucky, false},
+        {"PUT", "/lw/user/active/days", &GameApi::PutDays, false},
+        {"GET", "/lw/user/active/days", &GameApi::Days, false},
+        {"GET", "/lw/common/data", &GameApi::Time, false},
+        {"GET", "/gexiang/querytag", &GameApi::UserTags, false},
+        {"POST", "/lw/withdraw/cash", &GameApi::Withdrawals, true},
+        {"PUT", "/lw/withdraw/cash", &GameApi::RequestCash, true},
+        {"POST", "/lw/auth2", nullptr, false},
+    };
+    for (const Route &route : kRoutes)
+    {
+        if (route.method != method || route.path != path)
+        {
+            continue;
+        }
+        Reply reply;
+        try
+        {
+            if (method != "GET")
+            {
+                CheckHeaders(request, m_service.Settings());
+            }
+            const Json data = route.handler != nullptr ? (this->*route.handler)(request) : SignIn(request, reply);
+            const Json envelope =
+                route.withdrawEnvelope ? WithdrawEnvelope(200, "ok", data) : Envelope(200, "ok", data);
+            Reply sealed = Sealed(envelope);
+            sealed.headers = std::move(reply.headers);
+            return sealed;
+        }
+        catch (const BadRequest &e)
+        {
+            m_service.Log(std::to_string(e.Code()) + " " + method + " " + path + ": " + e.what());
+            return Sealed(route.withdrawEnvelope ? WithdrawEnvelope(e.Code(), e.what(), Json::array())
+                                                 : Envelope(e.Code(), e.what(), nullptr));
+        }
+    }
+    m_service.Log("404 " + method + " " + path);
+    Reply reply;
+    reply.body = platform::JsonMapper::Dump(Envelope(404, "no such path", nullptr));
+    return reply;
+}
+
+Reply GameApi::Sealed(const Json &envelope)
+{
+    const auto &settings = m_service.Settings();
+    Reply reply;
+    reply.contentType = "text/plain;charset=utf-8";
+    reply.body = platform::Crypto::EncryptBody(platform::JsonMapper::Dump(envelope), settings.key, settings.iv)
+                     .value_or(std::string());
+    return reply;
+}
+
+Reply GameApi::PlainFile(const Request &request, const std::string &name)
+{
+    Reply reply;
+    if (name == "update.json")
+    {
+        const auto code = request.Query("app_version_code");
+        if (!code || code->empty() || code->size() > 9 || code->find_first_not_of("0123456789") != std::string::npos)
+        {
+            m_service.Log("400 GET " + request.path + ": app_version_code must be a decimal number");
+            reply.body =
+                platform::JsonMapper::Dump(Envelope(400, "app_version_code must be a decimal number", nullptr));
+            return reply;
+        }
+    }
+    auto file = m_service.ReadFile(name);
+    reply.body = platform::JsonMapper::Dump(file ? Envelope(200, "ok", std::move(*file))
+                                                 : Envelope(500, name + " is missing or broken", nullptr));
+    return reply;
+}
+
+Json GameApi::Body(const Request &request, bool required)
+{
+    if (request.body.empty())
+    {
+        if (required)
+        {
+            throw BadRequest(400, "body missing");
+        }
+        return Json();
+    }
+    const auto &settings = m_service.Settings();
+    const auto text = platform::Crypto::DecryptBody(request.body, settings.key, settings.iv);
+    if (!text)
+    {
+        throw BadRequest(400, "body is not Base64 of AES-128-CBC under the shared key");
+    }
+    auto json = field::Parse(*text);
+    if (!json)
+    {
+        throw BadRequest(400, "body is not JSON");
+    }
+    return std::move(*json);
+}
+
+Account GameApi::SessionAccount(const Request &request)
+{
+    const auto token = SessionToken(request);
+    if (token && !token->empty())
+    {
+        if (auto account = m_service.GetStore().FindBySession(*token))
+        {
+            return *account;
+        }
+    }
+    throw BadRequest(401, "not signed in");
+}
+
+Account GameApi::GetAccount(const Request &request)
+{
+    if (SessionToken(request))
+    {
+        return SessionAccount(request);
+    }
+    const auto &peers = m_service.LastSignInByPeer();
+    if (auto it = peers.find(request.peer); it != peers.end())
+    {
+        if (auto account = m_service.GetStore().FindById(it->second))
+        {
+            return *account;
+        }
+    }
+    throw BadRequest(401, "not signed in");
+}
+
+Json GameApi::SignIn(const Request &request, Reply &reply)
+{
+    const Json body = Body(request, true);
+    const auto platformId = field::Integer(body, "platform", 0, 1);
+    const std::string openId = field::Text(body, "openid");
+    const std::string deviceId = field::Text(body, "device_id");
+    if (!field::IsIdentifier(deviceId))
+    {
+        throw BadRequest(400, "field \"device_id\" must be 1 to 128 letters, digits or _-.:");
+    }
+    Store &store = m_service.GetStore();
+    const std::int64_t now = m_service.Now();
+    Account account;
+    if (platformId == 0)
+    {
+        if (openId != deviceId)
+        {
+            throw BadRequest(400, "field \"openid\" must be the device id at sign-in");
+        }
+        auto found = store.FindByDevice(deviceId);
+        account = found ? *found : store.Create(deviceId, Service::RandomHex(), now);
+        account.session = Service::RandomHex();
+        account.loginTime = now;
+        store.Save(account);
+    }
+    else
+    {
+        // Binding: the account of the session, the open id and token a WeChat code exchange issued.
+        account = SessionAccount(request);
+        if (account.deviceId != deviceId)
+        {
+            throw BadRequest(403, "field \"device_id\" does not belong to the session");
+        }
+        const std::string token = field::Text(body, "token");
+        if (openId.empty() || token.empty())
+        {
+            throw BadRequest(400, "binding needs an open id and a token");
+        }
+        const auto issued = store.WxOpenIdForToken(token);
+        if (!issued || *issued != openId)
+        {
+            throw BadRequest(403, "wechat token not issued for this open id");
+        }
+        account.wxOpenId = openId;
+        store.Save(account);
+    }
+    m_service.LastSignInByPeer()[request.peer] = account.userId;
+    reply.headers.emplace_back("Set-Cookie", std::string(kCookie) + "=" + account.session + "; Path=/; HttpOnly");
+    return LoginResponse(account, request);
+}
+
+Json GameApi::LoginResponse(const Account &a, const Request &request)
+{
+    const auto withdrawals = m_service.GetStore().Withdrawals(a.userId);
+    return Json{
+        {"package_name", request.Header("Pkg-Name").value_or("")},
+        {"create_version", 0},
+        {"pk_id", 0},
+        {"money", Yuan(a.balanceCents)},
+        {"create_time", a.createTime},
+        {"be_invited", 0},
+        {"share_monty_total", 0},
+        {"user_id", a.userId},
+        {"extra", Json::array()},
+        {"invite_code", ""},
+        {"m2s", 0},
+        {"money_today", 0},
+        {"update_version", 0},
+        {"login_time", a.loginTime},
+        {"status", 0},
+        {"rv_count", a.rvCount},
+        {"adid", ""},
+        {"coin_today", 0},
+        {"cash_shared", 0},
+        {"ratio", 0},
+        {"coin", a.coin},
+        {"device_id", a.deviceId},
+        {"name", ""},
+        {"country", "CN"},
+        {"share_wd_total", static_cast<std::int64_t>(withdrawals.size())},
+        {"share_invite_num", 0},
+        {"avatar_url", ""},
+        {"token_for_business", ""},
+        {"be_invited_code", ""},
+        {"is_bind_wechat", a.wxOpenId.empty() ? 0 : 1},
+        {"wd_mode", 0},
+    };
+}
+
+Json GameApi::SynResponse(const Account &a)
+{
+    return Json{{"package_name", ""}, {"extra", Json::array()}, {"money", Yuan(a.balanceCents)},
+                {"money_today", 0},   {"coin_today", 0},        {"coin", a.coin}};
+}
+
+Json GameApi::SyncBalance(const Request &request)
+{
+    Account account = SessionAccount(request);
+    const Json body = Body(request, true);
+    const auto coin = field::IntegerText(body, "coin", 0, INT32_MAX);
+    field::IntegerText(body, "coin_today", 0, INT32_MAX);
+    const auto cents = field::YuanText(body, "money");
+    field::NumberText(body, "money_today", 0, 100000);
+    const auto rvCount = field::Integer(body, "rv_count", 0, INT32_MAX);
+    account.coin = static_cast<std::int32_t>(coin);
+    account.rvCount = static_cast<std::int32_t>(rvCount);
+    Store &store = m_service.GetStore();
+    store.Save(account);
+    store.ChangeBalance(account.userId, cents, "sync", m_service.Now());
+    return SynResponse(*store.FindById(account.userId));
+}
+
+Json GameApi::Balance(const Request &request)
+{
+    const Account account = SessionAccount(request);
+    Body(request, false);
+    return SynResponse(account);
+}
+
+Json GameApi::LotteryResponse(const Account &a)
+{
+    const Lottery &l = a.lottery;
+    return Json{{"lotteryNum", IntText(l.lotteryNum)},
+                {"allDebrisNum", field::Shortest(l.allDebrisNum)},
+                {"redmergaNum", IntText(l.redmergaNum)},
+                {"showVideoNum", IntText(l.showVideoNum)},
+                {"redmergalotteryNum", IntText(l.redmergalotteryNum)},
+                {"NextRedNum", l.nextRedNum},
+                {"isOne", l.isOne},
+                {"aliShow", l.aliShow}};
+}
+
+Json GameApi::PutLottery(const Request &request)
+{
+    Account account = SessionAccount(request);
+    const Json body = Body(request, true);
+    Lottery l;
+    l.lotteryNum = field::IntegerText(body, "lotteryNum", 0, INT32_MAX);
+    l.allDebrisNum = field::NumberText(body, "allDebrisNum", 0, 1e9);
+    l.redmergaNum = field::IntegerText(body, "redmergaNum", 0, INT32_MAX);
+    l.redmergalotteryNum = field::IntegerText(body, "redmergalotteryNum", 0, INT32_MAX);
+    l.showVideoNum = field::IntegerText(body, "showVideoNum", 0, INT32_MAX);
+    l.nextRedNum = static_cast<std::int32_t>(field::Integer(body, "NextRedNum", 0, INT32_MAX));
+    l.isOne = static_cast<std::int32_t>(field::Integer(body, "isOne", 0, INT32_MAX));
+    l.aliShow = static_cast<std::int32_t>(field::Integer(body, "aliShow", INT32_MIN, INT32_MAX));
+    account.lottery = l;
+    m_service.GetStore().Save(account);
+    return LotteryResponse(account);
+}
+
+Json GameApi::GetLottery(const Request &request)
+{
+    const Account account = SessionAccount(request);
+    Body(request, false);
+    return LotteryResponse(account);
+}
+
+Json GameApi::PutDays(const Request &request)
+{
+    Account account = SessionAccount(request);
+    const Json body = Body(request, true);
+    // The number sent is the client's own count; the server counts at most one day per server day.
+    field::Integer(body, "days", 0, INT32_MAX);
+    const std::int64_t today = m_service.Day();
+    if (account.lastActiveDay != today)
+    {
+        account.activeDays += 1;
+        account.lastActiveDay = today;
+        m_service.GetStore().Save(account);
+    }
+    return Json{{"days", account.activeDays}};
+}
+
+Json GameApi::Days(const Request &request)
+{
+    return Json{{"days", GetAccount(request).activeDays}};
+}
+
+Json GameApi::Time(const Request &)
+{
+    return Json{{"timestamp", m_service.Now()}};
+}
+
+Json GameApi::Lucky(const Request &request)
+{
+    const Account account = SessionAccount(request);
+    Body(request, false);
+    return Json{{"is_lucky_dog", account.lucky}};
+}
+
+Json GameApi::WithdrawalList(const Account &account)
+{
+    Json list = Json::array();
+    for (const Withdrawal &w : m_service.GetStore().Withdrawals(account.userId))
+    {
+        list.push_back(Json{{"status", w.status}});
+    }
+    return list;
+}
+
+Json GameApi::Withdrawals(const Request &request)
+{
+    const Account account = SessionAccount(request);
+    Body(request, false);
+    return WithdrawalList(account);
+}
+
+Json GameApi::RequestCash(const Request &request)
+{
+    const Account account = SessionAccount(request);
+    const Json body = Body(request, true);
+    field::Integer(body, "code", INT32_MIN, INT32_MAX);
+    const std::int64_t amount = field::YuanText(body, "amount");
+    if (field::Text(body, "wd_type") != "1")
+    {
+        throw BadRequest(400, "field \"wd_type\" must be \"1\"");
+    }
+    if (field::IntegerText(body, "account", 0, INT32_MAX) != account.userId)
+    {
+        throw BadRequest(403, "field \"account\" is not the signed-in account");
+    }
+    if (!body.contains("data") || !body["data"].is_array())
+    {
+        throw BadRequest(400, "field \"data\" must be an array");
+    }
+
+    Store &store = m_service.GetStore();
+    const auto previous = store.Withdrawals(account.userId);
+    const auto config = m_service.ReadFile("config.json");
+    if (!config)
+    {
+        throw BadRequest(500, "config.json is missing or broken");
+    }
+    const bool laterTier = account.balanceCents >= 20000 || !previous.empty();
+    const char *daysField = laterTier ? "tixian_ad_time_200" : "tixian_ad_time_100";
+    const std::int64_t daysNeeded = config->value(daysField, 0);
+    const std::int64_t today = m_service.Day();
+
+    if (amount <= 0 || account.balanceCents < 10000 || account.balanceCents < amount)
+    {
+        throw BadRequest(403, "balance too low");
+    }
+    if (account.activeDays < daysNeeded)
+    {
+        throw BadRequest(403, "not enough active days");
+    }
+    if (account.wxOpenId.empty())
+    {
+        throw BadRequest(403, "no wechat account bound");
+    }
+    if (previous.empty() && amount != 10000)
+    {
+        throw BadRequest(403, "the first withdrawal must be exactly 100");
+    }
+    if (!previous.empty() && amount < 20000)
+    {
+        throw BadRequest(403, "withdrawals after the first must be at least 200");
+    }
+    for (const Withdrawal &w : previous)
+    {
+        if (w.day == today)
+        {
+            throw BadRequest(403, "one withdrawal per day");
+        }
+    }
+    store.Withdraw(account.userId, amount, today, m_service.Now());
+    return WithdrawalList(account);
+}
+
+Json GameApi::UserTags(const Request &request)
+{
+    const auto list = request.Query("userid_list");
+    const auto ids = list ? field::Parse(*list) : std::nullopt;
+    if (!ids || !ids->is_array() || ids->size() != 1 || !(*ids)[0].is_string())
+    {
+        throw BadRequest(400, "userid_list must be a JSON array of one string");
+    }
+    const std::string uid = (*ids)[0].get<std::string>();
+    if (!field::IsIdentifier(uid))
+    {
+        throw BadRequest(400, "the user id must be letters, digits or _-.:");
+    }
+    Json valid = Json::array();
+    Json invalid = Json::array();
+    const auto tags = m_service.GetStore().Tags(uid);
+    const auto parsed = tags ? field::Parse(*tags) : std::nullopt;
+    if (parsed && parsed->is_array())
+    {
+        Json codes = Json::array();
+        for (const auto &code : *parsed)
+        {
+            codes.push_back(Json{{"code", code}});
+        }
+        valid.push_back(Json{{"userId", uid}, {"tags", std::move(codes)}});
+    }
+    else
+    {
+        invalid.push_back(Json{{"userId", uid}, {"error_code", 1001}, {"error_msg", "no tags for this user"}});
+    }
+    return Json{{"invalid_user_tags", std::move(invalid)}, {"valid_user_tags", std::move(valid)}};
+}
+
+} // namespace devserver

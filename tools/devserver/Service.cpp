@@ -1,0 +1,103 @@
+#include "Service.h"
+
+#include "AdminApi.h"
+#include "GameApi.h"
+#include "OutsideApi.h"
+
+#include <openssl/rand.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace devserver
+{
+
+Service::Service(Options options, Store &store) : m_options(std::move(options)), m_store(store)
+{
+}
+
+Reply Service::Handle(const Request &request)
+{
+    std::lock_guard lock(m_mutex);
+    try
+    {
+        if (request.path.starts_with("/admin/"))
+        {
+            return AdminApi(*this).Handle(request);
+        }
+        if (auto reply = OutsideApi(*this).Handle(request))
+        {
+            return *reply;
+        }
+        return GameApi(*this).Handle(request);
+    }
+    catch (const std::exception &e)
+    {
+        Log("500 " + request.method + " " + request.path + ": " + e.what());
+        Reply reply;
+        reply.body = platform::JsonMapper::Dump(Json{{"msg", "server error"}, {"code", 500}, {"data", nullptr}});
+        return reply;
+    }
+}
+
+std::int64_t Service::Now()
+{
+    return m_options.wallClock() + m_store.ClockOffset();
+}
+
+std::int64_t Service::DayOf(std::int64_t seconds)
+{
+    const std::int64_t beijing = seconds + 8 * 3600;
+    return beijing >= 0 ? beijing / 86400 : (beijing - 86399) / 86400;
+}
+
+std::int64_t Service::Day()
+{
+    return DayOf(Now());
+}
+
+void Service::Log(const std::string &line)
+{
+    if (m_options.log)
+    {
+        m_options.log(line);
+    }
+}
+
+std::optional<Json> Service::ReadFile(const std::string &name)
+{
+    std::ifstream in(m_options.filesDir / name, std::ios::binary);
+    if (!in)
+    {
+        Log("cannot read " + (m_options.filesDir / name).string());
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    auto json = field::Parse(text.str());
+    if (!json || !json->is_object())
+    {
+        Log((m_options.filesDir / name).string() + " is not a JSON object");
+        return std::nullopt;
+    }
+    return json;
+}
+
+std::string Service::RandomHex()
+{
+    unsigned char bytes[16];
+    if (RAND_bytes(bytes, sizeof bytes) != 1)
+    {
+        throw std::runtime_error("no random bytes");
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char b : bytes)
+    {
+        out.push_back(kHex[b >> 4]);
+        out.push_back(kHex[b & 0x0f]);
+    }
+    return out;
+}
+
+} // namespace devserver

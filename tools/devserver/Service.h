@@ -1,0 +1,69 @@
+#pragma once
+
+#include "ServerSettings.h"
+#include "Store.h"
+#include "Wire.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace devserver
+{
+
+/// The reference server without its sockets: takes one request, answers it. Safe to call from
+/// several threads (one request at a time). Nothing a request carries can make it throw.
+class Service
+{
+  public:
+    struct Options
+    {
+        ServerSettings settings;
+        /// Where config.json and update.json are read from, on every request.
+        std::filesystem::path filesDir;
+        /// Seconds since 1970 UTC, before the settable offset.
+        std::function<std::int64_t()> wallClock;
+        std::function<void(const std::string &)> log;
+    };
+
+    Service(Options options, Store &store);
+
+    Reply Handle(const Request &request);
+
+    // For the handlers.
+    Store &GetStore()
+    {
+        return m_store;
+    }
+    const ServerSettings &Settings() const
+    {
+        return m_options.settings;
+    }
+    /// Server time: the wall clock plus the offset set through the admin path.
+    std::int64_t Now();
+    /// The server day: days since 1970 in Beijing time (UTC+8).
+    std::int64_t Day();
+    static std::int64_t DayOf(std::int64_t seconds);
+    void Log(const std::string &line);
+    /// One of the editable JSON files; nothing (and a log line) when it is missing or broken.
+    std::optional<Json> ReadFile(const std::string &name);
+    /// The account that signed in last from each peer address: GETs carry no cookie.
+    std::map<std::string, std::int64_t, std::less<>> &LastSignInByPeer()
+    {
+        return m_lastSignIn;
+    }
+    /// 32 random lowercase hexadecimal digits.
+    static std::string RandomHex();
+
+  private:
+    Options m_options;
+    Store &m_store;
+    std::mutex m_mutex;
+    std::map<std::string, std::int64_t, std::less<>> m_lastSignIn;
+};
+
+} // namespace devserver

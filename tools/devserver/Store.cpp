@@ -1,0 +1,465 @@
+#include "Store.h"
+
+#include <sqlite3.h>
+
+#include <utility>
+
+namespace devserver
+{
+
+namespace
+{
+
+/// One prepared statement; parameters are bound by position, starting at 1.
+class Statement
+{
+  public:
+    Statement(sqlite3 *db, const std::string &sql) : m_db(db)
+    {
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &m_stmt, nullptr) != SQLITE_OK)
+        {
+            throw Store::Error(std::string("prepare: ") + sqlite3_errmsg(db));
+        }
+    }
+    ~Statement()
+    {
+        sqlite3_finalize(m_stmt);
+    }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    Statement &Bind(std::int64_t value)
+    {
+        Check(sqlite3_bind_int64(m_stmt, ++m_bound, value));
+        return *this;
+    }
+    Statement &Bind(double value)
+    {
+        Check(sqlite3_bind_double(m_stmt, ++m_bound, value));
+        return *this;
+    }
+    Statement &Bind(const std::string &value)
+    {
+        Check(sqlite3_bind_text(m_stmt, ++m_bound, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT));
+        return *this;
+    }
+    /// True while there is a row; false when done.
+    bool Step()
+    {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+        {
+            m_column = 0;
+            return true;
+        }
+        if (rc != SQLITE_DONE)
+        {
+            throw Store::Error(std::string("step: ") + sqlite3_errmsg(m_db));
+        }
+        return false;
+    }
+    void Run()
+    {
+        while (Step())
+        {
+        }
+    }
+    std::int64_t Int()
+    {
+        return sqlite3_column_int64(m_stmt, m_column++);
+    }
+    std::int32_t Int32()
+    {
+        return static_cast<std::int32_t>(Int());
+    }
+    double Real()
+    {
+        return sqlite3_column_double(m_stmt, m_column++);
+    }
+    std::string Text()
+    {
+        const auto *text = sqlite3_column_text(m_stmt, m_column);
+        const int size = sqlite3_column_bytes(m_stmt, m_column++);
+        return text == nullptr ? std::string() : std::string(reinterpret_cast<const char *>(text), size);
+    }
+
+  private:
+    void Check(int rc)
+    {
+        if (rc != SQLITE_OK)
+        {
+            throw Store::Error(std::string("bind: ") + sqlite3_errmsg(m_db));
+        }
+    }
+
+    sqlite3 *m_db;
+    sqlite3_stmt *m_stmt = nullptr;
+    int m_bound = 0;
+    int m_column = 0;
+};
+
+/// BEGIN IMMEDIATE … COMMIT, rolled back when left by an exception.
+class Transaction
+{
+  public:
+    explicit Transaction(sqlite3 *db) : m_db(db)
+    {
+        Statement(db, "BEGIN IMMEDIATE").Run();
+    }
+    ~Transaction()
+    {
+        if (!m_done)
+        {
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    }
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    void Commit()
+    {
+        Statement(m_db, "COMMIT").Run();
+        m_done = true;
+    }
+
+  private:
+    sqlite3 *m_db;
+    bool m_done = false;
+};
+
+constexpr const char *kAccountColumns =
+    "user_id, device_id, session, balance_cents, coin, rv_count, active_days, last_active_day, lucky, wx_openid, "
+    "create_time, login_time, lottery_num, all_debris_num, redmerga_num, redmergalottery_num, show_video_num, "
+    "next_red_num, is_one, ali_show";
+
+Account ReadAccount(Statement &row)
+{
+    Account a;
+    a.userId = row.Int();
+    a.deviceId = row.Text();
+    a.session = row.Text();
+    a.balanceCents = row.Int();
+    a.coin = row.Int32();
+    a.rvCount = row.Int32();
+    a.activeDays = row.Int32();
+    a.lastActiveDay = row.Int();
+    a.lucky = row.Int() != 0;
+    a.wxOpenId = row.Text();
+    a.createTime = row.Int();
+    a.loginTime = row.Int();
+    a.lottery.lotteryNum = row.Int();
+    a.lottery.allDebrisNum = row.Real();
+    a.lottery.redmergaNum = row.Int();
+    a.lottery.redmergalotteryNum = row.Int();
+    a.lottery.showVideoNum = row.Int();
+    a.lottery.nextRedNum = row.Int32();
+    a.lottery.isOne = row.Int32();
+    a.lottery.aliShow = row.Int32();
+    return a;
+}
+
+} // namespace
+
+Store::Store(const std::filesystem::path &path)
+{
+    if (sqlite3_open(path.c_str(), &m_db) != SQLITE_OK)
+    {
+        std::string message = m_db != nullptr ? sqlite3_errmsg(m_db) : "out of memory";
+        sqlite3_close(m_db);
+        throw Error("open " + path.string() + ": " + message);
+    }
+    sqlite3_busy_timeout(m_db, 2000);
+    Exec("PRAGMA journal_mode=WAL");
+    Exec("PRAGMA foreign_keys=ON");
+    Exec(R"(CREATE TABLE IF NOT EXISTS accounts(
+        user_id INTEGER PRIMARY KEY AUTOINCREMENT,
+        device_id TEXT NOT NULL UNIQUE,
+        session TEXT NOT NULL UNIQUE,
+        balance_cents INTEGER NOT NULL DEFAULT 0,
+        coin INTEGER NOT NULL DEFAULT 0,
+        rv_count INTEGER NOT NULL DEFAULT 0,
+        active_days INTEGER NOT NULL DEFAULT 0,
+        last_active_day INTEGER NOT NULL DEFAULT -1,
+        lucky INTEGER NOT NULL DEFAULT 0,
+        wx_openid TEXT NOT NULL DEFAULT '',
+        create_time INTEGER NOT NULL,
+        login_time INTEGER NOT NULL,
+        lottery_num INTEGER NOT NULL DEFAULT 0,
+        all_debris_num REAL NOT NULL DEFAULT 0,
+        redmerga_num INTEGER NOT NULL DEFAULT 0,
+        redmergalottery_num INTEGER NOT NULL DEFAULT 0,
+        show_video_num INTEGER NOT NULL DEFAULT 0,
+        next_red_num INTEGER NOT NULL DEFAULT 0,
+        is_one INTEGER NOT NULL DEFAULT 0,
+        ali_show INTEGER NOT NULL DEFAULT 0))");
+    Exec(R"(CREATE TABLE IF NOT EXISTS ledger(
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        user_id INTEGER NOT NULL REFERENCES accounts(user_id),
+        delta_cents INTEGER NOT NULL,
+        balance_cents INTEGER NOT NULL,
+        cause TEXT NOT NULL,
+        time INTEGER NOT NULL))");
+    Exec(R"(CREATE TABLE IF NOT EXISTS withdrawals(
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        user_id INTEGER NOT NULL REFERENCES accounts(user_id),
+        amount_cents INTEGER NOT NULL,
+        day INTEGER NOT NULL,
+        time INTEGER NOT NULL,
+        status INTEGER NOT NULL))");
+    Exec("CREATE TABLE IF NOT EXISTS wx_tokens(token TEXT PRIMARY KEY, openid TEXT NOT NULL, time INTEGER NOT NULL)");
+    Exec(R"(CREATE TABLE IF NOT EXISTS reports(
+        id INTEGER PRIMARY KEY AUTOINCREMENT, kind TEXT NOT NULL, accepted INTEGER NOT NULL,
+        detail TEXT NOT NULL, time INTEGER NOT NULL))");
+    Exec("CREATE TABLE IF NOT EXISTS user_tags(gt_uid TEXT PRIMARY KEY, tags TEXT NOT NULL)");
+    Exec("CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value INTEGER NOT NULL)");
+}
+
+Store::~Store()
+{
+    sqlite3_close(m_db);
+}
+
+void Store::Exec(const char *sql)
+{
+    Statement(m_db, sql).Run();
+}
+
+std::optional<Account> Store::FindWhere(const char *column, const std::variant<std::int64_t, std::string> &key)
+{
+    Statement query(m_db, std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE " + column + " = ?");
+    std::visit([&query](const auto &value) { query.Bind(value); }, key);
+    if (!query.Step())
+    {
+        return std::nullopt;
+    }
+    return ReadAccount(query);
+}
+
+std::optional<Account> Store::FindByDevice(const std::string &deviceId)
+{
+    return FindWhere("device_id", deviceId);
+}
+
+std::optional<Account> Store::FindBySession(const std::string &session)
+{
+    return FindWhere("session", session);
+}
+
+std::optional<Account> Store::FindById(std::int64_t userId)
+{
+    return FindWhere("user_id", userId);
+}
+
+std::vector<Account> Store::Accounts()
+{
+    Statement query(m_db, std::string("SELECT ") + kAccountColumns + " FROM accounts ORDER BY user_id");
+    std::vector<Account> out;
+    while (query.Step())
+    {
+        out.push_back(ReadAccount(query));
+    }
+    return out;
+}
+
+Account Store::Create(const std::string &deviceId, const std::string &session, std::int64_t now)
+{
+    Statement(m_db, "INSERT INTO accounts(device_id, session, create_time, login_time) VALUES(?, ?, ?, ?)")
+        .Bind(deviceId)
+        .Bind(session)
+        .Bind(now)
+        .Bind(now)
+        .Run();
+    return *FindById(sqlite3_last_insert_rowid(m_db));
+}
+
+void Store::Save(const Account &a)
+{
+    Statement(m_db, "UPDATE accounts SET session = ?, coin = ?, rv_count = ?, active_days = ?, last_active_day = ?, "
+                    "lucky = ?, wx_openid = ?, login_time = ?, lottery_num = ?, all_debris_num = ?, "
+                    "redmerga_num = ?, redmergalottery_num = ?, show_video_num = ?, next_red_num = ?, is_one = ?, "
+                    "ali_show = ? WHERE user_id = ?")
+        .Bind(a.session)
+        .Bind(std::int64_t{a.coin})
+        .Bind(std::int64_t{a.rvCount})
+        .Bind(std::int64_t{a.activeDays})
+        .Bind(a.lastActiveDay)
+        .Bind(std::int64_t{a.lucky ? 1 : 0})
+        .Bind(a.wxOpenId)
+        .Bind(a.loginTime)
+        .Bind(a.lottery.lotteryNum)
+        .Bind(a.lottery.allDebrisNum)
+        .Bind(a.lottery.redmergaNum)
+        .Bind(a.lottery.redmergalotteryNum)
+        .Bind(a.lottery.showVideoNum)
+        .Bind(std::int64_t{a.lottery.nextRedNum})
+        .Bind(std::int64_t{a.lottery.isOne})
+        .Bind(std::int64_t{a.lottery.aliShow})
+        .Bind(a.userId)
+        .Run();
+}
+
+void Store::ChangeBalanceInTransaction(std::int64_t userId, std::int64_t balanceCents, const std::string &cause,
+                                       std::int64_t now)
+{
+    Statement current(m_db, "SELECT balance_cents FROM accounts WHERE user_id = ?");
+    current.Bind(userId);
+    if (!current.Step())
+    {
+        throw Error("no account " + std::to_string(userId));
+    }
+    const std::int64_t old = current.Int();
+    if (old == balanceCents)
+    {
+        return;
+    }
+    Statement(m_db, "UPDATE accounts SET balance_cents = ? WHERE user_id = ?").Bind(balanceCents).Bind(userId).Run();
+    Statement(m_db, "INSERT INTO ledger(user_id, delta_cents, balance_cents, cause, time) VALUES(?, ?, ?, ?, ?)")
+        .Bind(userId)
+        .Bind(balanceCents - old)
+        .Bind(balanceCents)
+        .Bind(cause)
+        .Bind(now)
+        .Run();
+}
+
+void Store::ChangeBalance(std::int64_t userId, std::int64_t balanceCents, const std::string &cause, std::int64_t now)
+{
+    Transaction transaction(m_db);
+    ChangeBalanceInTransaction(userId, balanceCents, cause, now);
+    transaction.Commit();
+}
+
+std::vector<LedgerEntry> Store::Ledger(std::int64_t userId)
+{
+    Statement query(m_db, "SELECT id, user_id, delta_cents, balance_cents, cause, time FROM ledger WHERE user_id = ? "
+                          "ORDER BY id");
+    query.Bind(userId);
+    std::vector<LedgerEntry> out;
+    while (query.Step())
+    {
+        LedgerEntry e;
+        e.id = query.Int();
+        e.userId = query.Int();
+        e.deltaCents = query.Int();
+        e.balanceCents = query.Int();
+        e.cause = query.Text();
+        e.time = query.Int();
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+void Store::Withdraw(std::int64_t userId, std::int64_t amountCents, std::int64_t day, std::int64_t now)
+{
+    Transaction transaction(m_db);
+    Statement current(m_db, "SELECT balance_cents FROM accounts WHERE user_id = ?");
+    current.Bind(userId);
+    if (!current.Step())
+    {
+        throw Error("no account " + std::to_string(userId));
+    }
+    const std::int64_t balance = current.Int();
+    Statement(m_db, "INSERT INTO withdrawals(user_id, amount_cents, day, time, status) VALUES(?, ?, ?, ?, 1)")
+        .Bind(userId)
+        .Bind(amountCents)
+        .Bind(day)
+        .Bind(now)
+        .Run();
+    ChangeBalanceInTransaction(userId, balance - amountCents, "withdraw", now);
+    transaction.Commit();
+}
+
+std::vector<Withdrawal> Store::Withdrawals(std::int64_t userId)
+{
+    Statement query(
+        m_db, "SELECT id, user_id, amount_cents, day, time, status FROM withdrawals WHERE user_id = ? ORDER BY id");
+    query.Bind(userId);
+    std::vector<Withdrawal> out;
+    while (query.Step())
+    {
+        Withdrawal w;
+        w.id = query.Int();
+        w.userId = query.Int();
+        w.amountCents = query.Int();
+        w.day = query.Int();
+        w.time = query.Int();
+        w.status = query.Int32();
+        out.push_back(w);
+    }
+    return out;
+}
+
+void Store::AddWxToken(const std::string &token, const std::string &openId, std::int64_t now)
+{
+    Statement(m_db, "INSERT OR REPLACE INTO wx_tokens(token, openid, time) VALUES(?, ?, ?)")
+        .Bind(token)
+        .Bind(openId)
+        .Bind(now)
+        .Run();
+}
+
+std::optional<std::string> Store::WxOpenIdForToken(const std::string &token)
+{
+    Statement query(m_db, "SELECT openid FROM wx_tokens WHERE token = ?");
+    query.Bind(token);
+    if (!query.Step())
+    {
+        return std::nullopt;
+    }
+    return query.Text();
+}
+
+void Store::AddReport(const std::string &kind, bool accepted, const std::string &detail, std::int64_t now)
+{
+    Statement(m_db, "INSERT INTO reports(kind, accepted, detail, time) VALUES(?, ?, ?, ?)")
+        .Bind(kind)
+        .Bind(std::int64_t{accepted ? 1 : 0})
+        .Bind(detail)
+        .Bind(now)
+        .Run();
+}
+
+std::vector<Report> Store::Reports()
+{
+    Statement query(m_db, "SELECT id, kind, accepted, detail, time FROM reports ORDER BY id");
+    std::vector<Report> out;
+    while (query.Step())
+    {
+        Report r;
+        r.id = query.Int();
+        r.kind = query.Text();
+        r.accepted = query.Int() != 0;
+        r.detail = query.Text();
+        r.time = query.Int();
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+std::optional<std::string> Store::Tags(const std::string &gtUid)
+{
+    Statement query(m_db, "SELECT tags FROM user_tags WHERE gt_uid = ?");
+    query.Bind(gtUid);
+    if (!query.Step())
+    {
+        return std::nullopt;
+    }
+    return query.Text();
+}
+
+void Store::SetTags(const std::string &gtUid, const std::string &tagsJson)
+{
+    Statement(m_db, "INSERT OR REPLACE INTO user_tags(gt_uid, tags) VALUES(?, ?)").Bind(gtUid).Bind(tagsJson).Run();
+}
+
+std::int64_t Store::ClockOffset()
+{
+    Statement query(m_db, "SELECT value FROM meta WHERE key = 'clock_offset'");
+    return query.Step() ? query.Int() : 0;
+}
+
+void Store::SetClockOffset(std::int64_t seconds)
+{
+    Statement(m_db, "INSERT OR REPLACE INTO meta(key, value) VALUES('clock_offset', ?)").Bind(seconds).Run();
+}
+
+} // namespace devserver

@@ -1,0 +1,256 @@
+// The reference game server: speaks the game's protocol on loopback for play and tests.
+// See README.md beside this file for the options and the admin path.
+#include "Service.h"
+#include "Store.h"
+#include "platform/Settings.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+namespace
+{
+
+struct Options
+{
+    std::filesystem::path settings;
+    std::vector<std::string> overrides;
+    std::string host = "127.0.0.1";
+    int port = -1;
+    std::filesystem::path db = "devserver.sqlite3";
+    std::filesystem::path files = MORVESSA_DEVSERVER_FILES;
+    std::filesystem::path portFile;
+    bool onlyLoopback = false;
+};
+
+constexpr const char *kUsage = R"(usage: morvessa_devserver --settings FILE [options]
+  --settings FILE   the game's settings file (AES key and IV, ids and keys the fake services check)
+  --set FIELD=VALUE override one setting, as the game does
+  --host ADDR       address to listen on (default 127.0.0.1)
+  --port N          port (default: the port of the server root in the settings; 0: any free port)
+  --db FILE         SQLite database (default devserver.sqlite3; created when missing)
+  --files DIR       where config.json and update.json are read from (default: the source folder)
+  --port-file FILE  write the port to FILE once listening
+  --only-loopback   serve the port of the settings' server root when that root is on loopback;
+                    otherwise exit at once (what ./run uses)
+)";
+
+bool ParseOptions(int argc, char **argv, Options &options, std::string &error)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        if (arg == "--help")
+        {
+            std::cout << kUsage;
+            std::exit(0);
+        }
+        if (arg == "--only-loopback")
+        {
+            options.onlyLoopback = true;
+            continue;
+        }
+        if (i + 1 >= argc)
+        {
+            error = arg + " needs a value";
+            return false;
+        }
+        const std::string value = argv[++i];
+        if (arg == "--settings")
+        {
+            options.settings = value;
+        }
+        else if (arg == "--set")
+        {
+            options.overrides.push_back(value);
+        }
+        else if (arg == "--host")
+        {
+            options.host = value;
+        }
+        else if (arg == "--port")
+        {
+            char *end = nullptr;
+            const long port = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || port < 0 || port > 65535)
+            {
+                error = "--port needs a number from 0 to 65535";
+                return false;
+            }
+            options.port = static_cast<int>(port);
+        }
+        else if (arg == "--db")
+        {
+            options.db = value;
+        }
+        else if (arg == "--files")
+        {
+            options.files = value;
+        }
+        else if (arg == "--port-file")
+        {
+            options.portFile = value;
+        }
+        else
+        {
+            error = "unknown option " + arg;
+            return false;
+        }
+    }
+    if (options.settings.empty())
+    {
+        error = "--settings FILE is required";
+        return false;
+    }
+    return true;
+}
+
+struct Root
+{
+    std::string host;
+    int port = 80;
+};
+
+/// The host and port of an "http://host[:port]" root.
+Root ParseRoot(const std::string &root)
+{
+    const auto scheme = root.find("://");
+    std::string rest = root.substr(scheme == std::string::npos ? 0 : scheme + 3);
+    rest = rest.substr(0, rest.find('/'));
+    Root out;
+    const auto colon = rest.rfind(':');
+    if (colon != std::string::npos && rest.find(']', colon) == std::string::npos)
+    {
+        out.port = std::atoi(rest.c_str() + colon + 1);
+        rest = rest.substr(0, colon);
+    }
+    out.host = rest;
+    return out;
+}
+
+bool IsLoopbackHost(const std::string &host)
+{
+    return host == "localhost" || host.starts_with("127.") || host == "[::1]";
+}
+
+devserver::Request ToRequest(const httplib::Request &req)
+{
+    devserver::Request request;
+    request.method = req.method;
+    request.path = req.path;
+    for (const auto &[key, value] : req.params)
+    {
+        request.query.emplace(key, value);
+    }
+    for (const auto &[key, value] : req.headers)
+    {
+        request.headers.emplace_back(key, value);
+    }
+    request.body = req.body;
+    request.peer = req.remote_addr;
+    return request;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    Options options;
+    std::string error;
+    std::optional<devserver::ServerSettings> loaded;
+    if (!ParseOptions(argc, argv, options, error) ||
+        !(loaded = devserver::ServerSettings::Load(options.settings, options.overrides, error)))
+    {
+        std::cerr << "devserver: " << error << "\n" << kUsage;
+        return 2;
+    }
+    const devserver::ServerSettings &settings = *loaded;
+    const Root root = ParseRoot(settings.root);
+    if (options.onlyLoopback && !IsLoopbackHost(root.host))
+    {
+        std::cerr << "devserver: the server root " << (settings.root.empty() ? "(none)" : root.host)
+                  << " is not on loopback; not starting\n";
+        return 0;
+    }
+    const int port = options.onlyLoopback ? root.port : options.port >= 0 ? options.port : root.port;
+
+    // SIGINT and SIGTERM are taken by one thread so the server stops cleanly (database closed).
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    try
+    {
+        devserver::Store store(options.db);
+        devserver::Service service({settings, options.files,
+                                    []
+                                    {
+                                        return std::chrono::duration_cast<std::chrono::seconds>(
+                                                   std::chrono::system_clock::now().time_since_epoch())
+                                            .count();
+                                    },
+                                    [](const std::string &line) { std::cerr << "devserver: " << line << std::endl; }},
+                                   store);
+
+        httplib::Server server;
+        server.set_payload_max_length(1 << 20);
+        server.set_read_timeout(5, 0);
+        server.set_write_timeout(5, 0);
+        const auto handle = [&service](const httplib::Request &req, httplib::Response &res)
+        {
+            const devserver::Reply reply = service.Handle(ToRequest(req));
+            res.status = reply.status;
+            for (const auto &[key, value] : reply.headers)
+            {
+                res.set_header(key, value);
+            }
+            res.set_content(reply.body, reply.contentType);
+        };
+        server.Get(".*", handle);
+        server.Post(".*", handle);
+        server.Put(".*", handle);
+
+        const int bound = port == 0                                 ? server.bind_to_any_port(options.host)
+                          : server.bind_to_port(options.host, port) ? port
+                                                                    : -1;
+        if (bound <= 0)
+        {
+            std::cerr << "devserver: cannot listen on " << options.host << ":" << port << "\n";
+            return 1;
+        }
+        if (!options.portFile.empty())
+        {
+            // Written whole under another name, then renamed, so a reader never sees half a number.
+            const auto temp = options.portFile.string() + ".tmp";
+            std::ofstream(temp) << bound << "\n";
+            std::filesystem::rename(temp, options.portFile);
+        }
+        std::cerr << "devserver: listening on http://" << options.host << ":" << bound << " (database "
+                  << options.db.string() << ")" << std::endl;
+        std::thread stopper(
+            [&server, &stopSignals]
+            {
+                int signal = 0;
+                sigwait(&stopSignals, &signal);
+                server.stop();
+            });
+        server.listen_after_bind();
+        // Stopped some other way than a signal: wake the waiting thread.
+        pthread_kill(stopper.native_handle(), SIGTERM);
+        stopper.join();
+    }
+    catch (const std::exception &e)
+    {
+        std::cerr << "devserver: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
