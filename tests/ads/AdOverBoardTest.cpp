@@ -8,6 +8,7 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/ui/Screen.h"
 #include "platform/DesktopAdNetwork.h"
+#include "support/OffscreenShot.h"
 #include "support/PointerDriver.h"
 #include "support/StoreTest.h"
 #include "ui/SceneBase.h"
@@ -111,6 +112,61 @@ TEST_F(AdOverBoardTest, AVideoFreezesAndSavesTheBoardTakesTheTouchesAndTheSphere
     EXPECT_GT(moved * fallSpeed, 0.0f) << "the sphere flies on after the close, the way it fell";
     EXPECT_NEAR(body.GetVelocity().y, fallSpeed, std::abs(fallSpeed)) << "it keeps its speed";
     EXPECT_EQ(SpheresOnBoard(), spheres);
+}
+
+TEST_F(AdOverBoardTest, PicturesOfEachFormatOverTheMainScene)
+{
+    engine::OffscreenTarget *target = testing_support::OffscreenShot::Attach(Eng());
+    ASSERT_NE(target, nullptr);
+    EnterMainScene();
+    auto *network = dynamic_cast<platform::DesktopAdNetwork *>(platform::AdNetwork::Current().get());
+    ASSERT_NE(network, nullptr);
+    network->Initialize("a0123456789abc", "0123456789abcdef0123456789abcdef", {});
+    for (const char *placement : {"b00000000000d1", "b00000000000d2", "b00000000000d3", "b00000000000d4"})
+    {
+        network->LoadInterstitial(placement, {});
+    }
+    network->LoadRewardedVideo(kVideo, {});
+    network->LoadBanner("b00000000000d5", 1080, 150);
+    network->LoadNative("b00000000000d6", {});
+    Advance(1.2);
+    const auto pixel = [&](int x, int y) { return testing_support::OffscreenShot::Pixel(*target, x, y); };
+
+    network->ShowInterstitial("b00000000000d1");
+    Advance(1.0);
+    testing_support::OffscreenShot::Save(*target, "ad-interstitial.png");
+    EXPECT_EQ(pixel(15, 1000), 0x121218u) << "the ad's backdrop covers the game";
+    Advance(1.2);
+    network->Screen().PressClose();
+    Step(2);
+
+    network->ShowRewardedVideo(kVideo);
+    Advance(1.5);
+    testing_support::OffscreenShot::Save(*target, "ad-video.png");
+    Advance(3.0);
+    testing_support::OffscreenShot::Save(*target, "ad-video-done.png");
+    network->Screen().PressClose();
+    Step(2);
+
+    const std::uint32_t boardBottom = pixel(300, 1900);
+    network->ShowBanner("b00000000000d5", platform::BannerPosition::Bottom);
+    Step(2);
+    EXPECT_NE(pixel(300, 1900), boardBottom) << "no strip at the bottom";
+
+    // The card as the game lays it out on a 1080 × 1920 screen, centred (height 0).
+    platform::NativeAdLayout layout;
+    layout.card = {92, 682, 896, 556, "#ffffff", "#000000", 17};
+    layout.adLogo = {0, 0, 90, 60, "#ffffff", "#000000", 17};
+    layout.appIcon = {0, 100, 180, 150, "#ffffff", "#000000", 17};
+    layout.mainImage = {180, 20, 700, 290, "#ffffff", "#000000", 17};
+    layout.title = {0, 300, 180, 150, "#ffffff", "#000000", 12};
+    layout.description = {180, 300, 700, 140, "#ffffff", "#777777", 10};
+    layout.callToAction = {0, 450, 900, 150, "#ff21bcab", "#ffffff", 17};
+    network->RenderNative("b00000000000d6", network->CreateNativeView(layout));
+    Step(2);
+    testing_support::OffscreenShot::Save(*target, "ad-banner-native.png");
+    EXPECT_EQ(pixel(120, 1200), 0x21bcabu) << "the call to action, alpha first as the layout writes it";
+    EXPECT_EQ(pixel(985, 1100), 0xffffffu) << "the card's right edge";
 }
 
 } // namespace
