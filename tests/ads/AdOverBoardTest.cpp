@@ -30,7 +30,8 @@ class AdOverBoardTest : public testing_support::StoreTest
     {
         return R"({"analytics": {"app_id": "0123456789abcdef0123456789abcdef"},
                    "host": {"channel": "qlm", "Code": "19"},
-                   "adnet": {"load_delay": "0.5", "fill_rate": "1", "video_seconds": "4"}})";
+                   "adnet": {"load_delay": "0.5", "fill_rate": "1", "video_seconds": "4",
+                             "interstitial_seconds": "2"}})";
     }
     void TearDown() override
     {
@@ -116,9 +117,10 @@ TEST_F(AdOverBoardTest, AVideoFreezesAndSavesTheBoardTakesTheTouchesAndTheSphere
 
 TEST_F(AdOverBoardTest, PicturesOfEachFormatOverTheMainScene)
 {
+    EnterMainScene();
     engine::OffscreenTarget *target = testing_support::OffscreenShot::Attach(Eng());
     ASSERT_NE(target, nullptr);
-    EnterMainScene();
+    constexpr double kCoarse = 0.25; // every frame is drawn: few and long ones
     auto *network = dynamic_cast<platform::DesktopAdNetwork *>(platform::AdNetwork::Current().get());
     ASSERT_NE(network, nullptr);
     network->Initialize("a0123456789abc", "0123456789abcdef0123456789abcdef", {});
@@ -129,21 +131,21 @@ TEST_F(AdOverBoardTest, PicturesOfEachFormatOverTheMainScene)
     network->LoadRewardedVideo(kVideo, {});
     network->LoadBanner("b00000000000d5", 1080, 150);
     network->LoadNative("b00000000000d6", {});
-    Advance(1.2);
+    Advance(1.2, kCoarse);
     const auto pixel = [&](int x, int y) { return testing_support::OffscreenShot::Pixel(*target, x, y); };
 
     network->ShowInterstitial("b00000000000d1");
-    Advance(1.0);
+    Advance(1.0, kCoarse);
     testing_support::OffscreenShot::Save(*target, "ad-interstitial.png");
     EXPECT_EQ(pixel(15, 1000), 0x121218u) << "the ad's backdrop covers the game";
-    Advance(1.2);
+    Advance(1.2, kCoarse);
     network->Screen().PressClose();
     Step(2);
 
     network->ShowRewardedVideo(kVideo);
-    Advance(1.5);
+    Advance(1.5, kCoarse);
     testing_support::OffscreenShot::Save(*target, "ad-video.png");
-    Advance(3.0);
+    Advance(3.0, kCoarse);
     testing_support::OffscreenShot::Save(*target, "ad-video-done.png");
     network->Screen().PressClose();
     Step(2);
