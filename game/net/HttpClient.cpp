@@ -641,7 +641,7 @@ void HttpClient::requestCash(float cash, std::function<void(bool)> callBack)
 
 void HttpClient::getGT(const std::string &guid)
 {
-    if (!HttpConstant::IsAddressSafe(guid))
+    if (!AndroidSend::IsAddressSafe(guid))
     {
         engine::Log::Warning("http>>>gt_uid is not made of letters, digits, _ and -; no user tags asked for");
         return;

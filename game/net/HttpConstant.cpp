@@ -2,8 +2,6 @@
 
 #include "platform/Settings.h"
 
-#include <algorithm>
-
 namespace
 {
 std::string Setting(const char *path)
@@ -35,13 +33,4 @@ std::string HttpConstant::APPLICATION_ID()
 std::string HttpConstant::OPPO_URL()
 {
     return Setting("server.oppo_url");
-}
-
-bool HttpConstant::IsAddressSafe(std::string_view value)
-{
-    return !value.empty() && std::all_of(value.begin(), value.end(),
-                                         [](char c) {
-                                             return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                                                    (c >= '0' && c <= '9') || c == '_' || c == '-';
-                                         });
 }

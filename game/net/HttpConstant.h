@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 /// The game server's constants. The roots, the product key and the application ids are settings.
 class HttpConstant
@@ -19,8 +18,4 @@ class HttpConstant
     static std::string APPLICATION_ID();
     /// The OPPO activation-upload address ("server.oppo_url").
     static std::string OPPO_URL();
-
-    /// Whether a value from the host may go into an address: letters, digits, "_" and "-" only, at
-    /// least one of them. Anything else could change what the address asks for.
-    static bool IsAddressSafe(std::string_view value);
 };

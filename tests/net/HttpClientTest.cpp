@@ -14,6 +14,7 @@
 #include "net/HttpDataManager.h"
 #include "net/HttpTime.h"
 #include "net/LuckyResponse.h"
+#include "net/OtherHttpClient.h"
 #include "net/SynResponse.h"
 #include "platform/DesktopAdNetwork.h"
 #include "platform/DesktopPlatform.h"
@@ -537,6 +538,18 @@ TEST_F(HttpClientTest, BindingTakesTheServerBalanceEvenAtZero)
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_NE(Plain(sent[1]).find(R"({"platform":1,"openid":")" + openId + R"(","device_id":")" + DeviceId()),
               std::string::npos);
+}
+
+TEST_F(HttpClientTest, TheHostsWeChatCodeBindsTheAccount)
+{
+    client->login();
+    Settle();
+    Use(tap->BaseUrl(), {"wechat.oauth_url=" + tap->BaseUrl() + "/wx"});
+    engine::Node::Create("OtherHttpClient").AddComponent<OtherHttpClient>().getToken("code-7");
+    Settle();
+    EXPECT_EQ(Account()["is_bind_wechat"], true);
+    EXPECT_EQ(HttpDataManager::getUser().is_bind_wechat, 1);
+    EXPECT_EQ(Sent("POST", "/lw/auth2").size(), 2u);
 }
 
 } // namespace
