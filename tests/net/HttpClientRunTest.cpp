@@ -95,16 +95,23 @@ pid_t Spawn(const std::vector<std::string> &args, const std::vector<std::string>
 
 class HttpClientRunTest : public testing_support::EngineTest
 {
+  protected:
+    void TearDown() override
+    {
+        // The game's connections close before the server stops.
+        EngineTest::TearDown();
+        server.reset();
+    }
+    std::optional<testing_support::DevServer> server{std::in_place};
 };
 
 TEST_F(HttpClientRunTest, AKillBeforeTheServerConfirmedACreditLosesNothing)
 {
-    testing_support::DevServer server;
     const std::filesystem::path childData = testing_support::MakeTempDir("morvessa-child-");
     const std::string device = engine::Device::GetDeviceUniqueIdentifier(childData);
     // The account already holds 12.50 on the server.
-    server.SignIn(device);
-    server.SetBalanceCents(server.Account(device)["user_id"], 1250);
+    server->SignIn(device);
+    server->SetBalanceCents(server->Account(device)["user_id"], 1250);
     {
         testing_support::BlackHole hole;
         const pid_t child =
@@ -127,7 +134,7 @@ TEST_F(HttpClientRunTest, AKillBeforeTheServerConfirmedACreditLosesNothing)
     // The next start, on the child's data, against the real server.
     m_options.dataDir = childData;
     RestartEngine();
-    platform::Settings::Install(SettingsFor(server.BaseUrl()));
+    platform::Settings::Install(SettingsFor(server->BaseUrl()));
     platform::DesktopPlatform::Install(Eng(), platform::Settings::Current(), {});
     EXPECT_EQ(DataManager::getCurrentMoney(), 5.0f);
     EXPECT_TRUE(HttpDataManager::isMoneyUnconfirmed());
@@ -138,7 +145,7 @@ TEST_F(HttpClientRunTest, AKillBeforeTheServerConfirmedACreditLosesNothing)
         Step();
     }
     EXPECT_EQ(DataManager::getCurrentMoney(), 5.0f);
-    EXPECT_EQ(server.Account(device)["balance_cents"], 500);
+    EXPECT_EQ(server->Account(device)["balance_cents"], 500);
     EXPECT_FALSE(HttpDataManager::isMoneyUnconfirmed());
     std::filesystem::remove_all(childData);
 }
