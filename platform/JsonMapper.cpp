@@ -1,5 +1,7 @@
 #include "platform/JsonMapper.h"
 
+#include <nlohmann/json.hpp>
+
 #include <charconv>
 #include <cmath>
 #include <limits>

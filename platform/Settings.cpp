@@ -27,6 +27,7 @@ enum class Form
     WxAppId,     // "wx" and 16 hexadecimal digits
     UmengKey,    // 24 hexadecimal digits
     AnalyticsId, // 32 lowercase hexadecimal digits
+    AdId,        // a lowercase letter and 13 lowercase hexadecimal digits
     Mail,        // name@domain
     Digits,      // decimal digits
     Flag,        // "0" or "1"
@@ -64,6 +65,12 @@ constexpr Field kFields[] = {
     {"sdk.version_code",       Form::Digits,      false, "19"},
     {"sdk.version_name",       Form::Text,        false, "1.0.19"},
     {"analytics.app_id",       Form::AnalyticsId, false, nullptr},
+    {"ads.app_id",             Form::AdId,        false, nullptr},
+    {"ads.app_key",            Form::AnalyticsId, true,  nullptr},
+    {"ads.interstitial_id",    Form::AdId,        false, nullptr},
+    {"ads.reward_id",          Form::AdId,        false, nullptr},
+    {"ads.banner_id",          Form::AdId,        false, nullptr},
+    {"ads.native_id",          Form::AdId,        false, nullptr},
     {"pages.ysxy_url_vivo",    Form::Url,         false, nullptr},
     {"pages.yhxy_url_vivo",    Form::Url,         false, nullptr},
     {"pages.ysxy_url",         Form::Url,         false, nullptr},
@@ -162,6 +169,10 @@ std::string CheckForm(Form form, std::string_view value)
         return value.size() == 24 && AllOf(value, &isxdigit) ? "" : "24 hexadecimal digits";
     case Form::AnalyticsId:
         return value.size() == 32 && IsLowerHex(value) ? "" : "32 lowercase hexadecimal digits";
+    case Form::AdId:
+        return value.size() == 14 && value[0] >= 'a' && value[0] <= 'z' && IsLowerHex(value.substr(1))
+                   ? ""
+                   : "a lowercase letter followed by 13 lowercase hexadecimal digits";
     case Form::Mail:
     {
         const auto at = value.find('@');

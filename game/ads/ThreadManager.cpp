@@ -1,48 +1,101 @@
 #include "ads/ThreadManager.h"
 
 #include "engine/ComponentRegistry.h"
+#include "engine/StaticReset.h"
+
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 ENGINE_REGISTER_COMPONENT(ThreadManager, "ThreadManager")
+
+namespace
+{
+
+// The queue lives outside the component so that other threads reach it without resolving a handle.
+struct MainQueue
+{
+    std::mutex mutex;
+    std::deque<ThreadManager::Action> queue;
+    std::optional<std::thread::id> mainThreadId;
+};
+
+MainQueue &Shared()
+{
+    static MainQueue state;
+    static const bool registered = engine::StaticReset::Register(
+        []
+        {
+            std::lock_guard lock(state.mutex);
+            state.queue.clear();
+            state.mainThreadId.reset();
+        });
+    (void)registered;
+    return state;
+}
+
+} // namespace
 
 void ThreadManager::Awake()
 {
     SingletonGetMono<ThreadManager>::Awake();
+    if (Instance() != this)
+    {
+        return; // a second ThreadManager neither registers nor drains
+    }
+    MainQueue &state = Shared();
+    std::lock_guard lock(state.mutex);
     // The engine creates components on its own thread, which is the main thread.
-    mainThreadId = std::this_thread::get_id();
+    state.mainThreadId = std::this_thread::get_id();
 }
 
 void ThreadManager::runOnMainThread(Action action)
+{
+    Post(std::move(action));
+}
+
+void ThreadManager::Post(Action action)
 {
     if (!action)
     {
         return;
     }
-    if (std::this_thread::get_id() == mainThreadId)
+    MainQueue &state = Shared();
     {
-        action();
-        return;
+        std::lock_guard lock(state.mutex);
+        if (state.mainThreadId != std::this_thread::get_id())
+        {
+            state.queue.push_back(std::move(action));
+            return;
+        }
     }
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    queue.push_back(std::move(action));
+    action();
 }
 
-std::size_t ThreadManager::Pending() const
+std::size_t ThreadManager::Pending()
 {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    return queue.size();
+    MainQueue &state = Shared();
+    std::lock_guard lock(state.mutex);
+    return state.queue.size();
 }
 
 void ThreadManager::Update()
 {
+    if (Instance() != this)
+    {
+        return;
+    }
     Action a;
     {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        if (queue.empty())
+        MainQueue &state = Shared();
+        std::lock_guard lock(state.mutex);
+        if (state.queue.empty())
         {
             return;
         }
-        a = std::move(queue.front());
-        queue.pop_front();
+        a = std::move(state.queue.front());
+        state.queue.pop_front();
     }
     // Run outside the lock: the action may post more work.
     a();

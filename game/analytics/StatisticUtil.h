@@ -1,8 +1,9 @@
 #pragma once
 
+#include "data/DataMilestone.h"
 #include "platform/AdCallbackInfo.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <string>
 
@@ -17,7 +18,9 @@ class StatisticUtil
     /// The analytics project id ("analytics.app_id"), passed with every user-property add.
     static std::string APP_ID();
 
-    static void sendEvent(const std::string &msg, const Properties &dic = Properties::object());
+    /// `msg` without properties of its own.
+    static void sendEvent(const std::string &msg);
+    static void sendEvent(const std::string &msg, const Properties &dic);
     /// `msg` with {"level": the player level}.
     static void sendEventWithLevel(const std::string &msg);
     /// Event "channel" with {"channel": msg}.
@@ -50,6 +53,11 @@ class StatisticUtil
     /// The network whose revenue is reported as a fixed 0.0114.
     static constexpr int kFixedRevenueFirm = 100050;
 
+    /// Reports what DataManager announces; connected when the program starts.
+    static void OnDataMilestone(const DataMilestone &milestone);
+
   private:
     static void userSet(const Properties &properties);
+
+    static const bool s_listening;
 };

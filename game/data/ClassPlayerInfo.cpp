@@ -1,5 +1,7 @@
 #include "data/ClassPlayerInfo.h"
 
+#include <nlohmann/json.hpp>
+
 using platform::JsonMapper;
 
 JsonMapper::Json ClassPlayerInfo::ToJson() const

@@ -1,5 +1,7 @@
 #include "data/RewardInfo.h"
 
+#include <nlohmann/json.hpp>
+
 namespace
 {
 

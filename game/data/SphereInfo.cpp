@@ -1,5 +1,7 @@
 #include "data/SphereInfo.h"
 
+#include <nlohmann/json.hpp>
+
 using platform::JsonMapper;
 
 JsonMapper::Json SphereInfo::ToJson() const

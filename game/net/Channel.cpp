@@ -1,5 +1,7 @@
 #include "net/Channel.h"
 
+#include <nlohmann/json.hpp>
+
 using platform::JsonMapper;
 
 JsonMapper::Json Channel::ToJson() const

@@ -1,5 +1,7 @@
 #include "net/ConfigInfo.h"
 
+#include <nlohmann/json.hpp>
+
 using platform::JsonMapper;
 
 JsonMapper::Json ConfigInfo::ToJson() const

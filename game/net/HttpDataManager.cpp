@@ -4,6 +4,8 @@
 #include "engine/Preferences.h"
 #include "platform/JsonMapper.h"
 
+#include <nlohmann/json.hpp>
+
 using platform::JsonMapper;
 
 namespace

@@ -1,5 +1,7 @@
 #include "net/LoginResponse.h"
 
+#include <nlohmann/json.hpp>
+
 using platform::JsonMapper;
 
 JsonMapper::Json LoginResponse::ToJson() const

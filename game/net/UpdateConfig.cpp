@@ -1,5 +1,7 @@
 #include "net/UpdateConfig.h"
 
+#include <nlohmann/json.hpp>
+
 using platform::JsonMapper;
 
 JsonMapper::Json UpdateConfig::ToJson() const

@@ -1,5 +1,7 @@
 #include "net/push_Channel.h"
 
+#include <nlohmann/json.hpp>
+
 using platform::JsonMapper;
 
 JsonMapper::Json push_Channel::ToJson() const

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "ads/AdManager.h"
 #include "core/ComponentEx.h"
 #include "engine/Node.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "ui/PanelBase.h"
 
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -51,6 +53,26 @@ inline void SetNodeActive(engine::Node *root, std::string_view name, bool active
     if (auto *node = ComponentEx::SeachTrs<engine::Node>(*root, name))
     {
         node->SetActive(active);
+    }
+}
+
+/// Shows the native ad card at the height of the dialog's ad backdrop: its world y, truncated. Nothing
+/// without a backdrop or an ad manager.
+inline void ShowNativeAd(engine::Image *backdrop, AdManager::Callback click = {})
+{
+    AdManager *ads = AdManager::Instance();
+    if (backdrop == nullptr || ads == nullptr)
+    {
+        return;
+    }
+    ads->showNativeAd(static_cast<int>(std::trunc(backdrop->GetNode().GetPosition().y)), std::move(click));
+}
+
+inline void RemoveNativeAd()
+{
+    if (AdManager *ads = AdManager::Instance())
+    {
+        ads->removeNativeAd();
     }
 }
 

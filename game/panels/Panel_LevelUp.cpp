@@ -1,5 +1,6 @@
 #include "panels/Panel_LevelUp.h"
 
+#include "ads/AdManager.h"
 #include "analytics/AfStatisticUtil.h"
 #include "analytics/AndroidSend.h"
 #include "analytics/StatisticUtil.h"
@@ -72,7 +73,7 @@ void Panel_LevelUp::FindObj()
 void Panel_LevelUp::OnShowing()
 {
     PanelBase::OnShowing();
-    // The native advertisement at adBcImage's height joins here once the ad manager exists.
+    dialog_parts::ShowNativeAd(m_adBcImage.Get());
 }
 
 void Panel_LevelUp::OnClick(engine::Node &target)
@@ -97,6 +98,7 @@ void Panel_LevelUp::OnClick(engine::Node &target)
     {
         return;
     }
+    dialog_parts::RemoveNativeAd();
     DataManager::getExp(1);
     Config::LevelUp.Raise();
     closePanel();
@@ -110,10 +112,9 @@ void Panel_LevelUp::closePanel()
     const int levelNum = DataManager::getLevelNum();
     LogUtil::D("level", every ? std::to_string(*every) : setting);
     LogUtil::D("level_num", levelNum);
-    if (InterstitialDue(setting, levelNum))
+    if (AdManager *ads = AdManager::Instance(); ads != nullptr && InterstitialDue(setting, levelNum))
     {
-        // The ad manager is not part of this build: the interstitial is due but none is shown.
-        LogUtil::D("level_inter", levelNum);
+        ads->showInterstitialAd([](const std::string &) {});
     }
 }
 

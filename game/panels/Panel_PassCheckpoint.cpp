@@ -1,5 +1,6 @@
 #include "panels/Panel_PassCheckpoint.h"
 
+#include "ads/AdManager.h"
 #include "analytics/StatisticUtil.h"
 #include "board/Config.h"
 #include "core/StringAddUnit.h"
@@ -86,7 +87,7 @@ void Panel_PassCheckpoint::FindObj(bool win)
 void Panel_PassCheckpoint::OnShowing()
 {
     PanelBase::OnShowing();
-    // The native advertisement at adBcImage's height joins here once the ad manager exists.
+    dialog_parts::ShowNativeAd(m_adBcImage.Get());
 }
 
 void Panel_PassCheckpoint::OnClick(engine::Node &target)
@@ -101,18 +102,41 @@ void Panel_PassCheckpoint::OnClick(engine::Node &target)
     if (name == "Btn_Continue")
     {
         StatisticUtil::sendEventWithLevel("pass_succeed_dialog_click_continue");
+        dialog_parts::RemoveNativeAd();
         Close();
     }
     else if (name == "Btn_Lose_Continue")
     {
         StatisticUtil::sendEventWithLevel("pass_fail_dialog_click_restart");
-        // No rewarded video can be ready without the ad manager, so the lost game takes the free
-        // path: the board starts again instead of being continued.
+        AdManager *ads = AdManager::Instance();
+        if (ads != nullptr && ads->hasRewardAd())
+        {
+            // The video pays for going on with this game; until it does, the dialog stays.
+            const engine::Ref<Panel_PassCheckpoint> self(this);
+            ads->showRewardAd(AdManager::OnMainThread(
+                [self]
+                {
+                    if (self && !self->m_closing)
+                    {
+                        dialog_parts::RemoveNativeAd();
+                        self->Close();
+                    }
+                }));
+            return;
+        }
+        // Without a video the lost game is not continued: the board starts again.
         Config::RetryEvent.Raise();
+        dialog_parts::RemoveNativeAd();
         Close();
     }
     else if (name == "Btn_Close")
     {
+        // Closing a lost game must not continue it for free: it ends as the free path does.
+        if (!m_isWin)
+        {
+            Config::RetryEvent.Raise();
+        }
+        dialog_parts::RemoveNativeAd();
         Close();
     }
 }

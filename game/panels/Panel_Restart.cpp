@@ -1,5 +1,6 @@
 #include "panels/Panel_Restart.h"
 
+#include "ads/AdManager.h"
 #include "analytics/StatisticUtil.h"
 #include "board/Config.h"
 #include "core/StringAddUnit.h"
@@ -55,8 +56,9 @@ void Panel_Restart::FindObj()
 void Panel_Restart::OnShowing()
 {
     PanelBase::OnShowing();
-    // The native advertisement at adBcImage's height (its click reporting
-    // "restart_dialog_click_native") joins here once the ad manager exists.
+    // The click arrives on the ad network's thread; the analytics reporter takes calls from any.
+    dialog_parts::ShowNativeAd(m_adBcImage.Get(),
+                               [](const std::string &) { StatisticUtil::sendEvent("restart_dialog_click_native"); });
 }
 
 void Panel_Restart::OnClick(engine::Node &target)
@@ -71,15 +73,37 @@ void Panel_Restart::OnClick(engine::Node &target)
     if (name == "Btn_Continue")
     {
         StatisticUtil::sendEvent("restart_dialog_click_restart");
-        // No rewarded video can be ready without the ad manager: the restart is free.
-        m_closing = true;
-        Config::RetryEvent.Raise();
-        Close();
+        AdManager *ads = AdManager::Instance();
+        if (ads != nullptr && ads->hasRewardAd())
+        {
+            StatisticUtil::sendEvent("restart_dialog_rv_show");
+            const engine::Ref<Panel_Restart> self(this);
+            ads->showRewardAd(AdManager::OnMainThread(
+                [self]
+                {
+                    if (self && !self->m_closing)
+                    {
+                        self->Restart();
+                    }
+                }));
+            return;
+        }
+        // No video ready: the restart is free.
+        Restart();
     }
     else if (name == "Btn_Close")
     {
         StatisticUtil::sendEvent("restart_dialog_click_close");
         m_closing = true;
+        dialog_parts::RemoveNativeAd();
         Close();
     }
+}
+
+void Panel_Restart::Restart()
+{
+    m_closing = true;
+    dialog_parts::RemoveNativeAd();
+    Config::RetryEvent.Raise();
+    Close();
 }

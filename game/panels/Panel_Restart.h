@@ -24,6 +24,8 @@ class Panel_Restart : public PanelBase
   private:
     void InitData();
     void FindObj();
+    /// Takes the card away, starts the board again and closes.
+    void Restart();
 
     engine::Ref<engine::Image> m_adBcImage;
     bool m_closing = false;

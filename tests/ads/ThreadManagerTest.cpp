@@ -34,7 +34,7 @@ TEST_F(ThreadManagerTest, OnTheMainThreadTheActionRunsAtOnce)
     int runs = 0;
     Tm().runOnMainThread([&] { ++runs; });
     EXPECT_EQ(runs, 1);
-    EXPECT_EQ(Tm().Pending(), 0u);
+    EXPECT_EQ(ThreadManager::Pending(), 0u);
 }
 
 TEST_F(ThreadManagerTest, WorkFromSeveralThreadsRunsOnTheMainThreadOnePerFrameInQueueOrder)
@@ -52,7 +52,7 @@ TEST_F(ThreadManagerTest, WorkFromSeveralThreadsRunsOnTheMainThreadOnePerFrameIn
             {
                 for (int i = 0; i < kEach; ++i)
                 {
-                    Tm().runOnMainThread(
+                    ThreadManager::Post(
                         [&, t, i]
                         {
                             if (std::this_thread::get_id() != main)
@@ -69,7 +69,7 @@ TEST_F(ThreadManagerTest, WorkFromSeveralThreadsRunsOnTheMainThreadOnePerFrameIn
         p.join();
     }
     EXPECT_TRUE(ran.empty()) << "queued work must wait for a frame";
-    ASSERT_EQ(Tm().Pending(), static_cast<std::size_t>(kThreads * kEach));
+    ASSERT_EQ(ThreadManager::Pending(), static_cast<std::size_t>(kThreads * kEach));
 
     for (int frame = 1; frame <= kThreads * kEach; ++frame)
     {
@@ -100,7 +100,7 @@ TEST_F(ThreadManagerTest, PostingWhileTheMainThreadRunsQueuedWorkIsSafe)
         {
             while (go.load())
             {
-                Tm().runOnMainThread([&] { ++ran; });
+                ThreadManager::Post([&] { ++ran; });
                 ++posted;
                 std::this_thread::yield();
                 if (posted.load() >= 300)
@@ -115,11 +115,11 @@ TEST_F(ThreadManagerTest, PostingWhileTheMainThreadRunsQueuedWorkIsSafe)
     }
     producer.join();
     go = false;
-    const int queued = static_cast<int>(Tm().Pending());
+    const int queued = static_cast<int>(ThreadManager::Pending());
     EXPECT_EQ(ran + queued, 300);
     Step(queued);
     EXPECT_EQ(ran, 300);
-    EXPECT_EQ(Tm().Pending(), 0u);
+    EXPECT_EQ(ThreadManager::Pending(), 0u);
 }
 
 TEST_F(ThreadManagerTest, AnActionMayPostMoreWorkFromItsOwnRun)
@@ -128,11 +128,11 @@ TEST_F(ThreadManagerTest, AnActionMayPostMoreWorkFromItsOwnRun)
     std::thread(
         [&]
         {
-            Tm().runOnMainThread(
+            ThreadManager::Post(
                 [&]
                 {
                     order.push_back(1);
-                    Tm().runOnMainThread([&] { order.push_back(2); });
+                    ThreadManager::Post([&] { order.push_back(2); });
                 });
         })
         .join();

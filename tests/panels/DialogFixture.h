@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ads/AdManager.h"
+#include "ads/ThreadManager.h"
 #include "board/Config.h"
 #include "core/ComponentEx.h"
 #include "engine/Log.h"
@@ -34,6 +36,8 @@ class DialogFixture : public testing_support::StoreTest
         StoreTest::SetUp();
         m_logId =
             engine::Log::Subscribe([this](engine::LogLevel, const std::string &line) { logLines.push_back(line); });
+        engine::Node::Create("ThreadManager").AddComponent<ThreadManager>();
+        engine::Node::Create("AdManager").AddComponent<AdManager>();
         canvas = Eng().GetResources().Instantiate("Prefabs/Canvas");
         camera = Eng().GetResources().Instantiate("Prefabs/MainCamera");
         ASSERT_NE(canvas, nullptr);

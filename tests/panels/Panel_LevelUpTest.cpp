@@ -132,11 +132,13 @@ TEST_F(LevelUpTest, TheCloseCountDrivesTheInterstitialAndStartsAgainAfterAReset)
         for (int close = 1; close <= 4; ++close)
         {
             logLines.clear();
+            const int asked = CountAttribution("ad_inter_readyshow");
             ASSERT_NE(Open(PanelName::Panel_LevelUp), nullptr);
             Click(PanelName::Panel_LevelUp, "Btn_Continue");
             EXPECT_TRUE(Logged("level>>>>4"));
             EXPECT_TRUE(Logged("level_num>>>>" + std::to_string(close)));
-            EXPECT_EQ(Logged("level_inter>>>>"), close == 4) << close;
+            // Every interstitial request is reported, whether one is ready or not.
+            EXPECT_EQ(CountAttribution("ad_inter_readyshow") - asked, close == 4 ? 1 : 0) << close;
         }
     }
 }

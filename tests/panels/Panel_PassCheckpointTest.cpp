@@ -89,12 +89,12 @@ TEST_F(PassCheckpointTest, ALostGameRestartsForFreeWhenNoVideoIsReady)
     EXPECT_EQ(judges, 1);
 }
 
-TEST_F(PassCheckpointTest, ClosingALostGameKeepsTheBoard)
+TEST_F(PassCheckpointTest, ClosingALostGameEndsItRatherThanContinuingForFree)
 {
     ASSERT_NE(Open(PanelName::Panel_PassCheckpoint, {false}), nullptr);
     Click(PanelName::Panel_PassCheckpoint, "Btn_Close");
     EXPECT_FALSE(IsOpen(PanelName::Panel_PassCheckpoint));
-    EXPECT_EQ(retries, 0);
+    EXPECT_EQ(retries, 1);
     EXPECT_EQ(judges, 1);
     EXPECT_FALSE(Config::isOpenCheckpoint);
 }

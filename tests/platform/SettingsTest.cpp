@@ -19,7 +19,7 @@ TEST(SettingsTest, ExampleFileHasEveryValueForLocalPlay)
     EXPECT_TRUE(settings->MissingOnlineFields().empty());
     EXPECT_EQ(settings->GetOr("server.debug_url"), "http://127.0.0.1:8787");
     EXPECT_TRUE(settings->HostEnabled());
-    EXPECT_EQ(settings->SecretValues().size(), 3u); // key, IV, statistics key
+    EXPECT_EQ(settings->SecretValues().size(), 4u); // key, IV, statistics key, ad application key
 }
 
 TEST(SettingsTest, NoFileRunsOfflineWithoutSecrets)
@@ -31,6 +31,7 @@ TEST(SettingsTest, NoFileRunsOfflineWithoutSecrets)
     EXPECT_EQ(settings->MissingOnlineFields(),
               (std::vector<std::string>{"server.debug_url", "cipher.key", "cipher.iv"}));
     EXPECT_FALSE(settings->Has("sdk.umeng_id"));
+    EXPECT_FALSE(settings->Has("ads.app_key"));       // a secret: no default
     EXPECT_EQ(settings->GetOr("sdk.channel"), "qlm"); // not a secret: it has a default
     EXPECT_FALSE(settings->HostEnabled());
     std::filesystem::remove_all(dir);
@@ -72,6 +73,10 @@ TEST(SettingsTest, WrongFormsNameTheFieldAndNeverTheValue)
         {R"({"sdk": {"wx_app_id": "wx12"}})", "sdk.wx_app_id"},
         {R"({"analytics": {"app_id": "0123456789ABCDEF0123456789ABCDEF"}})", "analytics.app_id"},
         {R"({"support": {"mail": "nobody"}})", "support.mail"},
+        {R"({"ads": {"reward_id": "b0123456789ab"}})", "ads.reward_id"},
+        {R"({"ads": {"app_id": "00123456789abc"}})", "ads.app_id"},
+        {R"({"ads": {"banner_id": "b0123456789ABC"}})", "ads.banner_id"},
+        {R"({"ads": {"app_key": "short-secret"}})", "ads.app_key"},
         {R"({"sdk": {"version_code": 19}})", "sdk.version_code"},
         {R"({"host": {"enabled": "yes"}})", "host.enabled"},
         {R"({"pages": []})", "pages"},

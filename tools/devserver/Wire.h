@@ -2,6 +2,8 @@
 
 #include "platform/JsonMapper.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
 #include <map>
 #include <optional>

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "ads/AdWrap.h"
+#include "platform/AdNetwork.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+/// The banner of one placement: a strip across the bottom of the screen, as wide as the screen and
+/// 150 pixels high, that the network refreshes by itself once shown.
+class TopBannerAd final : public AdWrap, public platform::BannerListener
+{
+  public:
+    static constexpr const char *kTag = "TopBannerAd";
+    static constexpr int kHeight = 150;
+
+    /// A wrapper of `adId`, registered as the ad network's banner listener.
+    static std::shared_ptr<TopBannerAd> Create(std::string adId);
+
+    void loadAd() override;
+    /// Shows the loaded banner at the bottom.
+    void showAd() override;
+    bool isAdReady() override;
+
+    void OnBannerLoaded(const std::string &placement) override;
+    void OnBannerLoadFailed(const std::string &placement, const platform::AdError &error) override;
+    void OnBannerShow(const std::string &placement, const platform::AdCallbackInfo &info) override;
+    void OnBannerClicked(const std::string &placement, const platform::AdCallbackInfo &info) override;
+    void OnBannerAutoRefreshed(const std::string &placement, const platform::AdCallbackInfo &info) override;
+    void OnBannerAutoRefreshFailed(const std::string &placement, const platform::AdError &error) override;
+    void OnBannerClose(const std::string &placement, const platform::AdCallbackInfo &info) override;
+
+    const std::string adId;
+    std::atomic<bool> isLoaded{false};
+
+  private:
+    explicit TopBannerAd(std::string id) : adId(std::move(id))
+    {
+    }
+};
