@@ -4,6 +4,7 @@
 #include "ads/AdFixture.h"
 #include "ads/AdManager.h"
 #include "data/DataManager.h"
+#include "support/OffscreenShot.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +160,48 @@ TEST_F(DialogNoFillTest, EveryFreePathStillWorks)
     EXPECT_FALSE(AdScreen().ShownFullScreen().has_value());
     EXPECT_EQ(AdScreen().CardCount(), 0);
     EXPECT_TRUE(Tracked("restart_dialog_rv_show").empty());
+}
+
+} // namespace
+
+namespace
+{
+
+/// The ads as a player sees them, rendered offscreen and kept as PNGs to look at (in
+/// $MORVESSA_SHOT_DIR, else the system's temporary directory).
+TEST_F(DialogAdsTest, ScreenshotsOfTheCardTheBannerTheInterstitialAndTheVideo)
+{
+    engine::OffscreenTarget *offscreen = testing_support::OffscreenShot::Attach(Eng());
+    ASSERT_NE(offscreen, nullptr);
+    testing_support::OffscreenShot::AddBackdrop(*canvas);
+    const auto pixel = [&](int x, int y) { return testing_support::OffscreenShot::Pixel(*offscreen, x, y); };
+    const std::uint32_t board = 0x8cbff2; // the backdrop's light blue
+    AdsReady();
+    ASSERT_TRUE(Until([&] { return AdScreen().IsBannerShown(ads_test::kBanner); }));
+
+    ASSERT_NE(Open(PanelName::Panel_LevelUp), nullptr);
+    Advance(0.6); // the dialog has opened
+    EXPECT_TRUE(testing_support::OffscreenShot::Save(*offscreen, "ads-levelup-card.png"));
+    EXPECT_EQ(AdScreen().CardCount(), 1);
+    EXPECT_NE(pixel(540, 1920 - 75), board) << "the banner covers the bottom strip";
+
+    Click(PanelName::Panel_LevelUp, "Btn_Close");
+    AdManager::Instance()->showInterstitialAd([](const std::string &) {});
+    Advance(0.5);
+    ASSERT_TRUE(AdScreen().ShownFullScreen().has_value());
+    EXPECT_FALSE(AdScreen().ShownFullScreen()->closable) << "still counting down";
+    EXPECT_TRUE(testing_support::OffscreenShot::Save(*offscreen, "ads-interstitial.png"));
+    CloseFullScreenAd();
+
+    ASSERT_TRUE(Until([] { return AdManager::Instance()->hasRewardAd(); }));
+    AdManager::Instance()->showRewardAd([](const std::string &) {});
+    Advance(1.0);
+    ASSERT_TRUE(AdScreen().ShownFullScreen().has_value());
+    EXPECT_EQ(AdScreen().ShownFullScreen()->format, platform::AdFormat::RewardedVideo);
+    EXPECT_TRUE(testing_support::OffscreenShot::Save(*offscreen, "ads-video.png"));
+    CloseFullScreenAd();
+    Step(2);
+    EXPECT_TRUE(testing_support::OffscreenShot::Save(*offscreen, "ads-banner.png"));
 }
 
 } // namespace
