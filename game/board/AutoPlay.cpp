@@ -59,6 +59,15 @@ engine::Vec2 ScreenPointOf(const engine::Node &node)
     return engine::Screen::CanvasToScreen(node.LocalToWorld(min + size * 0.5f));
 }
 
+/// A point just inside the top edge of a node: what still shows of a bottom-row button when the
+/// banner covers its lower part.
+engine::Vec2 ScreenPointNearTop(const engine::Node &node)
+{
+    const engine::Vec2 min = node.GetRectMin();
+    const engine::Vec2 size = node.GetRectSize();
+    return engine::Screen::CanvasToScreen(node.LocalToWorld({min.x + size.x * 0.5f, min.y + size.y - 20.0f}));
+}
+
 engine::Node *FindActiveButton(engine::Node &root, std::string_view name)
 {
     engine::Node *found = nullptr;
@@ -186,9 +195,9 @@ bool AutoPlay::HandleLoading()
     return true;
 }
 
-void AutoPlay::Tap(engine::Node &button)
+void AutoPlay::Tap(engine::Node &button, bool nearTop)
 {
-    const engine::Vec2 at = ScreenPointOf(button);
+    const engine::Vec2 at = nearTop ? ScreenPointNearTop(button) : ScreenPointOf(button);
     Inject(kDown, at);
     m_to = at;
     m_step = Step::Released; // the up goes out on the next frame
@@ -260,7 +269,7 @@ bool AutoPlay::HandleExtras(engine::Node &sphere)
     {
         return false;
     }
-    Tap(*button);
+    Tap(*button, true);
     return true;
 }
 

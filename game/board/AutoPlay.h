@@ -71,7 +71,8 @@ class AutoPlay : public engine::Component
     bool HandleLoading();
     /// Taps what offers a video or a special sphere before the next launch; true when it tapped.
     bool HandleExtras(engine::Node &sphere);
-    void Tap(engine::Node &button);
+    /// A tap at the button's centre, or (`nearTop`) just inside its top edge.
+    void Tap(engine::Node &button, bool nearTop = false);
     void StartDrag(engine::Node &slot, engine::Node &sphere);
     /// The aim in degrees from straight up, positive to the right.
     float ChooseAim(const engine::Node &waiting, engine::Vec2 centre);
