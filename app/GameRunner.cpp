@@ -13,6 +13,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 #include "engine/ui/Screen.h"
+#include "engine/web/WebRequests.h"
 #include "platform/DesktopPlatform.h"
 #include "platform/Settings.h"
 
@@ -103,6 +104,7 @@ int GameRunner::Run(const AppOptions &config)
     }
     const std::uint32_t seed = config.seed ? *config.seed : std::random_device{}();
     platform::DesktopPlatform::Install(engine, current, {.readStdin = true, .seed = seed});
+    engine.GetService<engine::WebRequests>().SetLimits(current.GetWebLimits());
 
     // Headless, the renderer stays the null renderer: nothing is drawn and nothing opened.
     auto &renderer = engine.GetService<engine::Renderer>();

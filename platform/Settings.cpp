@@ -3,6 +3,7 @@
 #include "engine/AtomicFile.h"
 #include "engine/Log.h"
 #include "engine/StaticReset.h"
+#include "platform/Crypto.h"
 
 #include <nlohmann/json.hpp>
 
@@ -36,6 +37,10 @@ enum class Form
     Fraction,    // a decimal number from 0 to 1
     Seconds,     // a decimal number from 0 to 3600
     AdMode,      // "fill", "no_fill" or "no_network"
+    Hex32,       // 32 hexadecimal digits
+    Digits10,    // 10 decimal digits
+    Base64Key,   // standard Base64 of 16 bytes
+    TimeOut,     // seconds above 0, at most 3600 (0 would mean no time-out at all)
 };
 
 struct Field
@@ -93,6 +98,17 @@ constexpr Field kFields[] = {
     {"adnet.video_seconds",    Form::Seconds,     false, "15"},
     {"adnet.interstitial_seconds", Form::Seconds, false, "5"},
     {"adnet.banner_refresh",   Form::Seconds,     false, "30"},
+    {"wechat.secret",          Form::Hex32,       true,  nullptr},
+    {"wechat.oauth_url",       Form::Root,        false, nullptr},
+    {"reports.tencent_url",    Form::Root,        false, nullptr},
+    {"reports.account_id",     Form::Digits10,    false, nullptr},
+    {"reports.user_action_set_id", Form::Digits10, false, nullptr},
+    {"reports.access_token",   Form::Hex32,       true,  nullptr},
+    {"reports.oppo_key",       Form::Base64Key,   true,  nullptr},
+    {"reports.salt",           Form::AesKey,      true,  nullptr},
+    {"web.timeout_seconds",    Form::TimeOut,     false, "20"},
+    {"web.max_reply_bytes",    Form::Digits,      false, "4194304"},
+    {"web.max_download_bytes", Form::Digits,      false, "268435456"},
 };
 // clang-format on
 
@@ -196,6 +212,19 @@ std::string CheckForm(Form form, std::string_view value)
         return value == "fill" || value == "no_fill" || value == "no_network"
                    ? ""
                    : "\"fill\", \"no_fill\" or \"no_network\"";
+    case Form::Hex32:
+        return value.size() == 32 && AllOf(value, &isxdigit) ? "" : "32 hexadecimal digits";
+    case Form::Digits10:
+        return value.size() == 10 && AllOf(value, &isdigit) ? "" : "10 decimal digits";
+    case Form::Base64Key:
+    {
+        const auto bytes = Crypto::Base64Decode(value);
+        return bytes && bytes->size() == 16 ? "" : "the standard Base64 text of 16 bytes";
+    }
+    case Form::TimeOut:
+        return IsDecimalIn(value, 0.0, 3600.0) && !IsDecimalIn(value, 0.0, 0.0)
+                   ? ""
+                   : "a number of seconds above 0, at most 3600";
     }
     return "";
 }
@@ -247,6 +276,25 @@ std::string Settings::GetOr(std::string_view path, std::string_view fallback) co
 {
     auto value = Get(path);
     return value ? *value : std::string(fallback);
+}
+
+engine::WebLimits Settings::GetWebLimits() const
+{
+    engine::WebLimits limits;
+    auto read = [this](std::string_view path, auto &out)
+    {
+        const std::string text = GetOr(path);
+        auto value = out;
+        const auto [rest, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error == std::errc() && rest == text.data() + text.size())
+        {
+            out = value; // a count too large for the machine keeps the default
+        }
+    };
+    read("web.timeout_seconds", limits.timeoutSeconds);
+    read("web.max_reply_bytes", limits.maxReplyBytes);
+    read("web.max_download_bytes", limits.maxDownloadBytes);
+    return limits;
 }
 
 bool Settings::HostEnabled() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/web/WebRequests.h"
+
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -47,6 +49,8 @@ class Settings
     {
         return Get(path).has_value();
     }
+    /// The time-out and reply caps of every web request ("web.*").
+    engine::WebLimits GetWebLimits() const;
     /// True when the desktop host stands in for the phone's host application.
     bool HostEnabled() const;
     /// The values of every secret field that is set, for masking in logs and records.

@@ -1,5 +1,6 @@
 #include "analytics/StatisticUtil.h"
 
+#include "analytics/AfStatisticUtil.h"
 #include "analytics/AndroidSend.h"
 #include "core/LogUtil.h"
 #include "data/DataManager.h"
@@ -47,6 +48,72 @@ void Track(const std::string &msg, const StatisticUtil::Properties &properties)
 }
 
 } // namespace
+
+// Listens for the whole run; DataManager's milestones are never reset.
+const bool StatisticUtil::s_listening =
+    (DataManager::Milestones().Connect(&StatisticUtil::OnDataMilestone).Release(), true);
+
+void StatisticUtil::OnDataMilestone(const DataMilestone &milestone)
+{
+    using Kind = DataMilestone::Kind;
+    switch (milestone.kind)
+    {
+    case Kind::LevelScoreAdded:
+        AndroidSend::send("highlevel_over" + std::to_string(milestone.value));
+        sendEvent("level_up", Properties{{"level_up", milestone.value}});
+        break;
+    case Kind::ScoreSet:
+        scoreSet(milestone.value);
+        break;
+    case Kind::MaxScoreRaised:
+        maxScoreSet(milestone.value);
+        break;
+    case Kind::MaxLevelRaised:
+        maxLevelSet(milestone.value);
+        break;
+    case Kind::MoneyAdded:
+        moneyAdd(milestone.amount);
+        break;
+    case Kind::DebrisAdded:
+        addDebris(milestone.amount);
+        break;
+    case Kind::MoneyReached:
+        // The 90 mark goes out under the 86 event's name too: the dashboards count it that way.
+        AfStatisticUtil::senEvent("Dollar_num_reach_86");
+        break;
+    case Kind::RewardedVideoCount:
+        AfStatisticUtil::senEvent("adRVshow_over" + std::to_string(milestone.value));
+        break;
+    case Kind::InterstitialCount:
+        AfStatisticUtil::senEvent("adFSVshow_over_" + std::to_string(milestone.value));
+        break;
+    case Kind::MergeCount:
+        AfStatisticUtil::senEvent("newuser_merge_" + std::to_string(milestone.value));
+        break;
+    case Kind::ActiveDay:
+    {
+        if (milestone.firstTier)
+        {
+            sendEvent("red_cash_dialog_show");
+        }
+        const auto now = LocalTime::Parse(LocalTime::NowText());
+        sendEvent("user_active_days", Properties{{"Time", now ? LocalTime::ToAnalytics(*now) : LocalTime::NowText()},
+                                                 {"Day", milestone.value}});
+        UserSetOnce("user_active_days", milestone.value);
+        break;
+    }
+    case Kind::CreateTimeSet:
+        sendCreateTime();
+        break;
+    case Kind::LoginTimeSet:
+        sendLoginTime();
+        break;
+    case Kind::SecondDayOpen:
+        AfStatisticUtil::senEvent("day2open");
+        sendEvent("day2open");
+        break;
+    }
+}
 
 std::string StatisticUtil::APP_ID()
 {

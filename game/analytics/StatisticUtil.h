@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/DataMilestone.h"
 #include "platform/AdCallbackInfo.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -52,6 +53,11 @@ class StatisticUtil
     /// The network whose revenue is reported as a fixed 0.0114.
     static constexpr int kFixedRevenueFirm = 100050;
 
+    /// Reports what DataManager announces; connected when the program starts.
+    static void OnDataMilestone(const DataMilestone &milestone);
+
   private:
     static void userSet(const Properties &properties);
+
+    static const bool s_listening;
 };

@@ -1,45 +1,32 @@
 #include "board/Scene_Main.h"
 
-#include "analytics/AndroidSend.h"
 #include "analytics/StatisticUtil.h"
 #include "board/ClassSphere.h"
 #include "board/Config.h"
+#include "board/MainHud.h"
+#include "board/MainRewards.h"
 #include "board/ObjectPool.h"
 #include "core/ComponentEx.h"
 #include "core/LogUtil.h"
 #include "core/LogicMgr.h"
 #include "core/NetworkHelper.h"
-#include "core/ResourceMgr.h"
-#include "core/StringAddUnit.h"
 #include "data/DataManager.h"
-#include "data/RewardManager.h"
-#include "engine/Device.h"
 #include "engine/Engine.h"
-#include "engine/Preferences.h"
-#include "engine/Sprite.h"
-#include "engine/Time.h"
 #include "engine/input/PointerEventData.h"
 #include "engine/input/RectUtility.h"
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
-#include "engine/tween/Sequence.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
-#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
-#include "net/HttpDataManager.h"
 #include "ui/AudioMgr.h"
-#include "ui/ButtonEx.h"
 #include "ui/LogicTips.h"
 #include "ui/PanelBase.h"
 #include "ui/PanelMgr.h"
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <optional>
 #include <vector>
 
 REGISTER_SCENE(Scene_Main)
@@ -49,64 +36,6 @@ namespace
 
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 constexpr float kFingerX = 243.0f;
-/// Merges today while the balance is not zero.
-constexpr const char *kSkyCartRedKey = "SkyCartRed";
-
-/// `v` with two decimals, as every yuan amount is shown.
-std::string F2(double v)
-{
-    char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "%.2f", v);
-    return buffer;
-}
-
-/// A whole decimal number, or nothing for any other text.
-std::optional<std::int32_t> ParseInt(std::string_view text)
-{
-    std::int32_t value = 0;
-    const char *end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc{} || ptr != end)
-    {
-        return std::nullopt;
-    }
-    return value;
-}
-
-/// The label's text read as a number; 0 when it is not one.
-float LabelNumber(const engine::Text &label)
-{
-    const std::string &text = label.GetText();
-    float value = 0.0f;
-    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    (void)ptr;
-    return ec == std::errc{} ? value : 0.0f;
-}
-
-double NextReward()
-{
-    return RewardManager::Instance().getNextReward(DataManager::getCurrentMoney()).reward;
-}
-
-/// Spheres sort above the layer they are in; a node with its own sorting canvas (the envelope, the
-/// flying amount) is lifted by its parent's order too, so that it shows over the pile.
-void LiftSorting(engine::Node &node, const engine::Node &parent)
-{
-    auto *canvas = node.GetComponent<engine::Canvas>();
-    const auto *outer = parent.GetComponentInParent<engine::Canvas>();
-    if (canvas != nullptr && canvas->GetOverrideSorting() && outer != nullptr)
-    {
-        canvas->SetSortingOrder(canvas->GetSortingOrder() + outer->GetEffectiveSortingOrder());
-    }
-}
-
-void SetText(const engine::Ref<engine::Text> &label, std::string text)
-{
-    if (label)
-    {
-        label->SetText(std::move(text));
-    }
-}
 
 } // namespace
 
@@ -144,61 +73,37 @@ void Scene_Main::FindNodes()
     m_Btn_DragArea = node("Btn_DragArea");
     m_SphereParent = node("SphereParent");
     m_SphereResultParent = node("SphereResultParent");
-    m_Level = node("Level");
     Image_DSS = node("Image_DSS");
-    m_LevelLeft = engine::Ref<engine::Text>(ComponentEx::SeachTrs<engine::Text>(*root, "Txt_LevelLeft"));
-    m_LevelRight = engine::Ref<engine::Text>(ComponentEx::SeachTrs<engine::Text>(*root, "Txt_LevelRight"));
-    m_LevelSlider = engine::Ref<engine::Slider>(ComponentEx::SeachTrs<engine::Slider>(*root, "LevelSlider"));
-    m_MaxScore = engine::Ref<engine::Text>(ComponentEx::SeachTrs<engine::Text>(*root, "Txt_MaxScore"));
-    m_Score = engine::Ref<engine::Text>(ComponentEx::SeachTrs<engine::Text>(*root, "Txt_Score"));
-    m_FlyEND = node("WithDraw_Text");
-    m_CoinEffect = node("CoinEffect");
-    m_AllRed = node("AllRedEnvelope");
     m_Center = node("Center");
-    m_Phone = node("Btn_Phone");
     m_DownBorder = node("DownBoder");
-    AllBatter = node("AllBatter");
     if (engine::Node *death = ComponentEx::SeachTrs<engine::Node>(*root, "BorderDeath"))
     {
         BorderDeath = engine::Ref<engine::Node>(death->Find("Borde"));
     }
-    // A direct child of the skin only.
-    m_NONetwork = engine::Ref<engine::Node>(root->Find("NONetwork"));
 }
 
 void Scene_Main::InitData()
 {
     FindNodes();
-    const ConfigInfo config = HttpDataManager::GetConfigInfo();
-    if (m_FlyEND)
+    MainHud &hud = GetNode().AddComponent<MainHud>();
+    MainRewards &rewards = GetNode().AddComponent<MainRewards>();
+    m_hud = engine::Ref<MainHud>(hud);
+    m_rewards = engine::Ref<MainRewards>(rewards);
+    if (engine::Node *root = skin())
     {
-        m_FlyEND->SetActive(config.cash_out);
-        if (auto *label = m_FlyEND->GetComponent<engine::Text>())
-        {
-            label->SetText(DataManager::FormatMoney(DataManager::getCurrentMoney()));
-        }
-    }
-    if (!config.cash_out)
-    {
-        if (engine::Image *image = m_Level ? m_Level->GetComponent<engine::Image>() : nullptr)
-        {
-            image->SetSprite(ResourceMgr::GetInstance().Load<engine::Sprite>("Main/ic_home_bt_nowithdraw", true));
-        }
-        if (m_Phone)
-        {
-            m_Phone->SetActive(false);
-        }
+        hud.Bind(*root);
+        rewards.Bind(*root);
     }
 
     SubscribeHooks();
     Config::CreatRed.Set(
-        [self = engine::Ref<Scene_Main>(this)]
+        [self = engine::Ref<MainRewards>(rewards)]
         {
             if (self)
                 self->CreatRed();
         });
     Config::CreatBattels.Set(
-        [self = engine::Ref<Scene_Main>(this)](engine::Node &obj)
+        [self = engine::Ref<MainHud>(hud)](engine::Node &obj)
         {
             if (self)
                 self->CreacBatter(obj);
@@ -209,15 +114,14 @@ void Scene_Main::InitData()
     Config::SphereResultParent = m_SphereResultParent;
 
     DataManager::resetGiveUpNum();
-    LevelUp();
-    SetInfo();
-    SetFunctionNum("Btn_gravity", DataManager::getGravityNum());
-    SetFunctionNum("Btn_universal", DataManager::getUniversalNum());
+    hud.LevelUp();
+    hud.SetInfo();
+    hud.SetFunctionNum("Btn_gravity", DataManager::getGravityNum());
+    hud.SetFunctionNum("Btn_universal", DataManager::getUniversalNum());
     Config::isCanSave = true;
 
-    ExposeOperation("WithDraw", [this] { WithDraw(); });
-    ExposeOperation("shuaxin", [this] { shuaxin(); });
-    WithDraw();
+    ExposeOperation("shuaxin", [this] { Hud().updateMoney(); });
+    rewards.WithDraw();
     OpenFinger(true);
 
     StatisticUtil::sendEvent("home_show");
@@ -232,8 +136,38 @@ void Scene_Main::InitData()
         const float canvasHeight = M_Canvas() != nullptr ? M_Canvas()->GetRectSize().y : 1920.0f;
         m_DownBorder->SetSizeDelta({438.0f, (canvasHeight - m_Center->GetRectSize().y) / 2.0f});
     }
-    StartRoutine(OpenNetwork());
+    hud.StartRoutine(hud.OpenNetwork());
 }
+
+MainHud &Scene_Main::Hud() const
+{
+    return *m_hud;
+}
+
+MainRewards &Scene_Main::Rewards() const
+{
+    return *m_rewards;
+}
+
+namespace
+{
+
+/// Adds a handler that calls `handler` on `target` for as long as the target exists.
+template <class Target, class... Args>
+typename BoardHook<Args...>::HandlerId Subscribe(BoardHook<Args...> &hook, Target &target,
+                                                 void (Target::*handler)(Args...))
+{
+    return hook.Add(
+        [self = engine::Ref<Target>(target), handler](Args... args)
+        {
+            if (self)
+            {
+                (self.Get()->*handler)(args...);
+            }
+        });
+}
+
+} // namespace
 
 void Scene_Main::SubscribeHooks()
 {
@@ -242,67 +176,25 @@ void Scene_Main::SubscribeHooks()
         return;
     }
     m_subscribed = true;
-    const engine::Ref<Scene_Main> self(this);
-    m_hooks.QQMergaFront = Config::QQMergaFront.Add(
-        [self]
-        {
-            if (self)
-                self->QQMergaFront();
-        });
+    MainHud &hud = Hud();
+    MainRewards &rewards = Rewards();
+    m_hooks.QQMergaFront = Subscribe(Config::QQMergaFront, hud, &MainHud::QQMergaFront);
     m_hooks.QQMergaDone = Config::QQMergaDone.Add(
-        [self]
+        [hudRef = engine::Ref<MainHud>(hud), rewardsRef = engine::Ref<MainRewards>(rewards)]
         {
-            if (self)
-                self->QQMergaDone();
+            if (rewardsRef && rewardsRef->QQMergaDone() && hudRef)
+            {
+                hudRef->JudgeLevelUp();
+            }
         });
-    m_hooks.LevelUp = Config::LevelUp.Add(
-        [self]
-        {
-            if (self)
-                self->LevelUp();
-        });
-    m_hooks.JudgeLevelUp = Config::JudgeLevelUp.Add(
-        [self]
-        {
-            if (self)
-                self->JudgeLevelUp();
-        });
-    m_hooks.SetInfo = Config::SetInfo.Add(
-        [self]
-        {
-            if (self)
-                self->SetInfo();
-        });
-    m_hooks.RefreshMoney = Config::RefreshMoney.Add(
-        [self](double v)
-        {
-            if (self)
-                self->RefreshMoney(v);
-        });
-    m_hooks.RetryEvent = Config::RetryEvent.Add(
-        [self]
-        {
-            if (self)
-                self->RetryEvent();
-        });
-    m_hooks.Isopen = Config::isWipes.Add(
-        [self](bool open)
-        {
-            if (self)
-                self->Isopen(open);
-        });
-    m_hooks.updateMoney = Config::updateMoney.Add(
-        [self]
-        {
-            if (self)
-                self->updateMoney();
-        });
-    m_hooks.ShowAliRead = Config::QQMergaSkyCart.Add(
-        [self](std::int32_t n)
-        {
-            if (self)
-                self->ShowAliRead(n);
-        });
+    m_hooks.LevelUp = Subscribe(Config::LevelUp, hud, &MainHud::LevelUp);
+    m_hooks.JudgeLevelUp = Subscribe(Config::JudgeLevelUp, hud, &MainHud::JudgeLevelUp);
+    m_hooks.SetInfo = Subscribe(Config::SetInfo, hud, &MainHud::SetInfo);
+    m_hooks.RefreshMoney = Subscribe(Config::RefreshMoney, rewards, &MainRewards::RefreshMoney);
+    m_hooks.RetryEvent = Subscribe(Config::RetryEvent, *this, &Scene_Main::RetryEvent);
+    m_hooks.Isopen = Subscribe(Config::isWipes, rewards, &MainRewards::Isopen);
+    m_hooks.updateMoney = Subscribe(Config::updateMoney, hud, &MainHud::updateMoney);
+    m_hooks.ShowAliRead = Subscribe(Config::QQMergaSkyCart, rewards, &MainRewards::ShowAliRead);
 }
 
 void Scene_Main::UnsubscribeHooks()
@@ -351,21 +243,6 @@ void Scene_Main::OnHiding()
     UnsubscribeHooks();
 }
 
-void Scene_Main::Update()
-{
-    // The combo countdown: nothing raises it, so the combo display stays hidden.
-    time -= engine::Time::DeltaTime();
-    if (time <= 0.0f)
-    {
-        if (AllBatter)
-        {
-            AllBatter->SetActive(false);
-        }
-        isOpen = false;
-        Battel = 0;
-    }
-}
-
 // ---------------------------------------------------------------------------------------------
 // Aiming and launching
 
@@ -383,7 +260,7 @@ bool Scene_Main::AimShowsLine() const
 void Scene_Main::OnDrag(engine::PointerEventData &data)
 {
     engine::Node *sphere = WaitingSphere();
-    if (isNetwork || sphere == nullptr)
+    if (Hud().isNetwork || sphere == nullptr)
     {
         return;
     }
@@ -407,7 +284,7 @@ void Scene_Main::OnDrag(engine::PointerEventData &data)
 
 void Scene_Main::OnBeginDrag(engine::PointerEventData & /*data*/)
 {
-    if (isNetwork)
+    if (Hud().isNetwork)
     {
         return;
     }
@@ -419,7 +296,7 @@ void Scene_Main::OnBeginDrag(engine::PointerEventData & /*data*/)
 
 void Scene_Main::OnEndDrag(engine::PointerEventData & /*data*/)
 {
-    if (isNetwork)
+    if (Hud().isNetwork)
     {
         return;
     }
@@ -522,7 +399,7 @@ void Scene_Main::RetryEvent()
     DataManager::getLevelScore(0);
     DataManager::getScore(0);
     DataManager::getSphereInfo(std::vector<SphereInfo>{});
-    SetInfo();
+    Hud().SetInfo();
     if (Config *config = Config::Instance())
     {
         config->CreateLevel();
@@ -591,297 +468,16 @@ void Scene_Main::CloseFinger()
 }
 
 // ---------------------------------------------------------------------------------------------
-// Merge results
-
-void Scene_Main::QQMergaFront()
-{
-    LogUtil::D("vir", Config::isVIbrate);
-    if (Config::isVIbrate)
-    {
-        engine::Device::Vibrate();
-    }
-    AudioMgr::Instance().PlayAudios("02", 1.0f);
-    DataManager::addExp(2);
-    DataManager::addScore(10);
-    SetInfo();
-}
-
-void Scene_Main::SetInfo()
-{
-    if (m_LevelSlider)
-    {
-        m_LevelSlider->SetValue(static_cast<float>(DataManager::getExp()));
-    }
-    SetText(m_MaxScore, StringAddUnit::Numdispose(static_cast<float>(DataManager::getMaxScore())));
-    SetText(m_Score, StringAddUnit::Numdispose(static_cast<float>(DataManager::getScore())));
-}
-
-void Scene_Main::LevelUp()
-{
-    const int level = DataManager::getLevel();
-    SetText(m_LevelLeft, std::to_string(level));
-    SetText(m_LevelRight, std::to_string(level + 1));
-    if (m_LevelSlider)
-    {
-        m_LevelSlider->SetMaxValue(static_cast<float>(HttpDataManager::GetConfigInfo().lvmax));
-        m_LevelSlider->SetValue(static_cast<float>(DataManager::getExp()));
-    }
-}
-
-std::string Scene_Main::RedPacketThreshold()
-{
-    const ConfigInfo config = HttpDataManager::GetConfigInfo();
-    std::string threshold = config.composite_ball_number;
-    const std::string channel = AndroidSend::getNative("channel");
-    if (AndroidSend::getNative("is_channel") == "1" && !config.app_channel.empty())
-    {
-        for (const Channel &entry : config.app_channel)
-        {
-            LogUtil::D("配置渠道=" + entry.channel,
-                       ">>>>composite_ball_number:" + std::to_string(entry.composite_ball_number));
-            if (entry.channel == channel)
-            {
-                threshold = std::to_string(entry.composite_ball_number);
-            }
-        }
-    }
-    if (threshold.empty())
-    {
-        threshold = "5";
-    }
-    LogUtil::D("渠道=" + channel, ">>>>composite_ball_number:" + threshold);
-    return threshold;
-}
-
-void Scene_Main::QQMergaDone()
-{
-    const ConfigInfo config = HttpDataManager::GetConfigInfo();
-    if (DataManager::getCurrentMoney() == 0.0f)
-    {
-        // The first, locked red packet would be offered here: its dialog is not part of the game yet.
-        JudgeLevelUp();
-        return;
-    }
-    composite_ball_number += 1;
-    auto &prefs = engine::Preferences::Get();
-    prefs.SetInt(kSkyCartRedKey, prefs.GetInt(kSkyCartRedKey, 0) + 1);
-    const std::optional<std::int32_t> threshold = ParseInt(RedPacketThreshold());
-    Config::QQMergaSkyCart.Raise(prefs.GetInt(kSkyCartRedKey, 0));
-    if (!threshold)
-    {
-        return; // a threshold that is not a number abandons the rest of this merge's results
-    }
-    if (composite_ball_number >= *threshold)
-    {
-        const double reward = NextReward();
-        if (Config::isLevelShow)
-        {
-            if (reward > 0.0 && m_showRedBagId == 0)
-            {
-                const engine::Ref<Scene_Main> self(this);
-                m_showRedBagId = Config::showRedBag.Add(
-                    [self]
-                    {
-                        if (self)
-                            self->showRedBag();
-                    });
-            }
-        }
-        // Otherwise the red packet would open now (reward above 0, the server has answered, cash on):
-        // its dialog is not part of the game yet.
-        composite_ball_number = 0;
-    }
-    JudgeLevelUp();
-}
-
-void Scene_Main::JudgeLevelUp()
-{
-    if (!m_LevelSlider)
-    {
-        return;
-    }
-    if (m_LevelSlider->GetValue() >= m_LevelSlider->GetMaxValue() && !Config::isOpenLottery &&
-        !Config::isOpenCheckpoint)
-    {
-        PanelMgr::GetInstance().ShowPanel(PanelName::Panel_LevelUp);
-    }
-}
-
-void Scene_Main::showRedBag()
-{
-    // The deferred red packet would open here when a reward is due and cash is on; its dialog is
-    // not part of the game yet. It runs once either way.
-    Config::showRedBag.Remove(m_showRedBagId);
-    m_showRedBagId = 0;
-}
-
-void Scene_Main::CreatRed()
-{
-    engine::Node *holder = m_AllRed.Get();
-    ObjectPool *pool = ObjectPool::Instance();
-    if (holder == nullptr || pool == nullptr || holder->ChildCount() > 0 || !(NextReward() > 0.0))
-    {
-        return;
-    }
-    auto *button = pool->Spawn<ButtonEx>("RedEnvelope", holder);
-    if (button == nullptr)
-    {
-        return;
-    }
-    StatisticUtil::sendEvent("Suspended_red_envelope_show");
-    engine::Node &envelope = button->GetNode();
-    envelope.SetLocalPosition({0.0f, 0.0f, 0.0f});
-    envelope.SetLocalScale({1.0f, 1.0f, 1.0f});
-    LiftSorting(envelope, *holder);
-    // Without a rewarded video ready the click changes nothing: the envelope stays.
-    button->onLeftClick = [](engine::Node &) { StatisticUtil::sendEvent("Suspended_red_envelope_click"); };
-    StartRoutine(RemoveEnvelopeLater(engine::Ref<engine::Node>(&envelope)));
-}
-
-engine::Routine Scene_Main::RemoveEnvelopeLater(engine::Ref<engine::Node> envelope)
-{
-    co_await engine::WaitForSeconds(10.0);
-    if (envelope && !envelope->IsDestroyRequested())
-    {
-        if (ObjectPool *pool = ObjectPool::Instance())
-        {
-            pool->DestorySpawn(*envelope);
-        }
-    }
-}
-
-void Scene_Main::WithDraw()
-{
-    engine::Node *holder = m_AllRed.Get();
-    if (holder == nullptr)
-    {
-        return;
-    }
-    const engine::Ref<Scene_Main> self(this);
-    engine::Sequence::Create()
-        .Append(engine::Tween::RotateZ(*holder, 20.0f, 0.1f))
-        .Append(engine::Tween::RotateZ(*holder, -20.0f, 0.2f))
-        .Append(engine::Tween::RotateZ(*holder, 0.0f, 0.1f))
-        .AppendCallback(
-            [self]
-            {
-                if (self)
-                {
-                    self->Invoke("WithDraw", 1.5f);
-                }
-            });
-}
-
-void Scene_Main::CreacBatter(engine::Node & /*obj*/)
-{
-}
-
-void Scene_Main::ShowAliRead(std::int32_t /*num*/)
-{
-    // The sky-cart host query belongs to the sky-cart timer, which is not part of the game yet.
-}
-
-// ---------------------------------------------------------------------------------------------
 // HUD, money and buttons
-
-void Scene_Main::SetFunctionNum(std::string_view name, std::int32_t num)
-{
-    engine::Node *bar = m_DownBorder.Get();
-    engine::Node *button = bar != nullptr ? bar->Find(name) : nullptr;
-    if (button == nullptr)
-    {
-        return;
-    }
-    if (engine::Node *label = button->Find("Num"))
-    {
-        if (auto *text = label->GetComponent<engine::Text>())
-        {
-            text->SetText(std::to_string(num));
-        }
-        label->SetActive(num > 0);
-    }
-    if (engine::Node *video = button->Find("Video"))
-    {
-        video->SetActive(num <= 0);
-    }
-}
-
-void Scene_Main::SpecialSphereButton(std::string_view name, std::string_view event, bool universal)
-{
-    StatisticUtil::sendEvent(std::string(event));
-    const auto left = [universal] { return universal ? DataManager::getUniversalNum() : DataManager::getGravityNum(); };
-    if (left() <= 0)
-    {
-        // The uses come back with a rewarded video, and none is ever ready yet.
-        return;
-    }
-    engine::Node *sphereNode = WaitingSphere();
-    ClassSphere *sphere = sphereNode != nullptr ? sphereNode->GetComponent<ClassSphere>() : nullptr;
-    if (sphere == nullptr)
-    {
-        return; // between a launch and the next sphere: nothing to turn special
-    }
-    if (sphere->SphereType() != ClassSphere::Type::nomal)
-    {
-        return;
-    }
-    if (universal)
-    {
-        DataManager::setUniversalNum(false);
-    }
-    else
-    {
-        DataManager::setGravityNum(false);
-    }
-    if (Config *config = Config::Instance())
-    {
-        config->CreateTypeSphere(universal ? ClassSphere::Type::universal : ClassSphere::Type::gravity);
-    }
-    SetFunctionNum(name, left());
-}
 
 void Scene_Main::OnClick(engine::Node &target)
 {
-    const std::string &name = target.GetName();
-    if (name == "Btn_universal")
-    {
-        SpecialSphereButton(name, "universal_ball_click", true);
-    }
-    else if (name == "Btn_gravity")
-    {
-        SpecialSphereButton(name, "gravity_ball_click", false);
-    }
-    else if (name == "Btn_Phone")
-    {
-        StatisticUtil::sendEvent("phone_click_home");
-    }
-    else if (name == "Btn_Retry")
-    {
-        PanelMgr::GetInstance().ShowPanel(PanelName::Panel_Restart);
-    }
-    else if (name == "Btn_WithDraw")
-    {
-        StatisticUtil::sendEvent("home_money_cash_click");
-    }
-    else if (name == "Btn_DragArea")
+    if (target.GetName() == "Btn_DragArea")
     {
         SetSphere(false);
+        return;
     }
-    else if (name == "Btn_Gm")
-    {
-        engine::Node *root = skin();
-        engine::Node *field = root != nullptr ? ComponentEx::SeachTrs<engine::Node>(*root, "InputField_") : nullptr;
-        if (auto *input = field != nullptr ? field->GetComponent<engine::InputField>() : nullptr)
-        {
-            float amount = 0.0f;
-            const std::string &typed = input->GetText();
-            if (std::from_chars(typed.data(), typed.data() + typed.size(), amount).ec == std::errc{})
-            {
-                DataManager::addMoney(amount);
-                updateMoney();
-            }
-        }
-    }
+    Hud().OnClick(target);
 }
 
 void Scene_Main::OnDown(engine::Node &target)
@@ -898,114 +494,4 @@ void Scene_Main::OnDown(engine::Node &target)
 
 void Scene_Main::OnUp(engine::Node & /*target*/)
 {
-}
-
-void Scene_Main::updateMoney()
-{
-    if (auto *label = m_FlyEND ? m_FlyEND->GetComponent<engine::Text>() : nullptr)
-    {
-        label->SetText(DataManager::FormatMoney(DataManager::getCurrentMoney()));
-    }
-}
-
-void Scene_Main::shuaxin()
-{
-    updateMoney();
-}
-
-void Scene_Main::Isopen(bool obj)
-{
-    if (m_CoinEffect)
-    {
-        m_CoinEffect->SetActive(obj);
-    }
-}
-
-void Scene_Main::RefreshMoney(double value)
-{
-    AudioMgr::Instance().PlayAudios("07", 1.0f);
-    engine::Node *copy = ResourceMgr::GetInstance().CreateGameObject("Prefabs/FlyNumber", false);
-    if (copy == nullptr)
-    {
-        return;
-    }
-    copy->SetParent(&GetNode(), false);
-    copy->SetAnchoredPosition3D({0.0f, 100.0f, 0.0f});
-    copy->SetLocalScale({1.0f, 1.0f, 1.0f});
-    LiftSorting(*copy, GetNode());
-    engine::Node *num = copy->Find("num");
-    if (num == nullptr)
-    {
-        engine::Destroy(*copy);
-        return;
-    }
-    if (auto *text = num->GetComponent<engine::Text>())
-    {
-        text->SetText(F2(value));
-    }
-    const engine::Ref<engine::Node> fly(copy);
-    const engine::Ref<engine::Text> label(m_FlyEND ? m_FlyEND->GetComponent<engine::Text>() : nullptr);
-    const engine::Vec3 target = m_FlyEND ? m_FlyEND->GetPosition() : num->GetPosition();
-    engine::Tween::Move(*num, target, 1.0f)
-        .SetDelay(1.0f)
-        .OnStart(
-            [fly]
-            {
-                if (!fly)
-                {
-                    return;
-                }
-                for (const char *child : {"Image1", "Image", "xing", "xing2"})
-                {
-                    if (engine::Node *n = fly->Find(child))
-                    {
-                        n->SetActive(false);
-                    }
-                }
-            })
-        .OnComplete(
-            [fly, label]
-            {
-                if (label)
-                {
-                    const float from = LabelNumber(*label);
-                    const float to = DataManager::getCurrentMoney();
-                    engine::Tween::To(
-                        [label](float v)
-                        {
-                            if (label)
-                            {
-                                label->SetText(F2(v));
-                            }
-                        },
-                        from, to, 1.0f);
-                }
-                if (fly)
-                {
-                    engine::Destroy(*fly);
-                }
-            });
-}
-
-engine::Routine Scene_Main::OpenNetwork()
-{
-    for (;;)
-    {
-        isNetwork = !NetworkHelper::checkNetwork();
-        if (isNetwork)
-        {
-            if (LogicMgr *logic = LogicMgr::GetInstance())
-            {
-                if (LogicTips *tips = logic->GetLogic<LogicTips>())
-                {
-                    tips->AddTips(kNoNetworkTip);
-                }
-            }
-        }
-        if (m_NONetwork)
-        {
-            m_NONetwork->SetActive(isNetwork);
-        }
-        co_await engine::WaitForSeconds(20.0);
-    }
 }

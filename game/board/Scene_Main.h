@@ -8,18 +8,19 @@
 #include "ui/SceneBase.h"
 
 #include <cstdint>
-#include <string>
 #include <string_view>
+
+class MainHud;
+class MainRewards;
 
 namespace engine
 {
 class Node;
-class Slider;
-class Text;
 } // namespace engine
 
-/// The main game scene: the play loop (aiming, launching, the game-over line, restore and restart),
-/// what merges earn (score, experience, level bar, red-packet offers) and the HUD around the board.
+/// The main game scene and its play loop: the board start (new or restored), aiming with a drag,
+/// launching, the game-over line and the restart. The HUD and its buttons (MainHud) and the reward effects
+/// (MainRewards) sit on the same node; the scene connects them to the board's hooks.
 class Scene_Main : public SceneBase,
                    public engine::IBeginDragHandler,
                    public engine::IDragHandler,
@@ -36,42 +37,11 @@ class Scene_Main : public SceneBase,
     static constexpr float kLaunchSpeed = 10.0f;
     static constexpr const char *kNoNetworkTip = "网络连接失败，请检查网络设置";
 
-    // Nodes of the skin.
-    engine::Ref<engine::Node> Finger;
-    engine::Ref<engine::Node> m_Btn_DragArea;
-    engine::Ref<engine::Node> m_SphereParent;
-    engine::Ref<engine::Node> m_SphereResultParent;
-    engine::Ref<engine::Node> m_Level;
-    engine::Ref<engine::Node> Image_DSS;
-    engine::Ref<engine::Text> m_LevelLeft;
-    engine::Ref<engine::Text> m_LevelRight;
-    engine::Ref<engine::Slider> m_LevelSlider;
-    engine::Ref<engine::Text> m_MaxScore;
-    engine::Ref<engine::Text> m_Score;
-    engine::Ref<engine::Node> m_FlyEND;
-    engine::Ref<engine::Node> m_CoinEffect;
-    engine::Ref<engine::Node> m_AllRed;
-    engine::Ref<engine::Node> m_Center;
-    engine::Ref<engine::Node> m_Phone;
-    engine::Ref<engine::Node> BorderDeath;
-    engine::Ref<engine::Node> m_DownBorder;
-    engine::Ref<engine::Node> m_NONetwork;
-    engine::Ref<engine::Node> AllBatter;
-
-    /// True while the network is unreachable: drags on the board are ignored.
-    bool isNetwork = false;
     /// Aim angle in degrees, kept between drags so that a tap relaunches in the same direction.
     float angle = 0.0f;
     /// The last pointer position seen during a drag, as a world point.
     engine::Vec3 pos{};
-    /// Merges with a non-zero balance since the last red-packet offer in this scene.
-    std::int32_t composite_ball_number = 0;
-    // Combo display (nothing raises the countdown, so it stays hidden).
-    float time = 0.0f;
-    bool isOpen = false;
-    std::int32_t Battel = 0;
 
-    // The play loop.
     /// true shows the aim line; false launches the waiting sphere.
     void SetSphere(bool isShow);
     void RetryEvent();
@@ -79,27 +49,9 @@ class Scene_Main : public SceneBase,
     void OpenFinger(bool isShow);
     void CloseFinger();
 
-    // Merge results.
-    void QQMergaFront();
-    void QQMergaDone();
-    void JudgeLevelUp();
-    void LevelUp();
-    void SetInfo();
-    void showRedBag();
-    void CreatRed();
-    void CreacBatter(engine::Node &obj);
-    void ShowAliRead(std::int32_t num);
-    void WithDraw();
-    /// The merges per red-packet offer: the configuration's text, or the host channel's own count.
-    static std::string RedPacketThreshold();
-
-    // HUD.
-    void RefreshMoney(double value);
-    void updateMoney();
-    void Isopen(bool obj);
-    void SetFunctionNum(std::string_view name, std::int32_t num);
-    /// Refreshes the balance label; for a control to bind to.
-    void shuaxin();
+    /// The HUD and the reward effects of this scene, once it has initialised.
+    MainHud &Hud() const;
+    MainRewards &Rewards() const;
 
     // View hooks.
     void OnInitSkinFront() override;
@@ -115,9 +67,6 @@ class Scene_Main : public SceneBase,
     void OnDrag(engine::PointerEventData &data) override;
     void OnEndDrag(engine::PointerEventData &data) override;
 
-  protected:
-    void Update() override;
-
   private:
     void InitData();
     void FindNodes();
@@ -125,11 +74,19 @@ class Scene_Main : public SceneBase,
     void UnsubscribeHooks();
     engine::Node *WaitingSphere() const;
     bool AimShowsLine() const;
-    void SpecialSphereButton(std::string_view name, std::string_view event, bool universal);
     engine::Routine create();
     engine::Routine OpenBorderDeath();
-    engine::Routine OpenNetwork();
-    engine::Routine RemoveEnvelopeLater(engine::Ref<engine::Node> envelope);
+
+    engine::Ref<engine::Node> Finger;
+    engine::Ref<engine::Node> m_Btn_DragArea;
+    engine::Ref<engine::Node> m_SphereParent;
+    engine::Ref<engine::Node> m_SphereResultParent;
+    engine::Ref<engine::Node> Image_DSS;
+    engine::Ref<engine::Node> m_Center;
+    engine::Ref<engine::Node> BorderDeath;
+    engine::Ref<engine::Node> m_DownBorder;
+    engine::Ref<MainHud> m_hud;
+    engine::Ref<MainRewards> m_rewards;
 
     struct HookIds
     {
@@ -146,6 +103,4 @@ class Scene_Main : public SceneBase,
     };
     HookIds m_hooks;
     bool m_subscribed = false;
-    /// The deferred red packet's handler on Config.showRedBag; 0 while none is queued.
-    BoardHook<>::HandlerId m_showRedBagId = 0;
 };

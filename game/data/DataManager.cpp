@@ -1,8 +1,5 @@
 #include "data/DataManager.h"
 
-#include "analytics/AfStatisticUtil.h"
-#include "analytics/AndroidSend.h"
-#include "analytics/StatisticUtil.h"
 #include "core/LogUtil.h"
 #include "core/Singleton.h"
 #include "data/IOperate.h"
@@ -17,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <optional>
 
 namespace
 {
@@ -36,15 +34,16 @@ void SetInt(const char *key, int value)
     Prefs().SetInt(key, value);
 }
 
-/// Adds one to `key` and sends `prefix` + count to attribution at the listed counts.
-void CountMilestone(const char *key, std::initializer_list<int> milestones, const char *prefix)
+/// Adds one to `key`; the count when it is one of `milestones`.
+std::optional<int> CountMilestone(const char *key, std::initializer_list<int> milestones)
 {
     SetInt(key, GetInt(key) + 1);
     const int count = GetInt(key);
     if (std::find(milestones.begin(), milestones.end(), count) != milestones.end())
     {
-        AfStatisticUtil::senEvent(prefix + std::to_string(count));
+        return count;
     }
+    return std::nullopt;
 }
 
 std::string BoolText(bool value)
@@ -53,6 +52,18 @@ std::string BoolText(bool value)
 }
 
 } // namespace
+
+engine::Signal<void(const DataMilestone &), DataManager> &DataManager::Milestones()
+{
+    // Never reset between tests: the analytics connect once, when the program starts.
+    static engine::Signal<void(const DataMilestone &), DataManager> milestones;
+    return milestones;
+}
+
+void DataManager::Announce(DataMilestone::Kind kind, int value, float amount, bool firstTier)
+{
+    Milestones().Raise(DataMilestone{kind, value, amount, firstTier});
+}
 
 ClassPlayerInfo DataManager::getInfo()
 {
@@ -150,8 +161,7 @@ void DataManager::addLevelScore(int n)
 {
     ClassPlayerInfo info = getInfo();
     info.levelScore += n;
-    AndroidSend::send("highlevel_over" + std::to_string(info.levelScore));
-    StatisticUtil::sendEvent("level_up", StatisticUtil::Properties{{"level_up", info.levelScore}});
+    Announce(DataMilestone::Kind::LevelScoreAdded, info.levelScore);
     saveInfo(info);
 }
 
@@ -188,7 +198,7 @@ void DataManager::addScore(int n)
         info.maxScore = info.score;
     }
     saveInfo(info);
-    StatisticUtil::scoreSet(info.score);
+    Announce(DataMilestone::Kind::ScoreSet, info.score);
     setMaxScore(info.score);
 }
 
@@ -216,13 +226,12 @@ float DataManager::getCurrentMoney()
     const auto read = [] { return MoneyText::Round(Prefs().GetFloat("key_current_money", 0.0f), 2); };
     if (read() >= 86.65f && !Prefs().HasKey("86"))
     {
-        AfStatisticUtil::senEvent("Dollar_num_reach_86");
+        Announce(DataMilestone::Kind::MoneyReached, 86);
         Prefs().SetFloat("86", 1.0f);
     }
-    // The 90 milestone goes out under the 86 event's name: the dashboards count it that way.
     if (read() >= 90.0f && !Prefs().HasKey("90"))
     {
-        AfStatisticUtil::senEvent("Dollar_num_reach_86");
+        Announce(DataMilestone::Kind::MoneyReached, 90);
         Prefs().SetFloat("90", 1.0f);
     }
     return read();
@@ -237,7 +246,7 @@ void DataManager::addMoney(float v)
 {
     Prefs().SetFloat("key_current_money", MoneyText::Round(getCurrentMoney() + v, 2));
     MoneyManager::sendChange(getCurrentMoney());
-    StatisticUtil::moneyAdd(v);
+    Announce(DataMilestone::Kind::MoneyAdded, 0, v);
 }
 
 int DataManager::getCurrentLottery()
@@ -268,7 +277,7 @@ void DataManager::setCurrentDebris(float v)
 void DataManager::addDebris(float v)
 {
     Prefs().SetFloat("key_current_Debris", MoneyText::Round(getCurrentDebris() + v, 1));
-    StatisticUtil::addDebris(v);
+    Announce(DataMilestone::Kind::DebrisAdded, 0, v);
 }
 
 int DataManager::getMergaRedNum()
@@ -372,6 +381,7 @@ void DataManager::setEveryRedNum(int n)
     }
     const float money = getCurrentMoney();
     const ConfigInfo config = HttpDataManager::GetConfigInfo();
+    bool firstTier = false;
     if (money >= 200.0f)
     {
         if (count != config.tixian_everyday_time_200)
@@ -387,18 +397,13 @@ void DataManager::setEveryRedNum(int n)
             return;
         }
         HttpDataManager::setDay(HttpDataManager::getDay() + 1);
-        StatisticUtil::sendEvent("red_cash_dialog_show");
+        firstTier = true;
     }
     else
     {
         return;
     }
-    const int days = HttpDataManager::getDay();
-    const auto now = LocalTime::Parse(LocalTime::NowText());
-    StatisticUtil::sendEvent(
-        "user_active_days",
-        StatisticUtil::Properties{{"Time", now ? LocalTime::ToAnalytics(*now) : LocalTime::NowText()}, {"Day", days}});
-    StatisticUtil::UserSetOnce("user_active_days", days);
+    Announce(DataMilestone::Kind::ActiveDay, HttpDataManager::getDay(), 0.0f, firstTier);
 }
 
 void DataManager::resetGiveUpNum()
@@ -432,7 +437,7 @@ void DataManager::setMaxLevel(int level)
     if (level > getMaxLevel())
     {
         SetInt("key_max_level", level);
-        StatisticUtil::maxLevelSet(level);
+        Announce(DataMilestone::Kind::MaxLevelRaised, level);
     }
 }
 
@@ -446,7 +451,7 @@ void DataManager::setMaxScore(int score)
     if (score > getMaxMaxScore())
     {
         SetInt("key_max_score", score);
-        StatisticUtil::maxScoreSet(score);
+        Announce(DataMilestone::Kind::MaxScoreRaised, score);
     }
 }
 
@@ -461,7 +466,7 @@ void DataManager::setCreateTime()
     {
         Prefs().SetString("key_create_time", LocalTime::NowText());
     }
-    StatisticUtil::sendCreateTime();
+    Announce(DataMilestone::Kind::CreateTimeSet);
 }
 
 std::string DataManager::getCreateTime()
@@ -472,7 +477,7 @@ std::string DataManager::getCreateTime()
 void DataManager::setLoginTime()
 {
     Prefs().SetString("key_login_time", LocalTime::NowText());
-    StatisticUtil::sendLoginTime();
+    Announce(DataMilestone::Kind::LoginTimeSet);
     if (GetInt("KEY_TWO_OPEN") == 1)
     {
         return;
@@ -486,8 +491,7 @@ void DataManager::setLoginTime()
     // Calendar days, so that 31 December to 1 January counts as the next day too.
     if (LocalTime::DaysBetween(*created, *login) == 1)
     {
-        AfStatisticUtil::senEvent("day2open");
-        StatisticUtil::sendEvent("day2open");
+        Announce(DataMilestone::Kind::SecondDayOpen);
         LogUtil::Error("Day2Open", "Day2Open");
         SetInt("KEY_TWO_OPEN", 1);
     }
@@ -500,7 +504,10 @@ std::string DataManager::getLoginTime()
 
 void DataManager::addRv()
 {
-    CountMilestone("key_rv_count", {10, 20, 30}, "adRVshow_over");
+    if (const auto count = CountMilestone("key_rv_count", {10, 20, 30}))
+    {
+        Announce(DataMilestone::Kind::RewardedVideoCount, *count);
+    }
 }
 
 int DataManager::getRvCount()
@@ -510,7 +517,10 @@ int DataManager::getRvCount()
 
 void DataManager::addInter()
 {
-    CountMilestone("key_inter_count", {10, 20, 30}, "adFSVshow_over_");
+    if (const auto count = CountMilestone("key_inter_count", {10, 20, 30}))
+    {
+        Announce(DataMilestone::Kind::InterstitialCount, *count);
+    }
 }
 
 int DataManager::getInterCount()
@@ -520,7 +530,10 @@ int DataManager::getInterCount()
 
 void DataManager::compositeBall()
 {
-    CountMilestone("key_composite_count", {1, 3, 5, 7, 10}, "newuser_merge_");
+    if (const auto count = CountMilestone("key_composite_count", {1, 3, 5, 7, 10}))
+    {
+        Announce(DataMilestone::Kind::MergeCount, *count);
+    }
 }
 
 int DataManager::getCompositeBall()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "data/ClassPlayerInfo.h"
+#include "data/DataMilestone.h"
+#include "engine/Signal.h"
 
 #include <string>
 #include <vector>
@@ -14,6 +16,9 @@ class DataManager
 {
   public:
     static constexpr const char *kPlayerFile = "Config.txt";
+
+    /// Raised as each milestone happens, after the change is stored; the analytics listen.
+    static engine::Signal<void(const DataMilestone &), DataManager> &Milestones();
 
     // The player record.
     /// The stored record; a new one (saved at once) when there is none. A first line that is not a
@@ -101,4 +106,7 @@ class DataManager
 
     /// `v` as the balance is shown: two decimals ("F2").
     static std::string FormatMoney(float v);
+
+  private:
+    static void Announce(DataMilestone::Kind kind, int value = 0, float amount = 0.0f, bool firstTier = false);
 };

@@ -1,6 +1,5 @@
 #include "data/RewardManager.h"
 
-#include "board/Config.h"
 #include "core/LogUtil.h"
 #include "data/DataManager.h"
 #include "engine/ComponentRegistry.h"
@@ -61,6 +60,13 @@ std::vector<RewardInfo> RewardManager::getAllReward()
     return rows;
 }
 
+IRewardInputs *RewardManager::s_inputs = nullptr;
+
+void RewardManager::SetInputs(IRewardInputs *inputs)
+{
+    s_inputs = inputs;
+}
+
 RewardInfo RewardManager::getNextReward(float currentMoney)
 {
     if (!mCurrentList)
@@ -68,7 +74,7 @@ RewardInfo RewardManager::getNextReward(float currentMoney)
         mCurrentList = getAllReward();
     }
     auto &rows = *mCurrentList;
-    if (Config::CashCount <= 0)
+    if (s_inputs == nullptr || s_inputs->CashCount() <= 0)
     {
         for (const auto &row : rows)
         {
@@ -88,10 +94,10 @@ RewardInfo RewardManager::getNextReward(float currentMoney)
             continue;
         }
         row.reward = row.withdraw;
-        if (Config::Redopen)
+        if (s_inputs->RedOpen())
         {
             DataManager::setRedint(static_cast<int>(i + 1));
-            Config::Redopen = false;
+            s_inputs->SpendRedOpen();
         }
         return row;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/SingletonMono.h"
+#include "data/IRewardInputs.h"
 #include "data/RewardInfo.h"
 #include "engine/Component.h"
 #include "engine/Ref.h"
@@ -22,4 +23,11 @@ class RewardManager : public SingletonMono<RewardManager>
     std::vector<RewardInfo> getAllReward();
     /// The row the next red packet pays for a balance of `currentMoney` yuan; never absent.
     RewardInfo getNextReward(float currentMoney);
+
+    /// Where the board's inputs come from (the board registers itself); none: no cash spheres, no
+    /// red packet opened.
+    static void SetInputs(IRewardInputs *inputs);
+
+  private:
+    static IRewardInputs *s_inputs;
 };

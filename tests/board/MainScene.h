@@ -2,6 +2,8 @@
 
 #include "board/ClassSphere.h"
 #include "board/Config.h"
+#include "board/MainHud.h"
+#include "board/MainRewards.h"
 #include "board/ObjectPool.h"
 #include "board/Scene_Main.h"
 #include "engine/Device.h"

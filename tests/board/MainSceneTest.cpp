@@ -424,7 +424,7 @@ TEST_F(MainSceneTest, AFullBarWaitsForTheLotteryOrCheckpointDialog)
             Show();
         }
         DataManager::getExp(0);
-        main->LevelUp();
+        main->Hud().LevelUp();
         *dialog = true;
         Config::QQMergaFront.Raise();
         Config::QQMergaDone.Raise();
@@ -461,10 +461,10 @@ TEST_F(MainSceneTest, TheDeferredRedPacketStaysQueuedUntilTheLevelUpCloses)
     {
         Config::QQMergaDone.Raise();
     }
-    EXPECT_EQ(main->composite_ball_number, 4);
+    EXPECT_EQ(main->Rewards().composite_ball_number, 4);
     EXPECT_FALSE(Config::showRedBag.HasHandlers());
     Config::QQMergaDone.Raise();
-    EXPECT_EQ(main->composite_ball_number, 0) << "the count starts again";
+    EXPECT_EQ(main->Rewards().composite_ball_number, 0) << "the count starts again";
     EXPECT_TRUE(Config::showRedBag.HasHandlers()) << "the red packet waits for the level-up dialog";
     EXPECT_EQ(engine::Preferences::Get().GetInt("SkyCartRed", 0), 5);
 
@@ -486,7 +486,7 @@ TEST_F(MainSceneTest, WithABalanceOfZeroMergesDoNotCountTowardARedPacket)
     {
         Config::QQMergaDone.Raise();
     }
-    EXPECT_EQ(main->composite_ball_number, 0);
+    EXPECT_EQ(main->Rewards().composite_ball_number, 0);
     EXPECT_EQ(engine::Preferences::Get().GetInt("SkyCartRed", 0), 0);
 }
 
@@ -500,7 +500,7 @@ TEST_F(MainSceneTest, TheRedPacketThresholdFallsBackToFive)
     for (const Case &c : {Case{"", "5"}, Case{"7", "7"}, Case{"abc", "abc"}})
     {
         SaveConfig([&](ConfigInfo &info) { info.composite_ball_number = c.configured; });
-        EXPECT_EQ(Scene_Main::RedPacketThreshold(), c.threshold) << "configured \"" << c.configured << "\"";
+        EXPECT_EQ(MainRewards::RedPacketThreshold(), c.threshold) << "configured \"" << c.configured << "\"";
     }
     // A host channel with its own count wins while the host says channels count, the last match first.
     SaveConfig(
@@ -511,11 +511,11 @@ TEST_F(MainSceneTest, TheRedPacketThresholdFallsBackToFive)
                                 Channel{.channel = "oppo", .composite_ball_number = 8}};
         });
     platform::HostApp::Install(std::make_unique<ChannelHost>("oppo", "1"));
-    EXPECT_EQ(Scene_Main::RedPacketThreshold(), "8");
+    EXPECT_EQ(MainRewards::RedPacketThreshold(), "8");
     platform::HostApp::Install(std::make_unique<ChannelHost>("oppo", "0"));
-    EXPECT_EQ(Scene_Main::RedPacketThreshold(), "5");
+    EXPECT_EQ(MainRewards::RedPacketThreshold(), "5");
     platform::HostApp::Install(std::make_unique<ChannelHost>("huawei", "1"));
-    EXPECT_EQ(Scene_Main::RedPacketThreshold(), "5");
+    EXPECT_EQ(MainRewards::RedPacketThreshold(), "5");
     platform::HostApp::Install(nullptr);
 
     // A threshold that is not a number abandons the merge's results after the sky-cart count.
@@ -528,7 +528,7 @@ TEST_F(MainSceneTest, TheRedPacketThresholdFallsBackToFive)
     DataManager::setCurrentMoney(0.5f);
     Show();
     Config::QQMergaDone.Raise();
-    EXPECT_EQ(main->composite_ball_number, 1);
+    EXPECT_EQ(main->Rewards().composite_ball_number, 1);
     EXPECT_FALSE(LevelUpOpen()) << "the level check is skipped too";
 }
 
@@ -636,7 +636,7 @@ TEST_F(MainSceneTest, ALostNetworkShowsTheBannerAndStopsDraggingButNotTapping)
     EXPECT_FALSE(banner->ActiveSelf());
     engine::Device::ForceReachability(engine::NetworkReachability::NotReachable);
     Advance(20.5);
-    EXPECT_TRUE(main->isNetwork);
+    EXPECT_TRUE(main->Hud().isNetwork);
     EXPECT_TRUE(banner->ActiveSelf());
     LogicTips *tips = LogicMgr::GetInstance()->GetLogic<LogicTips>();
     ASSERT_NE(tips->LastTips(), nullptr);

@@ -19,7 +19,8 @@ TEST(SettingsTest, ExampleFileHasEveryValueForLocalPlay)
     EXPECT_TRUE(settings->MissingOnlineFields().empty());
     EXPECT_EQ(settings->GetOr("server.debug_url"), "http://127.0.0.1:8787");
     EXPECT_TRUE(settings->HostEnabled());
-    EXPECT_EQ(settings->SecretValues().size(), 4u); // key, IV, statistics key, ad application key
+    // key, IV, statistics key, ad application key, WeChat secret, report token, OPPO key, salt
+    EXPECT_EQ(settings->SecretValues().size(), 8u);
 }
 
 TEST(SettingsTest, NoFileRunsOfflineWithoutSecrets)
@@ -84,6 +85,12 @@ TEST(SettingsTest, WrongFormsNameTheFieldAndNeverTheValue)
         {R"({"adnet": {"load_delay": "-1"}})", "adnet.load_delay"},
         {R"({"adnet": {"video_seconds": "ten"}})", "adnet.video_seconds"},
         {R"({"adnet": {"mode": "sometimes"}})", "adnet.mode"},
+        {R"({"wechat": {"secret": "short-secret"}})", "wechat.secret"},
+        {R"({"reports": {"oppo_key": "c2hvcnQtc2VjcmV0"}})", "reports.oppo_key"}, // 12 bytes
+        {R"({"reports": {"account_id": "12345"}})", "reports.account_id"},
+        {R"({"web": {"timeout_seconds": "0"}})", "web.timeout_seconds"},
+        {R"({"web": {"timeout_seconds": "20s"}})", "web.timeout_seconds"},
+        {R"({"web": {"max_reply_bytes": "-1"}})", "web.max_reply_bytes"},
     };
     for (const Case &c : cases)
     {
@@ -93,6 +100,20 @@ TEST(SettingsTest, WrongFormsNameTheFieldAndNeverTheValue)
         EXPECT_NE(error.find("x.json"), std::string::npos) << error;
         EXPECT_EQ(error.find("short-secret"), std::string::npos) << error;
     }
+}
+
+TEST(SettingsTest, WebLimitsComeFromTheWebSection)
+{
+    std::string error;
+    auto settings = platform::Settings::Parse("{}", "none", error);
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->GetWebLimits().timeoutSeconds, 20.0);
+    ASSERT_TRUE(settings->Set("web.timeout_seconds", "2.5", "test", error));
+    ASSERT_TRUE(settings->Set("web.max_download_bytes", "99999999999999999999999", "test", error));
+    const engine::WebLimits limits = settings->GetWebLimits();
+    EXPECT_EQ(limits.timeoutSeconds, 2.5);
+    EXPECT_EQ(limits.maxReplyBytes, engine::WebLimits{}.maxReplyBytes);
+    EXPECT_EQ(limits.maxDownloadBytes, engine::WebLimits{}.maxDownloadBytes) << "too large for the machine";
 }
 
 TEST(SettingsTest, NamedFileThatIsMissingOrMalformedIsAnError)
