@@ -4,6 +4,8 @@
 #include "ads/ThreadManager.h"
 #include "engine/Node.h"
 #include "platform/DesktopAdNetwork.h"
+#include "platform/DesktopPlatform.h"
+#include "platform/Settings.h"
 #include "support/LogCapture.h"
 #include "support/StoreTest.h"
 
@@ -35,6 +37,19 @@ inline std::string AdSettings(const std::string &mode = "fill",
     }
     return ads + R"(}, "adnet": {"mode": ")" + mode +
            R"(", "load_delay": "1", "fill_rate": "1", "video_seconds": "3", "interstitial_seconds": "2"})";
+}
+
+/// Puts the ad settings, the desktop stand-ins, the main-thread queue and the ad manager in place on
+/// `engine`, for scenarios that do not start from a store fixture.
+inline void InstallAds(engine::Engine &engine, const std::string &mode = "fill")
+{
+    std::string error;
+    auto settings = platform::Settings::Parse("{" + AdSettings(mode) + "}", "test settings", error);
+    ASSERT_TRUE(settings) << error;
+    platform::Settings::Install(*settings);
+    platform::DesktopPlatform::Install(engine, platform::Settings::Current(), {});
+    engine::Node::Create("ThreadManager").AddComponent<ThreadManager>();
+    engine::Node::Create("AdManager").AddComponent<AdManager>();
 }
 
 /// Whether an information line of `log` contains `needle`.
