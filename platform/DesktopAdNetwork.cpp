@@ -263,6 +263,22 @@ void DesktopAdNetwork::Drain()
     }
 }
 
+void DesktopAdNetwork::Deliver(std::function<void()> call)
+{
+    Post(
+        [this, call = std::move(call)]() mutable
+        {
+            if (m_options.callbackJitter <= 0.0)
+            {
+                call();
+                return;
+            }
+            // A little later, at a moment of the network's choosing, but never before an earlier callback.
+            m_lastDelivery = std::max(m_lastDelivery, m_now + m_options.callbackJitter * Uniform());
+            After(m_lastDelivery - m_now, std::move(call));
+        });
+}
+
 // --- the main thread's frame ---
 
 void DesktopAdNetwork::OnFrame()
@@ -336,7 +352,7 @@ void DesktopAdNetwork::OnScreenEvent(const DesktopAdScreen::Event &event)
     switch (event.format)
     {
     case AdFormat::RewardedVideo:
-        Post(
+        Deliver(
             [this, kind = event.kind, placement, info, completed = event.completed]
             {
                 auto listener = Listener(m_videoListener);
@@ -365,7 +381,7 @@ void DesktopAdNetwork::OnScreenEvent(const DesktopAdScreen::Event &event)
             });
         break;
     case AdFormat::Interstitial:
-        Post(
+        Deliver(
             [this, kind = event.kind, placement, info]
             {
                 auto listener = Listener(m_interstitialListener);
@@ -388,7 +404,7 @@ void DesktopAdNetwork::OnScreenEvent(const DesktopAdScreen::Event &event)
             });
         break;
     case AdFormat::Banner:
-        Post(
+        Deliver(
             [this, kind = event.kind, placement, info]
             {
                 if (kind == Kind::Shown)
@@ -423,7 +439,7 @@ void DesktopAdNetwork::OnScreenEvent(const DesktopAdScreen::Event &event)
             });
         break;
     case AdFormat::Native:
-        Post(
+        Deliver(
             [this, kind = event.kind, placement, info]
             {
                 auto listener = Listener(m_nativeListener);

@@ -51,6 +51,9 @@ class DesktopAdNetwork final : public AdNetwork, public engine::EngineService
         double videoSeconds = 15.0;
         double interstitialSeconds = 5.0;
         double bannerRefresh = 30.0;
+        /// Callbacks that follow what the player did on an ad (shown, clicked, closed) come up to this
+        /// many seconds later, in order.
+        double callbackJitter = 0.0;
         std::uint32_t seed = 1;
         /// Deliver in step with the engine's frames (set for a virtual clock).
         bool lockstep = true;
@@ -140,6 +143,8 @@ class DesktopAdNetwork final : public AdNetwork, public engine::EngineService
 
     /// Runs `command` on the network's thread, in order with the other commands.
     void Post(std::function<void()> command);
+    /// Runs `call` on the network's thread after the commands before it, delayed by the jitter.
+    void Deliver(std::function<void()> call);
     /// Network thread: runs `fire` `delay` seconds from its now.
     void After(double delay, std::function<void()> fire);
     void ThreadMain();
@@ -201,6 +206,7 @@ class DesktopAdNetwork final : public AdNetwork, public engine::EngineService
     double m_now = 0.0;
     std::vector<Event> m_events;
     std::uint64_t m_nextSeq = 0;
+    double m_lastDelivery = 0.0;
     std::mt19937 m_random;
     /// Which banner is up; a refresh of an older one is dropped.
     std::map<std::string, std::uint64_t> m_bannerShown;

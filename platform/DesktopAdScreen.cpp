@@ -140,6 +140,12 @@ Color LayoutColor(const std::string &text, Color fallback)
     return engine::ParseHexColor(rgba, color) ? color : fallback;
 }
 
+int CodePoints(const std::string &text)
+{
+    return static_cast<int>(std::count_if(text.begin(), text.end(),
+                                          [](char ch) { return (static_cast<unsigned char>(ch) & 0xC0) != 0x80; }));
+}
+
 /// A layout text size (density-independent points on a phone) in UI units.
 int LayoutTextSize(int points)
 {
@@ -195,7 +201,7 @@ void DesktopAdScreen::ShowFullScreen(AdFormat format, const std::string &placeme
 
     Node &tag = Box(root, "AdTag", {-455.0f, 885.0f}, {130.0f, 64.0f}, kShade);
     Label(tag, "Label", "广告", {0.0f, 0.0f}, {130.0f, 64.0f}, 36, kWhite);
-    Node &pill = Box(root, "CountdownPill", {300.0f, 885.0f}, {420.0f, 80.0f}, kShade);
+    Node &pill = Box(root, "CountdownPill", {190.0f, 885.0f}, {420.0f, 80.0f}, kShade);
     ad.countdown = Label(pill, kCountdown, "", {0.0f, 0.0f}, {420.0f, 80.0f}, 40, kWhite);
     Node &close = ButtonBox(root, kCloseButton, {470.0f, 885.0f}, {100.0f, 100.0f}, kShade, [this] { PressClose(); });
     close.GetComponent<engine::Image>()->SetSprite(Circle());
@@ -410,9 +416,20 @@ void DesktopAdScreen::ShowCard(std::uint64_t view, const std::string &placement,
         }
         return ButtonBox(card, name, centre, size, color, [this, view] { PressCard(view, false); });
     };
+    // A label fills the part of its element that the card shows, shrunk to fit when it would not.
     const auto text = [&](Node &parent, const NativeAdElement &e, const std::string &value)
     {
-        Label(parent, "Label", value, {0.0f, 0.0f}, parent.GetSizeDelta(), LayoutTextSize(e.textSize),
+        const float top = static_cast<float>(std::max(e.y, 0));
+        const float bottom = static_cast<float>(std::min(e.y + e.height, c.height));
+        const float left = static_cast<float>(std::max(e.x, 0));
+        const float right = static_cast<float>(std::min(e.x + e.width, c.width));
+        const Vec2 size{std::max(0.0f, right - left) / scale, std::max(0.0f, bottom - top) / scale};
+        const Vec2 centre{
+            ((left + right) / 2.0f - static_cast<float>(e.x) - static_cast<float>(e.width) / 2.0f) / scale,
+            (static_cast<float>(e.y) + static_cast<float>(e.height) / 2.0f - (top + bottom) / 2.0f) / scale};
+        const int glyphs = std::max(1, CodePoints(value));
+        const int fit = static_cast<int>(std::min(size.y * 0.7f, size.x * 0.92f / static_cast<float>(glyphs)));
+        Label(parent, "Label", value, centre, size, std::max(1, std::min(LayoutTextSize(e.textSize), fit)),
               LayoutColor(e.textColor, kInk));
     };
 
