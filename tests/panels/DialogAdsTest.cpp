@@ -23,12 +23,7 @@ class DialogAdsTest : public panels_test::DialogFixture
     void SetUp() override
     {
         DialogFixture::SetUp();
-        retryId = Config::RetryEvent.Add([this] { ++retries; });
-    }
-    void TearDown() override
-    {
-        Config::RetryEvent.Remove(retryId);
-        DialogFixture::TearDown();
+        retryConnection = Config::RetryEvent.Connect([this] { ++retries; });
     }
     bool Until(const std::function<bool()> &done)
     {
@@ -55,7 +50,7 @@ class DialogAdsTest : public panels_test::DialogFixture
 
     std::string mode = "fill";
     int retries = 0;
-    BoardHook<>::HandlerId retryId = 0;
+    engine::Connection retryConnection;
 };
 
 TEST_F(DialogAdsTest, EachDialogShowsOneCardWhileOpenAndTakesItAwayWhenClosed)
