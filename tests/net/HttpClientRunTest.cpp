@@ -150,4 +150,84 @@ TEST_F(HttpClientRunTest, AKillBeforeTheServerConfirmedACreditLosesNothing)
     std::filesystem::remove_all(childData);
 }
 
+/// Runs the game and returns what it printed.
+std::string RunGame(const std::vector<std::string> &args)
+{
+    std::string command = MORVESSA_EXE;
+    for (const std::string &arg : args)
+    {
+        command += " '" + arg + "'";
+    }
+    command += " 2>/dev/null";
+    std::string out;
+    FILE *pipe = ::popen(command.c_str(), "r");
+    char buffer[4096];
+    while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+    {
+        out += buffer;
+    }
+    if (pipe != nullptr)
+    {
+        EXPECT_EQ(::pclose(pipe), 0) << command;
+    }
+    return out;
+}
+
+struct Played
+{
+    std::string summary;
+    nlohmann::json client;
+    nlohmann::json server;
+};
+
+/// The bot's game against a fresh server: its summary, and the account as each side holds it.
+Played PlayAgainstAFreshServer(const std::string &launches, const std::string &seed)
+{
+    testing_support::DevServer server;
+    const std::filesystem::path data = testing_support::MakeTempDir("morvessa-bot-");
+    std::vector<std::string> args = server.GameArgs();
+    for (const char *arg : {"--headless", "--autoplay"})
+    {
+        args.emplace_back(arg);
+    }
+    args.push_back(launches);
+    args.insert(args.end(), {"--seed", seed, "--data-dir", data.string()});
+    Played played;
+    played.summary = RunGame(args);
+    const std::string device = engine::Device::GetDeviceUniqueIdentifier(data);
+    const nlohmann::json account = server.Account(device);
+    engine::Preferences prefs(data / "preferences.sqlite3");
+    played.client = {
+        {"balance", MoneyText::Fixed(prefs.GetFloat("key_current_money"), 2)},
+        {"coin", prefs.GetInt("key_red_int")},
+        {"active_days", prefs.GetInt("key_days")},
+        {"lotteryNum", prefs.GetInt("key_current_lottery", 1)},
+        {"allDebrisNum", MoneyText::Fixed(prefs.GetFloat("key_current_Debris"), 1)},
+        {"redmergaNum", prefs.GetInt("key_Merga_RedNum", 1)},
+        {"redmergalotteryNum", prefs.GetInt("key_Merga_Lottery_RedNum")},
+        {"showVideoNum", prefs.GetInt("KEY_ShowVideo")},
+    };
+    const nlohmann::json &l = account["lottery"];
+    played.server = {
+        {"balance", MoneyText::Fixed(static_cast<float>(account["balance"].get<double>()), 2)},
+        {"coin", account["coin"]},
+        {"active_days", account["active_days"]},
+        {"lotteryNum", l["lotteryNum"]},
+        {"allDebrisNum", MoneyText::Fixed(static_cast<float>(l["allDebrisNum"].get<double>()), 1)},
+        {"redmergaNum", l["redmergaNum"]},
+        {"redmergalotteryNum", l["redmergalotteryNum"]},
+        {"showVideoNum", l["showVideoNum"]},
+    };
+    std::filesystem::remove_all(data);
+    return played;
+}
+
+TEST(HttpClientBotTest, TheBotsGameEndsWithTheSameAccountOnBothSidesAndOneSeedPlaysOneGame)
+{
+    const Played first = PlayAgainstAFreshServer("300", "1");
+    ASSERT_NE(first.summary.find("autoplay: launches 300, "), std::string::npos) << first.summary;
+    EXPECT_EQ(first.client, first.server);
+    EXPECT_EQ(PlayAgainstAFreshServer("300", "1").summary, first.summary);
+}
+
 } // namespace
