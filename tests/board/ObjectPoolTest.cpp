@@ -28,7 +28,7 @@ TEST_F(ObjectPoolTest, TenEventsForOnePairGiveOneMergeAndLeaveNoPairKey)
     ClassSphere &a = Still(16, {-300, 0});
     ClassSphere &b = Still(16, {300, 0});
     int merges = 0;
-    Config::QQMergaFront.Add([&] { ++merges; });
+    const engine::Connection counting = Config::QQMergaFront.Connect([&] { ++merges; });
     // The resting contact, reported by the newer sphere, records the pair and queues the first.
     Config::Merges().ContactStays(b, a);
     ASSERT_TRUE(Config::Merges().HasPair(a.id, b.id));
