@@ -511,15 +511,22 @@ void HttpClient::SynData()
 
 void HttpClient::getRedNum()
 {
-    POST<SynResponse>(URL_SYN, std::string(kNoFields),
-                      [](bool success, std::optional<SynResponse> info)
-                      {
-                          if (success && info)
-                          {
-                              DataManager::setRedint(info->coin);
-                              Config::GetHttp = true;
-                          }
-                      });
+    // Behind the account changes still on their way (a sign-in may have just pushed the local
+    // state), so the position read back is the one the server ends with.
+    EnqueueAccountCall("getRedNum",
+                       [this](std::function<void()> done)
+                       {
+                           POST<SynResponse>(URL_SYN, std::string(kNoFields),
+                                             [done](bool success, std::optional<SynResponse> info)
+                                             {
+                                                 if (success && info)
+                                                 {
+                                                     DataManager::setRedint(info->coin);
+                                                     Config::GetHttp = true;
+                                                 }
+                                                 done();
+                                             });
+                       });
 }
 
 void HttpClient::LotteryData()

@@ -20,7 +20,8 @@
 ///
 /// Calls that change the account (SynData, LotteryData, PutDays, requestCash) leave one at a time in
 /// the order they were made, so the server never sees an older balance after a newer one; a
-/// SynData still waiting is replaced by a newer one.
+/// SynData still waiting is replaced by a newer one. The reward position's read (getRedNum) waits
+/// behind them.
 class HttpClient : public SingletonGetMono<HttpClient>
 {
   public:
