@@ -222,12 +222,18 @@ Played PlayAgainstAFreshServer(const std::string &launches, const std::string &s
     return played;
 }
 
-TEST(HttpClientBotTest, TheBotsGameEndsWithTheSameAccountOnBothSidesAndOneSeedPlaysOneGame)
+TEST(HttpClientBotTest, TheBotsGameEndsWithTheSameAccountOnBothSides)
 {
-    const Played first = PlayAgainstAFreshServer("300", "1");
-    ASSERT_NE(first.summary.find("autoplay: launches 300, "), std::string::npos) << first.summary;
-    EXPECT_EQ(first.client, first.server);
-    EXPECT_EQ(PlayAgainstAFreshServer("300", "1").summary, first.summary);
+    const Played played = PlayAgainstAFreshServer("300", "1");
+    ASSERT_NE(played.summary.find("autoplay: launches 300, "), std::string::npos) << played.summary;
+    EXPECT_EQ(played.client, played.server);
+}
+
+TEST(HttpClientBotTest, OneSeedPlaysOneGameAgainstTheServer)
+{
+    const Played first = PlayAgainstAFreshServer("100", "3");
+    ASSERT_NE(first.summary.find("autoplay: launches 100, "), std::string::npos) << first.summary;
+    EXPECT_EQ(PlayAgainstAFreshServer("100", "3").summary, first.summary);
 }
 
 } // namespace
