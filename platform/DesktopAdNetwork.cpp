@@ -548,26 +548,48 @@ void DesktopAdNetwork::Load(AdFormat format, const std::string &placement)
         slot.format = format;
         slot.requests++;
     }
-    Post(
-        [this, format, placement]
+    Post([this, format, placement] { StartLoad(format, placement); });
+}
+
+void DesktopAdNetwork::StartLoad(AdFormat format, const std::string &placement)
+{
+    State state;
+    {
+        std::lock_guard lock(m_mutex);
+        Slot &slot = m_slots[placement];
+        state = slot.state;
+        if (state == State::Idle)
         {
-            State state;
-            {
-                std::lock_guard lock(m_mutex);
-                Slot &slot = m_slots[placement];
-                state = slot.state;
-                if (state == State::Idle)
-                {
-                    slot.state = State::Loading;
-                }
-            }
-            if (state == State::Loading)
-            {
-                return; // joins the load under way
-            }
-            const double delay = state == State::Ready ? 0.0 : m_options.loadDelay * (0.5 + Uniform());
-            After(delay, [this, format, placement] { FinishLoad(format, placement); });
-        });
+            slot.state = State::Loading;
+        }
+    }
+    if (state == State::Loading)
+    {
+        return; // joins the load under way
+    }
+    if (state == State::Idle)
+    {
+        After(m_options.loadDelay * (0.5 + Uniform()), [this, format, placement] { FinishLoad(format, placement); });
+        return;
+    }
+    // An ad waits: say so again, unless it was shown meanwhile; then this request loads a new one.
+    After(0.0,
+          [this, format, placement]
+          {
+              bool ready;
+              {
+                  std::lock_guard lock(m_mutex);
+                  ready = m_slots[placement].state == State::Ready;
+              }
+              if (ready)
+              {
+                  Announce(format, placement, std::nullopt);
+              }
+              else
+              {
+                  StartLoad(format, placement);
+              }
+          });
 }
 
 double DesktopAdNetwork::Uniform()
@@ -603,13 +625,18 @@ void DesktopAdNetwork::FinishLoad(AdFormat format, const std::string &placement)
         {
             slot.state = State::Idle;
         }
-        else if (slot.state != State::Ready)
+        else
         {
             slot.state = State::Ready;
             slot.info = MakeInfo(format, placement);
             slot.creative = static_cast<int>(m_random() % 4);
         }
     }
+    Announce(format, placement, error);
+}
+
+void DesktopAdNetwork::Announce(AdFormat format, const std::string &placement, const std::optional<AdError> &error)
+{
     switch (format)
     {
     case AdFormat::RewardedVideo:

@@ -153,6 +153,10 @@ class DesktopAdNetwork final : public AdNetwork, public engine::EngineService
     /// Main thread, once per frame: the screen, then (lockstep) one round of the network.
     void OnFrame();
     void Load(AdFormat format, const std::string &placement);
+    /// Network thread: a load request for `placement`.
+    void StartLoad(AdFormat format, const std::string &placement);
+    /// Network thread: tells the listener of `format` how a load ended.
+    void Announce(AdFormat format, const std::string &placement, const std::optional<AdError> &error);
     /// Network thread: the answer to a load.
     void FinishLoad(AdFormat format, const std::string &placement);
     bool IsReady(AdFormat format, const std::string &placement);

@@ -252,6 +252,14 @@ TEST_F(DesktopAdNetworkTest, LoadAnswersOnceAfterTheDelayFromItsOwnThread)
     network.LoadRewardedVideo(kVideo, {});
     Step(1);
     EXPECT_EQ(recorder->Names().size(), 2u);
+    // Shown before that answer came: the request loads a new ad, after the delay, not at once.
+    network.LoadRewardedVideo(kVideo, {});
+    network.ShowRewardedVideo(kVideo);
+    Step(1);
+    EXPECT_FALSE(network.IsRewardedVideoReady(kVideo)) << "a shown ad came back";
+    Advance(1.6);
+    EXPECT_TRUE(network.IsRewardedVideoReady(kVideo));
+    EXPECT_EQ(recorder->Find("video start")->info.showId.size(), 32u);
     std::weak_ptr<Recorder> gone = recorder;
     recorder.reset();
     EXPECT_TRUE(gone.expired());
