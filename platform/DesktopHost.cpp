@@ -1,13 +1,15 @@
 #include "platform/DesktopHost.h"
 
+#include "engine/Engine.h"
 #include "engine/Log.h"
+#include "platform/HostInbox.h"
 #include "platform/Settings.h"
 
 namespace platform
 {
 
 DesktopHost::DesktopHost(const Settings &settings, const std::filesystem::path &dataDir)
-    : m_secrets(settings.SecretValues()), m_lines(dataDir / "host.jsonl")
+    : m_secrets(settings.SecretValues()), m_wxCode(settings.GetOr("host.wx_code")), m_lines(dataDir / "host.jsonl")
 {
     for (const char *key : kNativeKeys)
     {
@@ -83,6 +85,11 @@ HostValue DesktopHost::CallActivity(std::string_view method, const std::vector<H
         return it != m_native.end() ? it->second : std::string();
     }
     Record("activity", {}, method, args);
+    if (method == "loginWx" && !m_wxCode.empty() && engine::Engine::Exists())
+    {
+        // As a phone's host does: the answer comes later, as a call into the game.
+        engine::Engine::Get().GetService<HostInbox>().Post({"OtherHttpClient", "getToken", m_wxCode});
+    }
     // Questions the desktop cannot answer get the answer of a host where nothing has happened yet.
     if (method == "isTaoBao" || method == "isAliRead")
     {

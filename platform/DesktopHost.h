@@ -15,7 +15,9 @@ class Settings;
 
 /// The host application on a desktop: it answers "getNativeValue" from the settings' host section
 /// and records every other call as a JSON line in "host.jsonl" and in the log. It only records; in
-/// particular it never installs or runs a downloaded package.
+/// particular it never installs or runs a downloaded package ("InstallApk"). For "loginWx" it plays
+/// a WeChat sign-in that succeeds with the code "host.wx_code": the code goes to getToken on the
+/// node "OtherHttpClient" through the host inbox (no code set: the player cancelled).
 class DesktopHost final : public HostApp
 {
   public:
@@ -34,6 +36,7 @@ class DesktopHost final : public HostApp
 
     std::map<std::string, std::string, std::less<>> m_native;
     std::vector<std::string> m_secrets;
+    std::string m_wxCode;
     JsonLines m_lines;
 };
 

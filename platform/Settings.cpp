@@ -91,6 +91,7 @@ constexpr Field kFields[] = {
     {"host.is_channel",        Form::AnyText,     false, nullptr},
     {"host.gt_uid",            Form::AnyText,     false, nullptr},
     {"host.imei",              Form::AnyText,     false, nullptr},
+    {"host.wx_code",           Form::AnyText,     false, nullptr},
     {"adnet.mode",             Form::AdMode,      false, "fill"},
     {"adnet.load_delay",       Form::Seconds,     false, "2"},
     {"adnet.fill_rate",        Form::Fraction,    false, "0.8"},
@@ -316,6 +317,21 @@ std::vector<std::string> Settings::SecretValues() const
         }
     }
     return secrets;
+}
+
+std::string Settings::MaskSecrets(std::string text) const
+{
+    std::vector<std::string> secrets = SecretValues();
+    // Longest first: one secret may begin with another.
+    std::sort(secrets.begin(), secrets.end(), [](const auto &a, const auto &b) { return a.size() > b.size(); });
+    for (const std::string &secret : secrets)
+    {
+        for (auto at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3))
+        {
+            text.replace(at, secret.size(), "***");
+        }
+    }
+    return text;
 }
 
 std::vector<std::string> Settings::MissingOnlineFields() const

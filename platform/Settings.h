@@ -55,6 +55,9 @@ class Settings
     bool HostEnabled() const;
     /// The values of every secret field that is set, for masking in logs and records.
     std::vector<std::string> SecretValues() const;
+    /// `text` with every secret value in it replaced by "***": for log lines that carry an address
+    /// whose query holds a secret.
+    std::string MaskSecrets(std::string text) const;
     /// Fields the game needs for its online features that are not set.
     std::vector<std::string> MissingOnlineFields() const;
     /// Where the values came from, for the start-up log line.

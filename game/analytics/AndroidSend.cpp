@@ -7,6 +7,7 @@
 #include "platform/AnalyticsSdk.h"
 #include "platform/HostApp.h"
 
+#include <algorithm>
 #include <set>
 
 using platform::HostValue;
@@ -144,4 +145,18 @@ void AndroidSend::OpenAli()
 void AndroidSend::GetQX()
 {
     Call("GetQX");
+}
+
+void AndroidSend::InstallApk(const std::string &path)
+{
+    Call("InstallApk", {path});
+}
+
+bool AndroidSend::IsAddressSafe(std::string_view value)
+{
+    return !value.empty() && std::all_of(value.begin(), value.end(),
+                                         [](char c) {
+                                             return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                                    (c >= '0' && c <= '9') || c == '_' || c == '-';
+                                         });
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 /// The game's calls into the host application. Each is one named method on the host's current
 /// activity; when the host cannot answer (no host, no such method, an error inside it) the failure
@@ -25,4 +26,11 @@ class AndroidSend
     static bool IsAliRead();
     static void OpenAli();
     static void GetQX();
+    /// Hands the downloaded update package at `path` to the system installer; the desktop host
+    /// only records the call.
+    static void InstallApk(const std::string &path);
+
+    /// True for a host value that may go into an address (a query value): non-empty, and only
+    /// letters, digits, "_" and "-".
+    static bool IsAddressSafe(std::string_view value);
 };

@@ -86,21 +86,11 @@ void AutoPlay::Configure(int launches, std::uint32_t seed)
 
 void AutoPlay::Start()
 {
-    m_mergeHook = Config::QQMergaFront.Add([this] { ++m_counts.merges; });
-    m_hooked = true;
+    m_mergeHook = Config::QQMergaFront.Connect([this] { ++m_counts.merges; });
     m_lastProgress = engine::Engine::Get().GetTimeState().realTime;
     if (m_target <= 0)
     {
         Finish(false);
-    }
-}
-
-void AutoPlay::OnDestroy()
-{
-    if (m_hooked)
-    {
-        Config::QQMergaFront.Remove(m_mergeHook);
-        m_hooked = false;
     }
 }
 

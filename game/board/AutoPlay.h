@@ -4,6 +4,7 @@
 #include "engine/Math.h"
 #include "engine/Node.h"
 #include "engine/Ref.h"
+#include "engine/Signal.h"
 
 #include <cstdint>
 #include <random>
@@ -48,7 +49,6 @@ class AutoPlay : public engine::Component
   protected:
     void Start() override;
     void Update() override;
-    void OnDestroy() override;
 
   private:
     enum class Step
@@ -84,6 +84,5 @@ class AutoPlay : public engine::Component
 
     double m_lastProgress = 0.0;
     Summary m_counts;
-    std::uint64_t m_mergeHook = 0;
-    bool m_hooked = false;
+    engine::Connection m_mergeHook;
 };

@@ -94,15 +94,6 @@ void MainRewards::Bind(engine::Node &skin)
     ExposeOperation(kWithDraw, [this] { WithDraw(); });
 }
 
-void MainRewards::OnDestroy()
-{
-    if (m_showRedBagId != 0)
-    {
-        Config::showRedBag.Remove(m_showRedBagId);
-        m_showRedBagId = 0;
-    }
-}
-
 std::string MainRewards::RedPacketThreshold()
 {
     const ConfigInfo config = HttpDataManager::GetConfigInfo();
@@ -139,7 +130,7 @@ bool MainRewards::QQMergaDone()
     auto &prefs = engine::Preferences::Get();
     prefs.SetInt(kSkyCartRedKey, prefs.GetInt(kSkyCartRedKey, 0) + 1);
     const std::optional<std::int32_t> threshold = ParseInt(RedPacketThreshold());
-    Config::QQMergaSkyCart.Raise(prefs.GetInt(kSkyCartRedKey, 0));
+    Config::RaiseQQMergaSkyCart(prefs.GetInt(kSkyCartRedKey, 0));
     if (!threshold)
     {
         return false; // a threshold that is not a number abandons the rest of this merge's results
@@ -149,15 +140,9 @@ bool MainRewards::QQMergaDone()
         const double reward = NextReward();
         if (Config::isLevelShow)
         {
-            if (reward > 0.0 && m_showRedBagId == 0)
+            if (reward > 0.0 && !m_showRedBag.Connected())
             {
-                const engine::Ref<MainRewards> self(this);
-                m_showRedBagId = Config::showRedBag.Add(
-                    [self]
-                    {
-                        if (self)
-                            self->showRedBag();
-                    });
+                m_showRedBag = Config::showRedBag.Connect([this] { showRedBag(); });
             }
         }
         // Otherwise the red packet would open now (reward above 0, the server has answered, cash on):
@@ -171,8 +156,7 @@ void MainRewards::showRedBag()
 {
     // The deferred red packet would open here when a reward is due and cash is on; its dialog is
     // not part of the game yet. It runs once either way.
-    Config::showRedBag.Remove(m_showRedBagId);
-    m_showRedBagId = 0;
+    m_showRedBag.Disconnect();
 }
 
 void MainRewards::CreatRed()

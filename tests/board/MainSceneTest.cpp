@@ -290,7 +290,7 @@ TEST_F(MainSceneTest, RestartClearsTheBoardAndTheQueuedMerges)
     Config::Merges().Push(*five[1], *five[2]);
     Config::Merges().Push(*five[3], *five[4]);
 
-    Config::RetryEvent.Raise();
+    Config::RaiseRetryEvent();
     Step(2);
     EXPECT_TRUE(OnBoard().empty());
     EXPECT_TRUE(Config::Merges().empty());
@@ -313,7 +313,7 @@ TEST_F(MainSceneTest, ARestartDuringACheckpointMergeLeavesLaunchingPossible)
     Landed(128, {0.0f, 600.0f});
     Landed(128, {0.0f, 470.0f});
     ASSERT_TRUE(StepUntil([] { return Config::isDown; })) << "two 128s reach the checkpoint 256";
-    Config::RetryEvent.Raise();
+    Config::RaiseRetryEvent();
     Step(2);
     EXPECT_FALSE(Config::isDown);
     Advance(1.5);
@@ -369,7 +369,7 @@ TEST_F(MainSceneTest, ARestartInTheMiddleOfAMergeACheckpointOrAFlightStartsAFres
         c.start();
         ASSERT_TRUE(StepUntil(c.underway));
         ASSERT_FALSE(Config::Game() == BoardRun{});
-        Config::RetryEvent.Raise();
+        Config::RaiseRetryEvent();
         EXPECT_TRUE(Config::Game() == BoardRun{});
         // Nothing of the game that ended comes back: no merge ends, no checkpoint is passed.
         Advance(1.5);
@@ -399,12 +399,11 @@ TEST_F(MainSceneTest, TheFirstMergeScoresAndTheTenthFillsABarOfTwenty)
     EXPECT_EQ(TextOf(Skin("Best/Txt_MaxScore")), "10");
     EXPECT_FALSE(LevelUpOpen());
 
-    // Merges two to ten, as the survivors raise them; the ninth still leaves the bar short.
+    // Merges two to ten; the ninth still leaves the bar short.
     for (int merge = 2; merge <= 10; ++merge)
     {
         EXPECT_FALSE(LevelUpOpen()) << "before merge " << merge;
-        Config::QQMergaFront.Raise();
-        Config::QQMergaDone.Raise();
+        Merge();
     }
     EXPECT_EQ(DataManager::getExp(), 20);
     EXPECT_EQ(DataManager::getScore(), 100);
@@ -426,13 +425,11 @@ TEST_F(MainSceneTest, AFullBarWaitsForTheLotteryOrCheckpointDialog)
         DataManager::getExp(0);
         main->Hud().LevelUp();
         *dialog = true;
-        Config::QQMergaFront.Raise();
-        Config::QQMergaDone.Raise();
-        Config::QQMergaFront.Raise();
-        Config::QQMergaDone.Raise();
+        Merge();
+        Merge();
         EXPECT_FALSE(LevelUpOpen());
         *dialog = false;
-        Config::JudgeLevelUp.Raise(); // the dialog raises the check when it closes
+        Config::RaiseJudgeLevelUp(); // the dialog raises the check when it closes
         EXPECT_TRUE(LevelUpOpen());
     }
 }
@@ -441,8 +438,7 @@ TEST_F(MainSceneTest, WithTheBuiltInConfigurationEveryMergeOpensTheLevelUp)
 {
     Show();
     EXPECT_EQ(Skin("Level/LevelSlider")->GetComponent<engine::Slider>()->GetMaxValue(), 0.0f);
-    Config::QQMergaFront.Raise();
-    Config::QQMergaDone.Raise();
+    Merge();
     EXPECT_TRUE(LevelUpOpen());
 }
 
@@ -459,23 +455,23 @@ TEST_F(MainSceneTest, TheDeferredRedPacketStaysQueuedUntilTheLevelUpCloses)
     Config::isLevelShow = true;
     for (int merge = 1; merge <= 4; ++merge)
     {
-        Config::QQMergaDone.Raise();
+        Merge();
     }
     EXPECT_EQ(main->Rewards().composite_ball_number, 4);
-    EXPECT_FALSE(Config::showRedBag.HasHandlers());
-    Config::QQMergaDone.Raise();
+    EXPECT_FALSE(Config::showRedBag.HasConnections());
+    Merge();
     EXPECT_EQ(main->Rewards().composite_ball_number, 0) << "the count starts again";
-    EXPECT_TRUE(Config::showRedBag.HasHandlers()) << "the red packet waits for the level-up dialog";
+    EXPECT_TRUE(Config::showRedBag.HasConnections()) << "the red packet waits for the level-up dialog";
     EXPECT_EQ(engine::Preferences::Get().GetInt("SkyCartRed", 0), 5);
 
     // A second offer while the first still waits does not queue it twice.
     for (int merge = 1; merge <= 5; ++merge)
     {
-        Config::QQMergaDone.Raise();
+        Merge();
     }
     Config::isLevelShow = false;
-    Config::showRedBag.Raise(); // the level-up dialog closes
-    EXPECT_FALSE(Config::showRedBag.HasHandlers()) << "it runs once and removes itself";
+    Config::RaiseShowRedBag(); // the level-up dialog closes
+    EXPECT_FALSE(Config::showRedBag.HasConnections()) << "it runs once and removes itself";
 }
 
 TEST_F(MainSceneTest, WithABalanceOfZeroMergesDoNotCountTowardARedPacket)
@@ -484,7 +480,7 @@ TEST_F(MainSceneTest, WithABalanceOfZeroMergesDoNotCountTowardARedPacket)
     Show();
     for (int merge = 1; merge <= 6; ++merge)
     {
-        Config::QQMergaDone.Raise();
+        Merge();
     }
     EXPECT_EQ(main->Rewards().composite_ball_number, 0);
     EXPECT_EQ(engine::Preferences::Get().GetInt("SkyCartRed", 0), 0);
@@ -523,11 +519,11 @@ TEST_F(MainSceneTest, TheRedPacketThresholdFallsBackToFive)
         [](ConfigInfo &c)
         {
             c.composite_ball_number = "abc";
-            c.lvmax = 0;
+            c.lvmax = 1; // the merge fills the bar
         });
     DataManager::setCurrentMoney(0.5f);
     Show();
-    Config::QQMergaDone.Raise();
+    Merge();
     EXPECT_EQ(main->Rewards().composite_ball_number, 1);
     EXPECT_FALSE(LevelUpOpen()) << "the level check is skipped too";
 }
@@ -537,8 +533,8 @@ TEST_F(MainSceneTest, OneFloatingEnvelopeAtATimeAndItLeavesAfterTenSeconds)
     Show();
     engine::Node *holder = Skin("AllRedEnvelope");
     ASSERT_NE(holder, nullptr);
-    Config::CreatRed.Raise();
-    Config::CreatRed.Raise();
+    Config::RaiseCreatRed();
+    Config::RaiseCreatRed();
     Step();
     ASSERT_EQ(holder->ChildCount(), 1u);
     engine::Node *envelope = holder->GetChild(0);
@@ -609,7 +605,7 @@ TEST_F(MainSceneTest, ACreditedAmountFliesToTheBalanceAndTheLabelCountsUp)
     engine::Node *label = Skin("Btn_WithDraw/WithDraw_Text");
     EXPECT_EQ(TextOf(label), "3.20");
     DataManager::setCurrentMoney(4.7f);
-    Config::RefreshMoney.Raise(1.5);
+    Config::RaiseRefreshMoney(1.5);
     engine::Node *fly = main->GetNode().Find("FlyNumber");
     ASSERT_NE(fly, nullptr);
     EXPECT_EQ(TextOf(fly->Find("num")), "1.50");
@@ -671,10 +667,10 @@ TEST_F(MainSceneTest, HidingTheSceneUnsubscribesItsHooks)
     SceneMgr::GetInstance().SwitchingScene(SceneType::None);
     Step();
     const int score = DataManager::getScore();
-    Config::QQMergaFront.Raise();
-    Config::RetryEvent.Raise();
+    EXPECT_FALSE(Config::QQMergaFront.HasConnections());
+    Config::RaiseRetryEvent();
     EXPECT_EQ(DataManager::getScore(), score);
-    EXPECT_FALSE(Config::QQMergaDone.HasHandlers());
+    EXPECT_FALSE(Config::QQMergaDone.HasConnections());
 }
 
 } // namespace

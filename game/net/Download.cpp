@@ -1,0 +1,63 @@
+#include "net/Download.h"
+
+#include "analytics/AndroidSend.h"
+#include "core/LogUtil.h"
+#include "engine/ComponentRegistry.h"
+#include "engine/Log.h"
+#include "engine/web/WebRequests.h"
+#include "net/HttpDataManager.h"
+
+ENGINE_REGISTER_COMPONENT(Download, "Download")
+
+namespace
+{
+
+/// The package file's name, relative to the data directory.
+std::filesystem::path PackageName()
+{
+    std::filesystem::path dir = engine::Engine::Get().GetDataDir().lexically_normal();
+    if (!dir.has_filename())
+    {
+        dir = dir.parent_path(); // a trailing "/"
+    }
+    return dir.filename().string() + "Tovaquin";
+}
+
+} // namespace
+
+void Download::Awake()
+{
+    SingletonGetMono::Awake();
+    ExposeOperation("StayDow", [this] { StayDow(); });
+}
+
+std::filesystem::path Download::PackageFile()
+{
+    return engine::Engine::Get().GetDataDir() / PackageName();
+}
+
+void Download::StayDow()
+{
+    if (downType != DownType::DownStart)
+    {
+        return; // one download per run
+    }
+    engine::WebRequest request;
+    request.url = HttpDataManager::GetUpdateInfo().path;
+    request.downloadTo = PackageName();
+    LogUtil::D("Download", "开始下载");
+    downType = DownType::DownIng;
+    engine::WebRequests::Get().Send(
+        *this, std::move(request),
+        [this](const engine::WebReply &reply)
+        {
+            if (!reply.Ok())
+            {
+                engine::Log::Error(reply.error.empty() ? "HTTP " + std::to_string(reply.status) : reply.error);
+                return;
+            }
+            LogUtil::D("Download", "下载结束");
+            AndroidSend::InstallApk(reply.file.string());
+            downType = DownType::DownDone;
+        });
+}
