@@ -33,6 +33,11 @@ const char *FormatName(AdFormat format)
     return "";
 }
 
+bool IsFullScreen(AdFormat format)
+{
+    return format == AdFormat::RewardedVideo || format == AdFormat::Interstitial;
+}
+
 bool IsLowerHex(std::string_view text)
 {
     return std::all_of(text.begin(), text.end(),
@@ -356,6 +361,14 @@ void DesktopAdNetwork::OnScreenEvent(const DesktopAdScreen::Event &event)
             [this, kind = event.kind, placement, info, completed = event.completed]
             {
                 auto listener = Listener(m_videoListener);
+                if (listener && kind == Kind::Closed)
+                {
+                    listener->OnRewardedVideoClosed(placement, completed, info);
+                }
+                if (kind == Kind::Closed)
+                {
+                    EndFullScreen();
+                }
                 if (!listener)
                 {
                     return;
@@ -373,7 +386,6 @@ void DesktopAdNetwork::OnScreenEvent(const DesktopAdScreen::Event &event)
                     listener->OnRewardedVideoClicked(placement, info);
                     break;
                 case Kind::Closed:
-                    listener->OnRewardedVideoClosed(placement, completed, info);
                     break;
                 case Kind::CloseCard:
                     break;
@@ -385,6 +397,14 @@ void DesktopAdNetwork::OnScreenEvent(const DesktopAdScreen::Event &event)
             [this, kind = event.kind, placement, info]
             {
                 auto listener = Listener(m_interstitialListener);
+                if (listener && kind == Kind::Closed)
+                {
+                    listener->OnInterstitialClosed(placement, info);
+                }
+                if (kind == Kind::Closed)
+                {
+                    EndFullScreen();
+                }
                 if (!listener)
                 {
                     return;
@@ -396,10 +416,6 @@ void DesktopAdNetwork::OnScreenEvent(const DesktopAdScreen::Event &event)
                 else if (kind == Kind::Clicked)
                 {
                     listener->OnInterstitialClicked(placement, info);
-                }
-                else if (kind == Kind::Closed)
-                {
-                    listener->OnInterstitialClosed(placement, info);
                 }
             });
         break;
@@ -689,23 +705,35 @@ AdCallbackInfo DesktopAdNetwork::MakeInfo(AdFormat format, const std::string &pl
     return info;
 }
 
-bool DesktopAdNetwork::IsReady(AdFormat, const std::string &placement)
+bool DesktopAdNetwork::IsReady(AdFormat format, const std::string &placement)
 {
     std::lock_guard lock(m_mutex);
+    if (m_fullScreenBusy && IsFullScreen(format))
+    {
+        return false;
+    }
     const auto it = m_slots.find(placement);
     return it != m_slots.end() && it->second.state == State::Ready;
 }
 
-std::optional<std::pair<AdCallbackInfo, int>> DesktopAdNetwork::Take(AdFormat, const std::string &placement)
+std::optional<std::pair<AdCallbackInfo, int>> DesktopAdNetwork::Take(AdFormat format, const std::string &placement)
 {
     std::lock_guard lock(m_mutex);
     const auto it = m_slots.find(placement);
-    if (it == m_slots.end() || it->second.state != State::Ready)
+    if (it == m_slots.end() || it->second.state != State::Ready || (m_fullScreenBusy && IsFullScreen(format)))
     {
         return std::nullopt;
     }
     it->second.state = State::Idle;
+    // One full-screen ad at a time: the next is neither ready nor shown before this one's close is told.
+    m_fullScreenBusy = m_fullScreenBusy || IsFullScreen(format);
     return std::pair{it->second.info, it->second.creative};
+}
+
+void DesktopAdNetwork::EndFullScreen()
+{
+    std::lock_guard lock(m_mutex);
+    m_fullScreenBusy = false;
 }
 
 // --- full-screen formats ---

@@ -170,6 +170,8 @@ class DesktopAdNetwork final : public AdNetwork, public engine::EngineService
     void OnScreen(std::function<void()> work);
     void OnScreenEvent(const DesktopAdScreen::Event &event);
     void Pause(bool paused);
+    /// Network thread: the full-screen ad's close was told; the next may show.
+    void EndFullScreen();
 
     template <class L> std::shared_ptr<L> Listener(const std::weak_ptr<L> &slot)
     {
@@ -200,6 +202,8 @@ class DesktopAdNetwork final : public AdNetwork, public engine::EngineService
     std::map<std::string, Slot, std::less<>> m_slots;
     Extras m_customMap;
     bool m_initialised = false;
+    /// A full-screen ad shows, or its close has not been told yet.
+    bool m_fullScreenBusy = false;
     bool m_stop = false;
     bool m_started = false;
     std::uint64_t m_tickRequested = 0;

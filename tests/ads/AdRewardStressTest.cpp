@@ -77,7 +77,7 @@ TEST_F(AdRewardStressTest, EveryRewardRunsOnceOnTheMainThreadOnePerFrameInOrder)
     std::vector<unsigned> rolls;
     const auto waitFor = [&](auto done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!done() && std::chrono::steady_clock::now() < deadline)
         {
             Step(1);
