@@ -1,5 +1,6 @@
 #include "board/MainRewards.h"
 
+#include "ads/AdManager.h"
 #include "analytics/AndroidSend.h"
 #include "analytics/StatisticUtil.h"
 #include "board/Config.h"
@@ -177,9 +178,29 @@ void MainRewards::CreatRed()
     envelope.SetLocalPosition({0.0f, 0.0f, 0.0f});
     envelope.SetLocalScale({1.0f, 1.0f, 1.0f});
     LiftSorting(envelope, *holder);
-    // Without a rewarded video ready the click changes nothing: the envelope stays.
-    button->onLeftClick = [](engine::Node &) { StatisticUtil::sendEvent("Suspended_red_envelope_click"); };
-    StartRoutine(RemoveEnvelopeLater(engine::Ref<engine::Node>(&envelope)));
+    const engine::Ref<engine::Node> handle(&envelope);
+    button->onLeftClick = [handle](engine::Node &)
+    {
+        StatisticUtil::sendEvent("Suspended_red_envelope_click");
+        AdManager *ads = AdManager::Instance();
+        // Without a rewarded video ready the click changes nothing: the envelope stays.
+        if (ads == nullptr || !ads->hasRewardAd())
+        {
+            return;
+        }
+        // The envelope goes once the video has paid. The floating-envelope red packet that follows it
+        // belongs to the red-packet dialog, which is not part of the game yet.
+        ads->showRewardAd(AdManager::OnMainThread(
+            [handle]
+            {
+                ObjectPool *objects = ObjectPool::Instance();
+                if (handle && !handle->IsDestroyRequested() && objects != nullptr)
+                {
+                    objects->DestorySpawn(*handle);
+                }
+            }));
+    };
+    StartRoutine(RemoveEnvelopeLater(handle));
 }
 
 engine::Routine MainRewards::RemoveEnvelopeLater(engine::Ref<engine::Node> envelope)

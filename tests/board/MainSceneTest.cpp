@@ -1,5 +1,6 @@
 #include "MainScene.h"
 
+#include "ads/AdFixture.h"
 #include "core/LogicMgr.h"
 #include "data/DataManager.h"
 #include "data/SphereInfo.h"
@@ -680,6 +681,33 @@ TEST_F(MainSceneTest, WithNoUsesLeftTheButtonShowsTheVideoIconAndDoesNothing)
     pointer->Click(testing_support::PointerDriver::ScreenPointOf(*button));
     EXPECT_EQ(Waiting()->SphereType(), ClassSphere::Type::nomal);
     EXPECT_EQ(DataManager::getGravityNum(), 0);
+}
+
+TEST_F(MainSceneTest, AVideoBringsBackTheThreeUsesOfASpentSpecialSphere)
+{
+    ads_test::InstallAds(Eng());
+    for (int i = 0; i < 3; ++i)
+    {
+        DataManager::setUniversalNum(false);
+    }
+    Show();
+    ASSERT_TRUE(StepUntil(
+        [] { return AdManager::Instance()->mRewardAd && AdManager::Instance()->mRewardAd->isAdReady(); }, 8.0));
+    auto &screen = dynamic_cast<platform::DesktopAdNetwork &>(*platform::AdNetwork::Current()).Screen();
+    engine::Node *button = Skin("Center/DownBoder/Btn_universal");
+    // The banner covers the lower part of the bottom row: tap what shows of the button.
+    const engine::Vec2 centre = testing_support::PointerDriver::ScreenPointOf(*button);
+    pointer->Click({centre.x, centre.y - button->GetRectSize().y / 2.0f + 20.0f});
+    ASSERT_TRUE(StepUntil([&] { return screen.ShownFullScreen().has_value(); }, 0.5)) << "the tap offers the video";
+    EXPECT_EQ(Waiting()->SphereType(), ClassSphere::Type::nomal);
+    ASSERT_TRUE(StepUntil([&] { return screen.ShownFullScreen()->closable; }, 5.0));
+    ASSERT_TRUE(screen.PressClose());
+    Step(3);
+    EXPECT_EQ(DataManager::getUniversalNum(), 3);
+    EXPECT_EQ(TextOf(button->Find("Num")), "3");
+    EXPECT_TRUE(button->Find("Num")->ActiveSelf());
+    EXPECT_FALSE(button->Find("Video")->ActiveSelf());
+    EXPECT_EQ(Waiting()->SphereType(), ClassSphere::Type::nomal) << "the refill makes no sphere special";
 }
 
 TEST_F(MainSceneTest, ACreditedAmountFliesToTheBalanceAndTheLabelCountsUp)

@@ -38,6 +38,7 @@ TEST_F(ObjectPoolTest, TenEventsForOnePairGiveOneMergeAndLeaveNoPairKey)
         Config::Merges().Push(a, b);
     }
     const engine::Ref<ClassSphere> survivor(b);
+    const auto partnerId = a.id, survivorId = b.id; // the partner is gone after the merge
     Step(1);
     EXPECT_FALSE(Config::Merges().Cando());
     EXPECT_EQ(Config::Merges().size(), 9u);
@@ -46,7 +47,7 @@ TEST_F(ObjectPoolTest, TenEventsForOnePairGiveOneMergeAndLeaveNoPairKey)
     EXPECT_TRUE(Config::Merges().Cando());
     EXPECT_EQ(merges, 1);
     EXPECT_EQ(survivor->SphereNum(), 32.0f);
-    EXPECT_FALSE(Config::Merges().HasPair(a.id, b.id));
+    EXPECT_FALSE(Config::Merges().HasPair(partnerId, survivorId));
 }
 
 TEST_F(ObjectPoolTest, OneEventPerFrameAndDroppedEventsKeepTheGateOpen)
