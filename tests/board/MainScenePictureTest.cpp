@@ -48,8 +48,8 @@ TEST_F(MainScenePictureTest, APileOnTheBoardWithTheAimLine)
     }
     Advance(3.0);
     HoldAim(335.0f);
-    Config::CreatRed.Raise();
-    Config::RefreshMoney.Raise(0.35);
+    Config::RaiseCreatRed();
+    Config::RaiseRefreshMoney(0.35);
     Advance(0.5);
     Eng().GetService<engine::Renderer>().Render();
     ASSERT_TRUE(offscreen.SavePng("main-scene.png"));
