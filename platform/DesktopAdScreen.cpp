@@ -404,11 +404,14 @@ void DesktopAdScreen::ShowCard(std::uint64_t view, const std::string &placement,
     // The card's elements do not always fit it; like the phone's view, it cuts them off at its edge.
     card.AddComponent<engine::RectMask2D>();
     const std::string placementCopy = placement;
+    // A named copy: lambdas may not capture structured bindings before clang 16.
+    const Vec2 cardExtent = cardSize;
     const auto element = [&](const NativeAdElement &e, const std::string &name, bool clickable) -> Node &
     {
         const Vec2 size{static_cast<float>(e.width) / scale, static_cast<float>(e.height) / scale};
-        const Vec2 centre{(static_cast<float>(e.x) + static_cast<float>(e.width) / 2.0f) / scale - cardSize.x / 2.0f,
-                          cardSize.y / 2.0f - (static_cast<float>(e.y) + static_cast<float>(e.height) / 2.0f) / scale};
+        const Vec2 centre{(static_cast<float>(e.x) + static_cast<float>(e.width) / 2.0f) / scale - cardExtent.x / 2.0f,
+                          cardExtent.y / 2.0f -
+                              (static_cast<float>(e.y) + static_cast<float>(e.height) / 2.0f) / scale};
         const Color color = LayoutColor(e.background, kWhite);
         if (!clickable)
         {

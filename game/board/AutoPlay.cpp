@@ -7,6 +7,8 @@
 #include "engine/Engine.h"
 #include "engine/input/EventSystem.h"
 #include "engine/ui/Screen.h"
+#include "platform/DesktopAdNetwork.h"
+#include "platform/DesktopAdScreen.h"
 #include "ui/PanelBase.h"
 #include "ui/PanelMgr.h"
 #include "ui/SceneBase.h"
@@ -32,6 +34,10 @@ constexpr float kAimReach = 420.0f;
 constexpr int kMaxAimDegrees = 70;
 // Dialogs open over half a second; a player waits for them to settle before tapping.
 constexpr int kPanelSettleFrames = 45;
+// A player takes a moment to find an ad's close button once it shows.
+constexpr int kAdCloseFrames = 20;
+// One waiting sphere in this many is made special (when it is normal and the bot can).
+constexpr unsigned kSpecialEvery = 6;
 // Without a launch for this long (stepped seconds) something is wrong with the game.
 constexpr double kStallSeconds = 120.0;
 
@@ -51,6 +57,15 @@ engine::Vec2 ScreenPointOf(const engine::Node &node)
     const engine::Vec2 min = node.GetRectMin();
     const engine::Vec2 size = node.GetRectSize();
     return engine::Screen::CanvasToScreen(node.LocalToWorld(min + size * 0.5f));
+}
+
+/// A point just inside the top edge of a node: what still shows of a bottom-row button when the
+/// banner covers its lower part.
+engine::Vec2 ScreenPointNearTop(const engine::Node &node)
+{
+    const engine::Vec2 min = node.GetRectMin();
+    const engine::Vec2 size = node.GetRectSize();
+    return engine::Screen::CanvasToScreen(node.LocalToWorld({min.x + size.x * 0.5f, min.y + size.y - 20.0f}));
 }
 
 engine::Node *FindActiveButton(engine::Node &root, std::string_view name)
@@ -74,7 +89,8 @@ std::string AutoPlay::Summary::Line() const
 {
     std::ostringstream out;
     out << "autoplay: launches " << launches << ", merges " << merges << ", best number " << bestNumber << ", score "
-        << score << ", level " << level << ", checkpoints " << checkpoints << ", game overs " << gameOvers;
+        << score << ", level " << level << ", checkpoints " << checkpoints << ", game overs " << gameOvers
+        << ", videos " << videos << ", interstitials " << interstitials << ", refills " << refills;
     return out.str();
 }
 
@@ -86,21 +102,11 @@ void AutoPlay::Configure(int launches, std::uint32_t seed)
 
 void AutoPlay::Start()
 {
-    m_mergeHook = Config::QQMergaFront.Add([this] { ++m_counts.merges; });
-    m_hooked = true;
+    m_mergeHook = Config::QQMergaFront.Connect([this] { ++m_counts.merges; });
     m_lastProgress = engine::Engine::Get().GetTimeState().realTime;
     if (m_target <= 0)
     {
         Finish(false);
-    }
-}
-
-void AutoPlay::OnDestroy()
-{
-    if (m_hooked)
-    {
-        Config::QQMergaFront.Remove(m_mergeHook);
-        m_hooked = false;
     }
 }
 
@@ -139,6 +145,14 @@ void AutoPlay::Finish(bool stalled)
 
 void AutoPlay::TrackBoard()
 {
+    // Uses only come back through a rewarded video.
+    const int gravity = DataManager::getGravityNum();
+    const int universal = DataManager::getUniversalNum();
+    m_counts.refills += (m_gravityLeft >= 0 && gravity > m_gravityLeft ? 1 : 0) +
+                        (m_universalLeft >= 0 && universal > m_universalLeft ? 1 : 0);
+    m_gravityLeft = gravity;
+    m_universalLeft = universal;
+
     engine::Node *board = Config::SphereParent.Get();
     if (board == nullptr)
     {
@@ -166,11 +180,86 @@ bool AutoPlay::HandleLoading()
     if (play != nullptr && ++m_waitFrames >= 60)
     {
         m_waitFrames = 0;
-        const engine::Vec2 at = ScreenPointOf(*play);
-        Inject(kDown, at);
-        m_step = Step::Released; // the up goes out on the next frame
-        m_to = at;
+        Tap(*play);
     }
+    return true;
+}
+
+void AutoPlay::Tap(engine::Node &button, bool nearTop)
+{
+    const engine::Vec2 at = nearTop ? ScreenPointNearTop(button) : ScreenPointOf(button);
+    Inject(kDown, at);
+    m_to = at;
+    m_step = Step::Released; // the up goes out on the next frame
+}
+
+bool AutoPlay::HandleAd()
+{
+    engine::Node *ad = engine::Engine::Get().GetScene().Find(platform::DesktopAdScreen::kFullScreenNode);
+    if (ad == nullptr)
+    {
+        m_seenAd.Reset();
+        return false;
+    }
+    if (m_seenAd.Get() != ad)
+    {
+        m_seenAd = engine::Ref<engine::Node>(ad);
+        m_adFrames = 0;
+        const auto network = std::dynamic_pointer_cast<platform::DesktopAdNetwork>(platform::AdNetwork::Current());
+        const auto shown = network != nullptr ? network->Screen().ShownFullScreen() : std::nullopt;
+        if (shown && shown->format == platform::AdFormat::RewardedVideo)
+        {
+            ++m_counts.videos;
+        }
+        else
+        {
+            ++m_counts.interstitials;
+        }
+    }
+    // The close button appears when the countdown ends; a player then finds it and taps it.
+    engine::Node *close = FindActiveButton(*ad, platform::DesktopAdScreen::kCloseButton);
+    if (close == nullptr || ++m_adFrames < kAdCloseFrames)
+    {
+        return true;
+    }
+    m_adFrames = 0;
+    Tap(*close);
+    return true;
+}
+
+bool AutoPlay::HandleExtras(engine::Node &sphere)
+{
+    SceneBase *scene = SceneMgr::hasInstance() ? SceneMgr::GetInstance().current() : nullptr;
+    engine::Node *skin = scene != nullptr ? scene->skin() : nullptr;
+    if (skin == nullptr)
+    {
+        return false;
+    }
+    // A floating envelope pays with a video: take it, once per envelope.
+    if (engine::Node *envelope = FindActiveButton(*skin, "RedEnvelope");
+        envelope != nullptr && m_tappedEnvelope.Get() != envelope)
+    {
+        m_tappedEnvelope = engine::Ref<engine::Node>(envelope);
+        Tap(*envelope);
+        return true;
+    }
+    if (m_decided.Get() == &sphere)
+    {
+        return false;
+    }
+    m_decided = engine::Ref<engine::Node>(&sphere);
+    const auto *waiting = sphere.GetComponent<ClassSphere>();
+    if (waiting == nullptr || waiting->SphereType() != ClassSphere::Type::nomal || m_random() % kSpecialEvery != 0)
+    {
+        return false;
+    }
+    // With uses left the sphere turns special; with none the button offers a video that refills them.
+    engine::Node *button = FindActiveButton(*skin, m_random() % 2 == 0 ? "Btn_gravity" : "Btn_universal");
+    if (button == nullptr)
+    {
+        return false;
+    }
+    Tap(*button, true);
     return true;
 }
 
@@ -217,10 +306,7 @@ bool AutoPlay::HandlePanel()
     {
         if (engine::Node *button = FindActiveButton(*skin, name))
         {
-            const engine::Vec2 at = ScreenPointOf(*button);
-            Inject(kDown, at);
-            m_to = at;
-            m_step = Step::Released;
+            Tap(*button);
             m_panelFrames = 0; // if the tap did not close it, try again after another wait
             return true;
         }
@@ -341,7 +427,7 @@ void AutoPlay::Update()
         Finish(true);
         return;
     }
-    if (HandleLoading() || HandlePanel())
+    if (HandleAd() || HandleLoading() || HandlePanel())
     {
         return;
     }
@@ -352,6 +438,10 @@ void AutoPlay::Update()
     }
     engine::Node *sphere = slot->GetChild(0);
     if (sphere->GetComponent<ClassSphere>() == nullptr || sphere->IsDestroyRequested())
+    {
+        return;
+    }
+    if (HandleExtras(*sphere))
     {
         return;
     }

@@ -4,6 +4,7 @@
 #include "engine/Math.h"
 #include "engine/Node.h"
 #include "engine/Ref.h"
+#include "engine/Signal.h"
 
 #include <cstdint>
 #include <random>
@@ -11,7 +12,10 @@
 
 /// A bot player: aims and shoots through the pointer as a finger would (down in "Btn_DragArea",
 /// a drag to an aim point, up), closes dialogs with their own buttons, and restarts lost games until
-/// it has made its launches. Everything it chooses comes from its seed.
+/// it has made its launches. Now and then it turns the waiting sphere special, and it takes the
+/// rewarded videos that are offered (a spent special sphere, the floating envelope, a lost game);
+/// full-screen ads it closes with their close button once the countdown lets it. Everything it
+/// chooses comes from its seed.
 class AutoPlay : public engine::Component
 {
   public:
@@ -24,6 +28,11 @@ class AutoPlay : public engine::Component
         int level = 0;
         int checkpoints = 0;
         int gameOvers = 0;
+        /// Full-screen ads that covered the game.
+        int videos = 0;
+        int interstitials = 0;
+        /// Times a special sphere's uses came back.
+        int refills = 0;
 
         /// One line: "autoplay: launches 500, merges …".
         std::string Line() const;
@@ -48,7 +57,6 @@ class AutoPlay : public engine::Component
   protected:
     void Start() override;
     void Update() override;
-    void OnDestroy() override;
 
   private:
     enum class Step
@@ -58,8 +66,13 @@ class AutoPlay : public engine::Component
         Released,
     };
 
+    bool HandleAd();
     bool HandlePanel();
     bool HandleLoading();
+    /// Taps what offers a video or a special sphere before the next launch; true when it tapped.
+    bool HandleExtras(engine::Node &sphere);
+    /// A tap at the button's centre, or (`nearTop`) just inside its top edge.
+    void Tap(engine::Node &button, bool nearTop = false);
     void StartDrag(engine::Node &slot, engine::Node &sphere);
     /// The aim in degrees from straight up, positive to the right.
     float ChooseAim(const engine::Node &waiting, engine::Vec2 centre);
@@ -82,8 +95,15 @@ class AutoPlay : public engine::Component
     engine::Ref<engine::Node> m_seenPanel;
     int m_panelFrames = 0;
 
+    engine::Ref<engine::Node> m_seenAd;
+    int m_adFrames = 0;
+    /// The waiting sphere the bot last decided about, and the envelope it last tapped.
+    engine::Ref<engine::Node> m_decided;
+    engine::Ref<engine::Node> m_tappedEnvelope;
+    int m_gravityLeft = -1;
+    int m_universalLeft = -1;
+
     double m_lastProgress = 0.0;
     Summary m_counts;
-    std::uint64_t m_mergeHook = 0;
-    bool m_hooked = false;
+    engine::Connection m_mergeHook;
 };

@@ -15,48 +15,30 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/ui/Canvas.h"
 #include "net/HttpDataManager.h"
+#include "ui/PanelBase.h"
+#include "ui/PanelMgr.h"
 
 #include <charconv>
 #include <cmath>
 
 ENGINE_REGISTER_COMPONENT(Config, "Config")
 
-BoardHook<> Config::QQMergaFront;
-BoardHook<> Config::QQMergaDone;
-BoardHook<> Config::LevelUp;
-BoardHook<> Config::JudgeLevelUp;
-BoardHook<> Config::SetInfo;
-BoardHook<double> Config::RefreshMoney;
-BoardHook<> Config::RetryEvent;
-BoardHook<bool> Config::isWipes;
-BoardSlot<> Config::CreatRed;
-BoardHook<> Config::showRedBag;
-BoardHook<> Config::updateMoney;
-BoardSlot<engine::Node &> Config::CreatBattels;
-BoardHook<std::int32_t> Config::QQMergaSkyCart;
+const bool Config::s_reset = engine::StaticReset::Register(
+    []
+    {
+        Board() = {};
+        for (auto *signal : {&LevelUp, &JudgeLevelUp, &SetInfo, &RetryEvent, &CreatRed, &showRedBag, &updateMoney})
+        {
+            signal->DisconnectAll();
+        }
+        RefreshMoney.DisconnectAll();
+        isWipes.DisconnectAll();
+        QQMergaSkyCart.DisconnectAll();
+        SetRandomSeed(std::random_device{}());
+    });
 
 namespace
 {
-
-[[maybe_unused]] const bool s_reset = engine::StaticReset::Register(
-    []
-    {
-        Config::Board() = {};
-        Config::QQMergaFront.Clear();
-        Config::QQMergaDone.Clear();
-        Config::LevelUp.Clear();
-        Config::JudgeLevelUp.Clear();
-        Config::SetInfo.Clear();
-        Config::RefreshMoney.Clear();
-        Config::RetryEvent.Clear();
-        Config::isWipes.Clear();
-        Config::CreatRed.Clear();
-        Config::showRedBag.Clear();
-        Config::updateMoney.Clear();
-        Config::CreatBattels.Clear();
-        Config::QQMergaSkyCart.Clear();
-        Config::SetRandomSeed(std::random_device{}());
-    });
 
 constexpr engine::RigidbodyConstraints2D kSlotConstraints =
     engine::RigidbodyConstraints2D::FreezePositionY | engine::RigidbodyConstraints2D::FreezeRotation;
@@ -109,6 +91,66 @@ std::mt19937 &Config::Random()
 void Config::SetRandomSeed(std::uint32_t seed)
 {
     Random().seed(seed);
+}
+
+void Config::Awake()
+{
+    SingletonGetMono<Config>::Awake();
+    if (Instance() != this)
+    {
+        return;
+    }
+    // Every dialog holds the board still while it is up.
+    PanelMgr &panels = PanelMgr::GetInstance();
+    m_panelShowing = panels.PanelShowing.Connect(
+        [this](PanelName)
+        {
+            SetFreeZeAll(true);
+            isWipes.Raise(false);
+        });
+    m_panelHidden = panels.PanelHidden.Connect(
+        [this](PanelName)
+        {
+            SetFreeZeAll(false);
+            isWipes.Raise(true);
+        });
+}
+
+void Config::RaiseLevelUp()
+{
+    LevelUp.Raise();
+}
+void Config::RaiseJudgeLevelUp()
+{
+    JudgeLevelUp.Raise();
+}
+void Config::RaiseSetInfo()
+{
+    SetInfo.Raise();
+}
+void Config::RaiseRefreshMoney(double amount)
+{
+    RefreshMoney.Raise(amount);
+}
+void Config::RaiseRetryEvent()
+{
+    RetryEvent.Raise();
+}
+void Config::RaiseCreatRed()
+{
+    CreatRed.Raise();
+}
+void Config::RaiseShowRedBag()
+{
+    showRedBag.Raise();
+}
+void Config::RaiseUpdateMoney()
+{
+    updateMoney.Raise();
+}
+void Config::RaiseQQMergaSkyCart(std::int32_t count)
+{
+    QQMergaSkyCart.Raise(count);
 }
 
 bool Config::isExistsFile()

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "board/BoardHook.h"
 #include "board/BoardState.h"
 #include "board/ClassSphere.h"
 #include "core/SingletonGetMono.h"
 #include "engine/Math.h"
 #include "engine/Node.h"
 #include "engine/Ref.h"
+#include "engine/Signal.h"
 
 #include <array>
 #include <cstdint>
@@ -75,20 +75,34 @@ class Config : public SingletonGetMono<Config>
     static inline bool &isOpenCheckpoint = s_state.isOpenCheckpoint;
     static inline bool &isLevelShow = s_state.isLevelShow;
 
-    // Hooks.
-    static BoardHook<> QQMergaFront;
-    static BoardHook<> QQMergaDone;
-    static BoardHook<> LevelUp;
-    static BoardHook<> JudgeLevelUp;
-    static BoardHook<> SetInfo;
-    static BoardHook<double> RefreshMoney;
-    static BoardHook<> RetryEvent;
-    static BoardHook<bool> isWipes;
-    static BoardSlot<> CreatRed;
-    static BoardHook<> showRedBag;
-    static BoardHook<> updateMoney;
-    static BoardSlot<engine::Node &> CreatBattels;
-    static BoardHook<std::int32_t> QQMergaSkyCart;
+    // Hooks. Anyone connects; the merge queue announces merges, the board controller the rest, on
+    // behalf of the dialogs and the main scene through the Raise functions below.
+    static inline engine::Signal<void(), MergeQueue> QQMergaFront;
+    static inline engine::Signal<void(), MergeQueue> QQMergaDone;
+    /// The combo display's hook; the main scene keeps one connection.
+    static inline engine::Signal<void(engine::Node &), MergeQueue> CreatBattels;
+    static inline engine::Signal<void(), Config> LevelUp;
+    static inline engine::Signal<void(), Config> JudgeLevelUp;
+    static inline engine::Signal<void(), Config> SetInfo;
+    static inline engine::Signal<void(double), Config> RefreshMoney;
+    static inline engine::Signal<void(), Config> RetryEvent;
+    /// false while a dialog is up, true when it has gone.
+    static inline engine::Signal<void(bool), Config> isWipes;
+    /// The floating envelope's hook; the main scene keeps one connection.
+    static inline engine::Signal<void(), Config> CreatRed;
+    static inline engine::Signal<void(), Config> showRedBag;
+    static inline engine::Signal<void(), Config> updateMoney;
+    static inline engine::Signal<void(std::int32_t), Config> QQMergaSkyCart;
+
+    static void RaiseLevelUp();
+    static void RaiseJudgeLevelUp();
+    static void RaiseSetInfo();
+    static void RaiseRefreshMoney(double amount);
+    static void RaiseRetryEvent();
+    static void RaiseCreatRed();
+    static void RaiseShowRedBag();
+    static void RaiseUpdateMoney();
+    static void RaiseQQMergaSkyCart(std::int32_t count);
 
     // Scene fields.
     bool isMerga = false;
@@ -133,6 +147,13 @@ class Config : public SingletonGetMono<Config>
 
     void Deserialize(engine::TemplateReader &reader) override;
 
+  protected:
+    void Awake() override;
+
   private:
     static std::mt19937 &Random();
+    static const bool s_reset;
+
+    engine::Connection m_panelShowing;
+    engine::Connection m_panelHidden;
 };

@@ -1,5 +1,6 @@
 #include "board/MainHud.h"
 
+#include "ads/AdManager.h"
 #include "analytics/StatisticUtil.h"
 #include "board/ClassSphere.h"
 #include "board/Config.h"
@@ -188,7 +189,29 @@ void MainHud::SpecialSphereButton(std::string_view name, std::string_view event,
     const auto left = [universal] { return universal ? DataManager::getUniversalNum() : DataManager::getGravityNum(); };
     if (left() <= 0)
     {
-        // The uses come back with a rewarded video, and none is ever ready yet.
+        // The uses come back with a rewarded video; without one ready the tap only starts a load.
+        if (AdManager *ads = AdManager::Instance())
+        {
+            const engine::Ref<MainHud> self(this);
+            ads->showRewardAd(AdManager::OnMainThread(
+                [self, universal, button = std::string(name)]
+                {
+                    if (universal)
+                    {
+                        DataManager::setUniversalNum(true);
+                    }
+                    else
+                    {
+                        DataManager::setGravityNum(true);
+                    }
+                    if (self)
+                    {
+                        self->SetFunctionNum(button,
+                                             universal ? DataManager::getUniversalNum() : DataManager::getGravityNum());
+                    }
+                }));
+        }
+        SetFunctionNum(name, left());
         return;
     }
     engine::Node *slot = Config::SphereCreateParent.Get();

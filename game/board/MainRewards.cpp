@@ -1,5 +1,6 @@
 #include "board/MainRewards.h"
 
+#include "ads/AdManager.h"
 #include "analytics/AndroidSend.h"
 #include "analytics/StatisticUtil.h"
 #include "board/Config.h"
@@ -94,15 +95,6 @@ void MainRewards::Bind(engine::Node &skin)
     ExposeOperation(kWithDraw, [this] { WithDraw(); });
 }
 
-void MainRewards::OnDestroy()
-{
-    if (m_showRedBagId != 0)
-    {
-        Config::showRedBag.Remove(m_showRedBagId);
-        m_showRedBagId = 0;
-    }
-}
-
 std::string MainRewards::RedPacketThreshold()
 {
     const ConfigInfo config = HttpDataManager::GetConfigInfo();
@@ -139,7 +131,7 @@ bool MainRewards::QQMergaDone()
     auto &prefs = engine::Preferences::Get();
     prefs.SetInt(kSkyCartRedKey, prefs.GetInt(kSkyCartRedKey, 0) + 1);
     const std::optional<std::int32_t> threshold = ParseInt(RedPacketThreshold());
-    Config::QQMergaSkyCart.Raise(prefs.GetInt(kSkyCartRedKey, 0));
+    Config::RaiseQQMergaSkyCart(prefs.GetInt(kSkyCartRedKey, 0));
     if (!threshold)
     {
         return false; // a threshold that is not a number abandons the rest of this merge's results
@@ -149,15 +141,9 @@ bool MainRewards::QQMergaDone()
         const double reward = NextReward();
         if (Config::isLevelShow)
         {
-            if (reward > 0.0 && m_showRedBagId == 0)
+            if (reward > 0.0 && !m_showRedBag.Connected())
             {
-                const engine::Ref<MainRewards> self(this);
-                m_showRedBagId = Config::showRedBag.Add(
-                    [self]
-                    {
-                        if (self)
-                            self->showRedBag();
-                    });
+                m_showRedBag = Config::showRedBag.Connect([this] { showRedBag(); });
             }
         }
         // Otherwise the red packet would open now (reward above 0, the server has answered, cash on):
@@ -171,8 +157,7 @@ void MainRewards::showRedBag()
 {
     // The deferred red packet would open here when a reward is due and cash is on; its dialog is
     // not part of the game yet. It runs once either way.
-    Config::showRedBag.Remove(m_showRedBagId);
-    m_showRedBagId = 0;
+    m_showRedBag.Disconnect();
 }
 
 void MainRewards::CreatRed()
@@ -193,9 +178,29 @@ void MainRewards::CreatRed()
     envelope.SetLocalPosition({0.0f, 0.0f, 0.0f});
     envelope.SetLocalScale({1.0f, 1.0f, 1.0f});
     LiftSorting(envelope, *holder);
-    // Without a rewarded video ready the click changes nothing: the envelope stays.
-    button->onLeftClick = [](engine::Node &) { StatisticUtil::sendEvent("Suspended_red_envelope_click"); };
-    StartRoutine(RemoveEnvelopeLater(engine::Ref<engine::Node>(&envelope)));
+    const engine::Ref<engine::Node> handle(&envelope);
+    button->onLeftClick = [handle](engine::Node &)
+    {
+        StatisticUtil::sendEvent("Suspended_red_envelope_click");
+        AdManager *ads = AdManager::Instance();
+        // Without a rewarded video ready the click changes nothing: the envelope stays.
+        if (ads == nullptr || !ads->hasRewardAd())
+        {
+            return;
+        }
+        // The envelope goes once the video has paid. The floating-envelope red packet that follows it
+        // belongs to the red-packet dialog, which is not part of the game yet.
+        ads->showRewardAd(AdManager::OnMainThread(
+            [handle]
+            {
+                ObjectPool *objects = ObjectPool::Instance();
+                if (handle && !handle->IsDestroyRequested() && objects != nullptr)
+                {
+                    objects->DestorySpawn(*handle);
+                }
+            }));
+    };
+    StartRoutine(RemoveEnvelopeLater(handle));
 }
 
 engine::Routine MainRewards::RemoveEnvelopeLater(engine::Ref<engine::Node> envelope)

@@ -3,6 +3,7 @@
 #include "engine/Component.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
+#include "engine/Signal.h"
 
 #include <cstdint>
 #include <string>
@@ -41,15 +42,12 @@ class MainRewards : public engine::Component
     /// Merges with a non-zero balance since the last red-packet offer in this scene.
     std::int32_t composite_ball_number = 0;
 
-  protected:
-    void OnDestroy() override;
-
   private:
     engine::Routine RemoveEnvelopeLater(engine::Ref<engine::Node> envelope);
 
     engine::Ref<engine::Node> m_FlyEND;
     engine::Ref<engine::Node> m_CoinEffect;
     engine::Ref<engine::Node> m_AllRed;
-    /// The deferred red packet's handler on Config.showRedBag; 0 while none waits.
-    std::uint64_t m_showRedBagId = 0;
+    /// The deferred red packet's handler on Config.showRedBag, connected while one waits.
+    engine::Connection m_showRedBag;
 };

@@ -59,6 +59,8 @@ class MergeQueue
     void AddLevel(ClassSphere &aa);
     bool Holds(const ClassSphere &sphere) const;
 
+    static const bool s_reset;
+
     std::deque<MergeEvent> m_events;
     /// Pairs queued by resting contacts, each pair once whichever sphere reported it.
     std::set<Pair> m_pairs;

@@ -96,18 +96,6 @@ void Scene_Main::InitData()
     }
 
     SubscribeHooks();
-    Config::CreatRed.Set(
-        [self = engine::Ref<MainRewards>(rewards)]
-        {
-            if (self)
-                self->CreatRed();
-        });
-    Config::CreatBattels.Set(
-        [self = engine::Ref<MainHud>(hud)](engine::Node &obj)
-        {
-            if (self)
-                self->CreacBatter(obj);
-        });
 
     Config::SphereCreateParent = m_Btn_DragArea;
     Config::SphereParent = m_SphereParent;
@@ -152,12 +140,11 @@ MainRewards &Scene_Main::Rewards() const
 namespace
 {
 
-/// Adds a handler that calls `handler` on `target` for as long as the target exists.
-template <class Target, class... Args>
-typename BoardHook<Args...>::HandlerId Subscribe(BoardHook<Args...> &hook, Target &target,
-                                                 void (Target::*handler)(Args...))
+/// A handler that calls `handler` on `target` while the target exists.
+template <class Target, class Owner, class... Args>
+engine::Connection Call(engine::Signal<void(Args...), Owner> &signal, Target &target, void (Target::*handler)(Args...))
 {
-    return hook.Add(
+    return signal.Connect(
         [self = engine::Ref<Target>(target), handler](Args... args)
         {
             if (self)
@@ -171,49 +158,33 @@ typename BoardHook<Args...>::HandlerId Subscribe(BoardHook<Args...> &hook, Targe
 
 void Scene_Main::SubscribeHooks()
 {
-    if (m_subscribed)
+    if (!m_connections.empty())
     {
         return;
     }
-    m_subscribed = true;
+    m_kept.clear();
     MainHud &hud = Hud();
     MainRewards &rewards = Rewards();
-    m_hooks.QQMergaFront = Subscribe(Config::QQMergaFront, hud, &MainHud::QQMergaFront);
-    m_hooks.QQMergaDone = Config::QQMergaDone.Add(
+    m_connections.push_back(Call(Config::QQMergaFront, hud, &MainHud::QQMergaFront));
+    m_connections.push_back(Config::QQMergaDone.Connect(
         [hudRef = engine::Ref<MainHud>(hud), rewardsRef = engine::Ref<MainRewards>(rewards)]
         {
             if (rewardsRef && rewardsRef->QQMergaDone() && hudRef)
             {
                 hudRef->JudgeLevelUp();
             }
-        });
-    m_hooks.LevelUp = Subscribe(Config::LevelUp, hud, &MainHud::LevelUp);
-    m_hooks.JudgeLevelUp = Subscribe(Config::JudgeLevelUp, hud, &MainHud::JudgeLevelUp);
-    m_hooks.SetInfo = Subscribe(Config::SetInfo, hud, &MainHud::SetInfo);
-    m_hooks.RefreshMoney = Subscribe(Config::RefreshMoney, rewards, &MainRewards::RefreshMoney);
-    m_hooks.RetryEvent = Subscribe(Config::RetryEvent, *this, &Scene_Main::RetryEvent);
-    m_hooks.Isopen = Subscribe(Config::isWipes, rewards, &MainRewards::Isopen);
-    m_hooks.updateMoney = Subscribe(Config::updateMoney, hud, &MainHud::updateMoney);
-    m_hooks.ShowAliRead = Subscribe(Config::QQMergaSkyCart, rewards, &MainRewards::ShowAliRead);
-}
-
-void Scene_Main::UnsubscribeHooks()
-{
-    if (!m_subscribed)
-    {
-        return;
-    }
-    m_subscribed = false;
-    Config::QQMergaFront.Remove(m_hooks.QQMergaFront);
-    Config::QQMergaDone.Remove(m_hooks.QQMergaDone);
-    Config::LevelUp.Remove(m_hooks.LevelUp);
-    Config::JudgeLevelUp.Remove(m_hooks.JudgeLevelUp);
-    Config::SetInfo.Remove(m_hooks.SetInfo);
-    Config::RefreshMoney.Remove(m_hooks.RefreshMoney);
-    Config::RetryEvent.Remove(m_hooks.RetryEvent);
-    Config::isWipes.Remove(m_hooks.Isopen);
-    Config::updateMoney.Remove(m_hooks.updateMoney);
-    // The sky-cart handler stays, as do the single-handler hooks CreatRed and CreatBattels.
+        }));
+    m_connections.push_back(Call(Config::LevelUp, hud, &MainHud::LevelUp));
+    m_connections.push_back(Call(Config::JudgeLevelUp, hud, &MainHud::JudgeLevelUp));
+    m_connections.push_back(Call(Config::SetInfo, hud, &MainHud::SetInfo));
+    m_connections.push_back(Call(Config::RefreshMoney, rewards, &MainRewards::RefreshMoney));
+    m_connections.push_back(Call(Config::RetryEvent, *this, &Scene_Main::RetryEvent));
+    m_connections.push_back(Call(Config::isWipes, rewards, &MainRewards::Isopen));
+    m_connections.push_back(Call(Config::updateMoney, hud, &MainHud::updateMoney));
+    // These stay when the scene is hidden; the envelope and the combo display have one handler each.
+    m_kept.push_back(Call(Config::QQMergaSkyCart, rewards, &MainRewards::ShowAliRead));
+    m_kept.push_back(Call(Config::CreatRed, rewards, &MainRewards::CreatRed));
+    m_kept.push_back(Call(Config::CreatBattels, hud, &MainHud::CreacBatter));
 }
 
 void Scene_Main::OnShowed()
@@ -240,7 +211,7 @@ void Scene_Main::OnShowed()
 void Scene_Main::OnHiding()
 {
     SceneBase::OnHiding();
-    UnsubscribeHooks();
+    m_connections.clear();
 }
 
 // ---------------------------------------------------------------------------------------------

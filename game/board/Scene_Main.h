@@ -1,14 +1,15 @@
 #pragma once
 
-#include "board/BoardHook.h"
 #include "engine/Math.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
+#include "engine/Signal.h"
 #include "engine/input/EventHandlers.h"
 #include "ui/SceneBase.h"
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 class MainHud;
 class MainRewards;
@@ -71,7 +72,6 @@ class Scene_Main : public SceneBase,
     void InitData();
     void FindNodes();
     void SubscribeHooks();
-    void UnsubscribeHooks();
     engine::Node *WaitingSphere() const;
     bool AimShowsLine() const;
     engine::Routine create();
@@ -88,19 +88,7 @@ class Scene_Main : public SceneBase,
     engine::Ref<MainHud> m_hud;
     engine::Ref<MainRewards> m_rewards;
 
-    struct HookIds
-    {
-        BoardHook<>::HandlerId QQMergaFront = 0;
-        BoardHook<>::HandlerId QQMergaDone = 0;
-        BoardHook<>::HandlerId LevelUp = 0;
-        BoardHook<>::HandlerId JudgeLevelUp = 0;
-        BoardHook<>::HandlerId SetInfo = 0;
-        BoardHook<double>::HandlerId RefreshMoney = 0;
-        BoardHook<>::HandlerId RetryEvent = 0;
-        BoardHook<bool>::HandlerId Isopen = 0;
-        BoardHook<>::HandlerId updateMoney = 0;
-        BoardHook<std::int32_t>::HandlerId ShowAliRead = 0;
-    };
-    HookIds m_hooks;
-    bool m_subscribed = false;
+    /// The hooks' handlers while the scene shows, and the ones that stay when it is hidden.
+    std::vector<engine::Connection> m_connections;
+    std::vector<engine::Connection> m_kept;
 };

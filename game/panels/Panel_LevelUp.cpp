@@ -100,7 +100,7 @@ void Panel_LevelUp::OnClick(engine::Node &target)
     }
     dialog_parts::RemoveNativeAd();
     DataManager::getExp(1);
-    Config::LevelUp.Raise();
+    Config::RaiseLevelUp();
     closePanel();
 }
 
@@ -123,9 +123,9 @@ void Panel_LevelUp::Close()
     m_closing = true;
     PanelBase::Close();
     Config::isLevelShow = false;
-    if (Config::showRedBag.HasHandlers())
+    if (Config::showRedBag.HasConnections())
     {
-        Config::showRedBag.Raise();
+        Config::RaiseShowRedBag();
     }
 }
 

@@ -125,7 +125,7 @@ void Panel_PassCheckpoint::OnClick(engine::Node &target)
             return;
         }
         // Without a video the lost game is not continued: the board starts again.
-        Config::RetryEvent.Raise();
+        Config::RaiseRetryEvent();
         dialog_parts::RemoveNativeAd();
         Close();
     }
@@ -134,7 +134,7 @@ void Panel_PassCheckpoint::OnClick(engine::Node &target)
         // Closing a lost game must not continue it for free: it ends as the free path does.
         if (!m_isWin)
         {
-            Config::RetryEvent.Raise();
+            Config::RaiseRetryEvent();
         }
         dialog_parts::RemoveNativeAd();
         Close();
@@ -146,5 +146,5 @@ void Panel_PassCheckpoint::Close()
     m_closing = true;
     PanelBase::Close();
     Config::isOpenCheckpoint = false;
-    Config::JudgeLevelUp.Raise();
+    Config::RaiseJudgeLevelUp();
 }

@@ -104,6 +104,6 @@ void Panel_Restart::Restart()
 {
     m_closing = true;
     dialog_parts::RemoveNativeAd();
-    Config::RetryEvent.Raise();
+    Config::RaiseRetryEvent();
     Close();
 }

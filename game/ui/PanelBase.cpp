@@ -1,6 +1,5 @@
 #include "ui/PanelBase.h"
 
-#include "board/Config.h"
 #include "ui/AudioMgr.h"
 
 #include <chrono>
@@ -13,12 +12,7 @@ void PanelBase::OnInit(const ViewArgs &panelArgs)
 
 void PanelBase::OnShowing()
 {
-    if (Config *config = Config::Instance())
-    {
-        config->SetFreeZeAll(true);
-    }
     AudioMgr::Instance().PlayBGAudios(false, 1.0f);
-    Config::isWipes.Raise(false);
 }
 
 void PanelBase::OnResetArgs(const ViewArgs &panelArgs)
@@ -52,12 +46,7 @@ void PanelBase::OnHideFront()
 
 void PanelBase::OnHideDone()
 {
-    if (Config *config = Config::Instance())
-    {
-        config->SetFreeZeAll(false);
-    }
     AudioMgr::Instance().PlayBGAudios(true, 1.0f);
-    Config::isWipes.Raise(true);
 }
 
 PanelMgr::PanelShowStyle PanelBase::GetShowStyle()

@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
-/// The base of dialogs, which PanelMgr opens and closes. While a dialog is up the board is frozen and
-/// the music stops.
+/// The base of dialogs, which PanelMgr opens and closes. While a dialog is up the music stops (and the
+/// board, which hears PanelMgr announce the dialog, holds still).
 class PanelBase : public ViewBase
 {
   public:
@@ -66,7 +66,7 @@ class PanelBase : public ViewBase
 
     /// Stores the arguments, then Init().
     virtual void OnInit(const ViewArgs &panelArgs);
-    /// Freezes the board, stops the music and tells the board a dialog is up; derived panels call the base first.
+    /// Stops the music; derived panels call the base first.
     virtual void OnShowing();
     virtual void OnResetArgs(const ViewArgs &panelArgs);
     virtual void OnShowed();
@@ -76,7 +76,7 @@ class PanelBase : public ViewBase
     /// Destroys this panel without the closing animation.
     virtual void CloseImmediate();
     virtual void OnHideFront();
-    /// The reverse of OnShowing: the board moves again, the music plays, the board hears the dialog is gone.
+    /// The reverse of OnShowing: the music plays again.
     virtual void OnHideDone();
 
     /// One of the seven show styles, uniformly at random.

@@ -127,6 +127,7 @@ void PanelMgr::ShowPanel(PanelName panelName, ViewArgs panelArgs)
     m_panelsDethList.push_back(panel);
     ChangePanelDeth(*panel);
     m_current = panel;
+    PanelShowing.Raise(panel->type());
     panel->OnShowing();
     if (!panel)
     {
@@ -167,6 +168,7 @@ void PanelMgr::DestroyPanel(PanelName type)
     {
         const engine::Ref<PanelBase> ref(panel);
         panel->OnHideDone();
+        PanelHidden.Raise(type);
         m_panels.erase(type);
         std::erase_if(m_panelsDethList, [&](const engine::Ref<PanelBase> &p) { return p == ref || !p; });
         if (ref)

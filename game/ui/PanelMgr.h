@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Ref.h"
+#include "engine/Signal.h"
 #include "ui/PanelName.h"
 #include "ui/ViewArgs.h"
 
@@ -64,6 +65,10 @@ class PanelMgr
     /// Raised after every opening and after every close request.
     std::function<void()> ActionShow;
     std::function<void()> ActionHide;
+    /// A dialog starts showing (before its own OnShowing), and a dialog has been hidden (after its
+    /// OnHideDone, as it is destroyed). Whatever must hold still or go quiet under dialogs listens.
+    engine::Signal<void(PanelName), PanelMgr> PanelShowing;
+    engine::Signal<void(PanelName), PanelMgr> PanelHidden;
 
     /// Opens the panel, or queues the request while another panel is open.
     void ShowPanel(PanelName panelName, ViewArgs panelArgs = {});

@@ -19,7 +19,9 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -171,15 +173,29 @@ std::string RunBot(const std::string &args)
     return out;
 }
 
-TEST(AutoPlayRunTest, OneSeedPlaysOneGame)
+/// The number after `field` in a summary line, or -1.
+int SummaryField(const std::string &line, const std::string &field)
 {
-    const std::string first = RunBot("--autoplay 60 --seed 7");
-    const std::string again = RunBot("--autoplay 60 --seed 7");
-    ASSERT_NE(first.find("autoplay: launches 60, merges "), std::string::npos) << first;
+    std::smatch match;
+    return std::regex_search(line, match, std::regex(", " + field + " ([0-9]+)")) ? std::stoi(match[1]) : -1;
+}
+
+TEST(AutoPlayRunTest, OneSeedPlaysOneGameWithItsAds)
+{
+    // The example settings carry the ad ids: the desktop ad network fills at its default rate.
+    const std::string settings =
+        "--settings '" + (std::filesystem::path(MORVESSA_ASSET_DIR).parent_path() / "settings.example.json").string() +
+        "' ";
+    const std::string first = RunBot(settings + "--autoplay 150 --seed 7");
+    const std::string again = RunBot(settings + "--autoplay 150 --seed 7");
+    ASSERT_NE(first.find("autoplay: launches 150, merges "), std::string::npos) << first;
     EXPECT_NE(first.find(", seed 7\n"), std::string::npos) << first;
     EXPECT_EQ(first, again);
-    // A different seed aims differently, and over sixty shots that shows in the result.
-    EXPECT_NE(RunBot("--autoplay 60 --seed 8"), first);
+    EXPECT_GT(SummaryField(first, "videos"), 0) << first;
+    EXPECT_GT(SummaryField(first, "interstitials"), 0) << first;
+    EXPECT_GT(SummaryField(first, "refills"), 0) << first;
+    // A different seed aims differently, and over the shots that shows in the result.
+    EXPECT_NE(RunBot(settings + "--autoplay 150 --seed 8"), first);
 }
 
 } // namespace

@@ -110,7 +110,7 @@ TEST_F(BoardPropertyTest, ThreeHundredLaunchesKeepTheNumbersWhole)
     double launched = 0.0;
     double destroyed = 0.0;
     int merges = 0;
-    Config::QQMergaFront.Add([&] { ++merges; });
+    const engine::Connection counting = Config::QQMergaFront.Connect([&] { ++merges; });
     auto check = [&]
     {
         destroyed += NewlyDestroyed(witness);

@@ -17,9 +17,11 @@ class ClassSphereTest : public board_test::BoardScene
     void SetUp() override
     {
         board_test::BoardScene::SetUp();
-        Config::QQMergaFront.Add([this] { ++fronts; });
-        Config::QQMergaDone.Add([this] { ++dones; });
+        m_fronts = Config::QQMergaFront.Connect([this] { ++fronts; });
+        m_dones = Config::QQMergaDone.Connect([this] { ++dones; });
     }
+    engine::Connection m_fronts;
+    engine::Connection m_dones;
     int fronts = 0;
     int dones = 0;
 };

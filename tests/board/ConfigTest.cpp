@@ -189,34 +189,4 @@ TEST_F(ConfigTest, FirstStartAndRewardedVideoCount)
     EXPECT_EQ(engine::Preferences::Get().GetInt("RVNUM"), 3);
 }
 
-TEST(BoardHookTest, HandlersRunInOrderAndMayRemoveThemselves)
-{
-    BoardHook<int> hook;
-    std::vector<std::string> calls;
-    hook.Raise(1); // no handlers: nothing happens
-    BoardHook<int>::HandlerId first = 0;
-    first = hook.Add(
-        [&](int v)
-        {
-            calls.push_back("a" + std::to_string(v));
-            hook.Remove(first);
-        });
-    hook.Add(
-        [&](int v)
-        {
-            calls.push_back("b" + std::to_string(v));
-            hook.Add([&](int w) { calls.push_back("c" + std::to_string(w)); });
-        });
-    hook.Raise(1);
-    hook.Raise(2);
-    EXPECT_EQ(calls, (std::vector<std::string>{"a1", "b1", "b2", "c2"}));
-
-    BoardSlot<> slot;
-    int x = 0;
-    slot.Set([&] { x += 1; });
-    slot.Set([&] { x += 10; });
-    slot.Raise();
-    EXPECT_EQ(x, 10);
-}
-
 } // namespace

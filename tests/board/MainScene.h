@@ -89,6 +89,26 @@ class MainSceneFixture : public ui_test::UiFixture
         return *sphere;
     }
 
+    /// One whole merge as the board's merge queue carries it out, away from the pile: of two 2s held
+    /// apart the newer absorbs the older, its effects run and end, and it leaves the board.
+    void Merge()
+    {
+        using C = engine::RigidbodyConstraints2D;
+        const auto still = [this](float x) -> ClassSphere &
+        {
+            ClassSphere *sphere = Config::Instance()->CreateSphere(Board(), 2, {x, 0.0f}, ClassSphere::Type::nomal);
+            EXPECT_NE(sphere, nullptr);
+            sphere->Rigidbody()->SetConstraints(C::FreezePositionX | C::FreezePositionY | C::FreezeRotation);
+            return *sphere;
+        };
+        ClassSphere &older = still(-400.0f);
+        ClassSphere &newer = still(400.0f);
+        Config::Merges().Push(newer, older);
+        Step(1);
+        Advance(0.35);
+        engine::Destroy(newer.GetNode());
+    }
+
     /// The screen pixel of a world point (canvas units, origin at the centre, y up).
     static engine::Vec2 ScreenOf(engine::Vec3 world)
     {

@@ -1,5 +1,6 @@
 #include "MainScene.h"
 
+#include "ads/AdFixture.h"
 #include "core/LogicMgr.h"
 #include "data/DataManager.h"
 #include "data/SphereInfo.h"
@@ -290,7 +291,7 @@ TEST_F(MainSceneTest, RestartClearsTheBoardAndTheQueuedMerges)
     Config::Merges().Push(*five[1], *five[2]);
     Config::Merges().Push(*five[3], *five[4]);
 
-    Config::RetryEvent.Raise();
+    Config::RaiseRetryEvent();
     Step(2);
     EXPECT_TRUE(OnBoard().empty());
     EXPECT_TRUE(Config::Merges().empty());
@@ -313,7 +314,7 @@ TEST_F(MainSceneTest, ARestartDuringACheckpointMergeLeavesLaunchingPossible)
     Landed(128, {0.0f, 600.0f});
     Landed(128, {0.0f, 470.0f});
     ASSERT_TRUE(StepUntil([] { return Config::isDown; })) << "two 128s reach the checkpoint 256";
-    Config::RetryEvent.Raise();
+    Config::RaiseRetryEvent();
     Step(2);
     EXPECT_FALSE(Config::isDown);
     Advance(1.5);
@@ -369,7 +370,7 @@ TEST_F(MainSceneTest, ARestartInTheMiddleOfAMergeACheckpointOrAFlightStartsAFres
         c.start();
         ASSERT_TRUE(StepUntil(c.underway));
         ASSERT_FALSE(Config::Game() == BoardRun{});
-        Config::RetryEvent.Raise();
+        Config::RaiseRetryEvent();
         EXPECT_TRUE(Config::Game() == BoardRun{});
         // Nothing of the game that ended comes back: no merge ends, no checkpoint is passed.
         Advance(1.5);
@@ -399,12 +400,11 @@ TEST_F(MainSceneTest, TheFirstMergeScoresAndTheTenthFillsABarOfTwenty)
     EXPECT_EQ(TextOf(Skin("Best/Txt_MaxScore")), "10");
     EXPECT_FALSE(LevelUpOpen());
 
-    // Merges two to ten, as the survivors raise them; the ninth still leaves the bar short.
+    // Merges two to ten; the ninth still leaves the bar short.
     for (int merge = 2; merge <= 10; ++merge)
     {
         EXPECT_FALSE(LevelUpOpen()) << "before merge " << merge;
-        Config::QQMergaFront.Raise();
-        Config::QQMergaDone.Raise();
+        Merge();
     }
     EXPECT_EQ(DataManager::getExp(), 20);
     EXPECT_EQ(DataManager::getScore(), 100);
@@ -426,13 +426,11 @@ TEST_F(MainSceneTest, AFullBarWaitsForTheLotteryOrCheckpointDialog)
         DataManager::getExp(0);
         main->Hud().LevelUp();
         *dialog = true;
-        Config::QQMergaFront.Raise();
-        Config::QQMergaDone.Raise();
-        Config::QQMergaFront.Raise();
-        Config::QQMergaDone.Raise();
+        Merge();
+        Merge();
         EXPECT_FALSE(LevelUpOpen());
         *dialog = false;
-        Config::JudgeLevelUp.Raise(); // the dialog raises the check when it closes
+        Config::RaiseJudgeLevelUp(); // the dialog raises the check when it closes
         EXPECT_TRUE(LevelUpOpen());
     }
 }
@@ -441,8 +439,7 @@ TEST_F(MainSceneTest, WithTheBuiltInConfigurationEveryMergeOpensTheLevelUp)
 {
     Show();
     EXPECT_EQ(Skin("Level/LevelSlider")->GetComponent<engine::Slider>()->GetMaxValue(), 0.0f);
-    Config::QQMergaFront.Raise();
-    Config::QQMergaDone.Raise();
+    Merge();
     EXPECT_TRUE(LevelUpOpen());
 }
 
@@ -459,23 +456,23 @@ TEST_F(MainSceneTest, TheDeferredRedPacketStaysQueuedUntilTheLevelUpCloses)
     Config::isLevelShow = true;
     for (int merge = 1; merge <= 4; ++merge)
     {
-        Config::QQMergaDone.Raise();
+        Merge();
     }
     EXPECT_EQ(main->Rewards().composite_ball_number, 4);
-    EXPECT_FALSE(Config::showRedBag.HasHandlers());
-    Config::QQMergaDone.Raise();
+    EXPECT_FALSE(Config::showRedBag.HasConnections());
+    Merge();
     EXPECT_EQ(main->Rewards().composite_ball_number, 0) << "the count starts again";
-    EXPECT_TRUE(Config::showRedBag.HasHandlers()) << "the red packet waits for the level-up dialog";
+    EXPECT_TRUE(Config::showRedBag.HasConnections()) << "the red packet waits for the level-up dialog";
     EXPECT_EQ(engine::Preferences::Get().GetInt("SkyCartRed", 0), 5);
 
     // A second offer while the first still waits does not queue it twice.
     for (int merge = 1; merge <= 5; ++merge)
     {
-        Config::QQMergaDone.Raise();
+        Merge();
     }
     Config::isLevelShow = false;
-    Config::showRedBag.Raise(); // the level-up dialog closes
-    EXPECT_FALSE(Config::showRedBag.HasHandlers()) << "it runs once and removes itself";
+    Config::RaiseShowRedBag(); // the level-up dialog closes
+    EXPECT_FALSE(Config::showRedBag.HasConnections()) << "it runs once and removes itself";
 }
 
 TEST_F(MainSceneTest, WithABalanceOfZeroMergesDoNotCountTowardARedPacket)
@@ -484,7 +481,7 @@ TEST_F(MainSceneTest, WithABalanceOfZeroMergesDoNotCountTowardARedPacket)
     Show();
     for (int merge = 1; merge <= 6; ++merge)
     {
-        Config::QQMergaDone.Raise();
+        Merge();
     }
     EXPECT_EQ(main->Rewards().composite_ball_number, 0);
     EXPECT_EQ(engine::Preferences::Get().GetInt("SkyCartRed", 0), 0);
@@ -523,11 +520,11 @@ TEST_F(MainSceneTest, TheRedPacketThresholdFallsBackToFive)
         [](ConfigInfo &c)
         {
             c.composite_ball_number = "abc";
-            c.lvmax = 0;
+            c.lvmax = 1; // the merge fills the bar
         });
     DataManager::setCurrentMoney(0.5f);
     Show();
-    Config::QQMergaDone.Raise();
+    Merge();
     EXPECT_EQ(main->Rewards().composite_ball_number, 1);
     EXPECT_FALSE(LevelUpOpen()) << "the level check is skipped too";
 }
@@ -537,8 +534,8 @@ TEST_F(MainSceneTest, OneFloatingEnvelopeAtATimeAndItLeavesAfterTenSeconds)
     Show();
     engine::Node *holder = Skin("AllRedEnvelope");
     ASSERT_NE(holder, nullptr);
-    Config::CreatRed.Raise();
-    Config::CreatRed.Raise();
+    Config::RaiseCreatRed();
+    Config::RaiseCreatRed();
     Step();
     ASSERT_EQ(holder->ChildCount(), 1u);
     engine::Node *envelope = holder->GetChild(0);
@@ -602,6 +599,33 @@ TEST_F(MainSceneTest, WithNoUsesLeftTheButtonShowsTheVideoIconAndDoesNothing)
     EXPECT_EQ(DataManager::getGravityNum(), 0);
 }
 
+TEST_F(MainSceneTest, AVideoBringsBackTheThreeUsesOfASpentSpecialSphere)
+{
+    ads_test::InstallAds(Eng());
+    for (int i = 0; i < 3; ++i)
+    {
+        DataManager::setUniversalNum(false);
+    }
+    Show();
+    ASSERT_TRUE(StepUntil(
+        [] { return AdManager::Instance()->mRewardAd && AdManager::Instance()->mRewardAd->isAdReady(); }, 8.0));
+    auto &screen = dynamic_cast<platform::DesktopAdNetwork &>(*platform::AdNetwork::Current()).Screen();
+    engine::Node *button = Skin("Center/DownBoder/Btn_universal");
+    // The banner covers the lower part of the bottom row: tap what shows of the button.
+    const engine::Vec2 centre = testing_support::PointerDriver::ScreenPointOf(*button);
+    pointer->Click({centre.x, centre.y - button->GetRectSize().y / 2.0f + 20.0f});
+    ASSERT_TRUE(StepUntil([&] { return screen.ShownFullScreen().has_value(); }, 0.5)) << "the tap offers the video";
+    EXPECT_EQ(Waiting()->SphereType(), ClassSphere::Type::nomal);
+    ASSERT_TRUE(StepUntil([&] { return screen.ShownFullScreen()->closable; }, 5.0));
+    ASSERT_TRUE(screen.PressClose());
+    Step(3);
+    EXPECT_EQ(DataManager::getUniversalNum(), 3);
+    EXPECT_EQ(TextOf(button->Find("Num")), "3");
+    EXPECT_TRUE(button->Find("Num")->ActiveSelf());
+    EXPECT_FALSE(button->Find("Video")->ActiveSelf());
+    EXPECT_EQ(Waiting()->SphereType(), ClassSphere::Type::nomal) << "the refill makes no sphere special";
+}
+
 TEST_F(MainSceneTest, ACreditedAmountFliesToTheBalanceAndTheLabelCountsUp)
 {
     DataManager::setCurrentMoney(3.2f);
@@ -609,7 +633,7 @@ TEST_F(MainSceneTest, ACreditedAmountFliesToTheBalanceAndTheLabelCountsUp)
     engine::Node *label = Skin("Btn_WithDraw/WithDraw_Text");
     EXPECT_EQ(TextOf(label), "3.20");
     DataManager::setCurrentMoney(4.7f);
-    Config::RefreshMoney.Raise(1.5);
+    Config::RaiseRefreshMoney(1.5);
     engine::Node *fly = main->GetNode().Find("FlyNumber");
     ASSERT_NE(fly, nullptr);
     EXPECT_EQ(TextOf(fly->Find("num")), "1.50");
@@ -671,10 +695,10 @@ TEST_F(MainSceneTest, HidingTheSceneUnsubscribesItsHooks)
     SceneMgr::GetInstance().SwitchingScene(SceneType::None);
     Step();
     const int score = DataManager::getScore();
-    Config::QQMergaFront.Raise();
-    Config::RetryEvent.Raise();
+    EXPECT_FALSE(Config::QQMergaFront.HasConnections());
+    Config::RaiseRetryEvent();
     EXPECT_EQ(DataManager::getScore(), score);
-    EXPECT_FALSE(Config::QQMergaDone.HasHandlers());
+    EXPECT_FALSE(Config::QQMergaDone.HasConnections());
 }
 
 } // namespace

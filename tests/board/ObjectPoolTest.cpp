@@ -28,7 +28,7 @@ TEST_F(ObjectPoolTest, TenEventsForOnePairGiveOneMergeAndLeaveNoPairKey)
     ClassSphere &a = Still(16, {-300, 0});
     ClassSphere &b = Still(16, {300, 0});
     int merges = 0;
-    Config::QQMergaFront.Add([&] { ++merges; });
+    const engine::Connection counting = Config::QQMergaFront.Connect([&] { ++merges; });
     // The resting contact, reported by the newer sphere, records the pair and queues the first.
     Config::Merges().ContactStays(b, a);
     ASSERT_TRUE(Config::Merges().HasPair(a.id, b.id));
@@ -38,6 +38,7 @@ TEST_F(ObjectPoolTest, TenEventsForOnePairGiveOneMergeAndLeaveNoPairKey)
         Config::Merges().Push(a, b);
     }
     const engine::Ref<ClassSphere> survivor(b);
+    const auto partnerId = a.id, survivorId = b.id; // the partner is gone after the merge
     Step(1);
     EXPECT_FALSE(Config::Merges().Cando());
     EXPECT_EQ(Config::Merges().size(), 9u);
@@ -46,7 +47,7 @@ TEST_F(ObjectPoolTest, TenEventsForOnePairGiveOneMergeAndLeaveNoPairKey)
     EXPECT_TRUE(Config::Merges().Cando());
     EXPECT_EQ(merges, 1);
     EXPECT_EQ(survivor->SphereNum(), 32.0f);
-    EXPECT_FALSE(Config::Merges().HasPair(a.id, b.id));
+    EXPECT_FALSE(Config::Merges().HasPair(partnerId, survivorId));
 }
 
 TEST_F(ObjectPoolTest, OneEventPerFrameAndDroppedEventsKeepTheGateOpen)

@@ -42,7 +42,7 @@ TEST_F(LevelUpTest, EitherButtonClosesCountsAndResetsTheExperience)
         DataManager::resetGiveUpNum();
         DataManager::getExp(37);
         int levelUps = 0;
-        const auto id = Config::LevelUp.Add([&] { ++levelUps; });
+        const auto id = Config::LevelUp.Connect([&] { ++levelUps; });
         const std::size_t before = Tracked("grade_dialog_click_continue").size();
         ASSERT_NE(Open(PanelName::Panel_LevelUp), nullptr);
         Click(PanelName::Panel_LevelUp, c.button);
@@ -52,7 +52,6 @@ TEST_F(LevelUpTest, EitherButtonClosesCountsAndResetsTheExperience)
         EXPECT_EQ(DataManager::getExp(), 1);
         EXPECT_EQ(levelUps, 1);
         EXPECT_EQ(Tracked("grade_dialog_click_continue").size() - before, c.continueEvents);
-        Config::LevelUp.Remove(id);
         Step(1);
     }
 }
@@ -64,7 +63,7 @@ TEST_F(LevelUpTest, ClosingRunsTheHeldBackRedPacketOnceTheDialogIsGone)
     bool levelShowWhenRun = true;
     bool levelUpOpenWhenRun = true;
     int runs = 0;
-    Config::showRedBag.Add(
+    const engine::Connection deferred = Config::showRedBag.Connect(
         [&]
         {
             ++runs;

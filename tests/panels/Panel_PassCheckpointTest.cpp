@@ -17,8 +17,8 @@ class PassCheckpointTest : public panels_test::DialogFixture
         DataManager::getScore(12345);
         DataManager::getMaxScore(65536);
         DataManager::getLevel(3);
-        m_retryId = Config::RetryEvent.Add([this] { ++retries; });
-        m_judgeId = Config::JudgeLevelUp.Add(
+        m_retryId = Config::RetryEvent.Connect([this] { ++retries; });
+        m_judgeId = Config::JudgeLevelUp.Connect(
             [this]
             {
                 ++judges;
@@ -27,8 +27,6 @@ class PassCheckpointTest : public panels_test::DialogFixture
     }
     void TearDown() override
     {
-        Config::RetryEvent.Remove(m_retryId);
-        Config::JudgeLevelUp.Remove(m_judgeId);
         DialogFixture::TearDown();
     }
 
@@ -37,8 +35,8 @@ class PassCheckpointTest : public panels_test::DialogFixture
     bool checkpointOpenWhenJudged = true;
 
   private:
-    BoardHook<>::HandlerId m_retryId = 0;
-    BoardHook<>::HandlerId m_judgeId = 0;
+    engine::Connection m_retryId;
+    engine::Connection m_judgeId;
 };
 
 TEST_F(PassCheckpointTest, APassedCheckpointIsAnnouncedWithTheNewCheckpointNumber)
@@ -102,7 +100,7 @@ TEST_F(PassCheckpointTest, ClosingALostGameEndsItRatherThanContinuingForFree)
 TEST_F(PassCheckpointTest, ALevelUpThatBecameDueMeanwhileFollowsTheClose)
 {
     // The main scene's level check: it opens the level-up dialog unless a checkpoint dialog is up.
-    const auto id = Config::JudgeLevelUp.Add(
+    const auto id = Config::JudgeLevelUp.Connect(
         []
         {
             if (!Config::isOpenCheckpoint)
@@ -111,14 +109,13 @@ TEST_F(PassCheckpointTest, ALevelUpThatBecameDueMeanwhileFollowsTheClose)
             }
         });
     ASSERT_NE(Open(PanelName::Panel_PassCheckpoint, {true}), nullptr);
-    Config::JudgeLevelUp.Raise(); // an experience bar filled while the dialog is up
+    Config::RaiseJudgeLevelUp(); // an experience bar filled while the dialog is up
     Step(1);
     EXPECT_FALSE(IsOpen(PanelName::Panel_LevelUp));
     Click(PanelName::Panel_PassCheckpoint, "Btn_Continue");
     EXPECT_FALSE(IsOpen(PanelName::Panel_PassCheckpoint));
     EXPECT_TRUE(IsOpen(PanelName::Panel_LevelUp));
     EXPECT_TRUE(Config::isLevelShow);
-    Config::JudgeLevelUp.Remove(id);
 }
 
 TEST_F(PassCheckpointTest, WithoutAFlagNothingIsLookedUpAndTheGameCountsAsLost)

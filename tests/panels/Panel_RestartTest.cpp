@@ -17,7 +17,7 @@ TEST_F(RestartTest, ShowsTheScoresAndRestartsForFreeWhenNoVideoIsReady)
     DataManager::getScore(1234567);
     DataManager::getMaxScore(9999);
     int retries = 0;
-    const auto id = Config::RetryEvent.Add([&] { ++retries; });
+    const auto id = Config::RetryEvent.Connect([&] { ++retries; });
     ASSERT_NE(Open(PanelName::Panel_Restart), nullptr);
     EXPECT_EQ(TextOf(PanelName::Panel_Restart, "NowText"), "1M");
     EXPECT_EQ(TextOf(PanelName::Panel_Restart, "Max_Text"), "9999");
@@ -28,23 +28,20 @@ TEST_F(RestartTest, ShowsTheScoresAndRestartsForFreeWhenNoVideoIsReady)
     EXPECT_TRUE(Tracked("restart_dialog_rv_show").empty());
     EXPECT_EQ(retries, 1);
     EXPECT_FALSE(IsOpen(PanelName::Panel_Restart));
-    Config::RetryEvent.Remove(id);
 }
 
 TEST_F(RestartTest, CloseLeavesTheBoardAlone)
 {
     int retries = 0;
     int judges = 0;
-    const auto retryId = Config::RetryEvent.Add([&] { ++retries; });
-    const auto judgeId = Config::JudgeLevelUp.Add([&] { ++judges; });
+    const auto retryId = Config::RetryEvent.Connect([&] { ++retries; });
+    const auto judgeId = Config::JudgeLevelUp.Connect([&] { ++judges; });
     ASSERT_NE(Open(PanelName::Panel_Restart), nullptr);
     Click(PanelName::Panel_Restart, "Btn_Close");
     EXPECT_EQ(Tracked("restart_dialog_click_close").size(), 1u);
     EXPECT_EQ(retries, 0);
     EXPECT_EQ(judges, 0);
     EXPECT_FALSE(IsOpen(PanelName::Panel_Restart));
-    Config::RetryEvent.Remove(retryId);
-    Config::JudgeLevelUp.Remove(judgeId);
 }
 
 /// The three dialogs open the same way: half a second, no motion, a mask that a click does not close,
@@ -113,8 +110,8 @@ TEST_F(RestartTest, ADoubleTapInOneFrameActsOnce)
         DataManager::resetGiveUpNum();
         int retries = 0;
         int judges = 0;
-        const auto retryId = Config::RetryEvent.Add([&] { ++retries; });
-        const auto judgeId = Config::JudgeLevelUp.Add([&] { ++judges; });
+        const auto retryId = Config::RetryEvent.Connect([&] { ++retries; });
+        const auto judgeId = Config::JudgeLevelUp.Connect([&] { ++judges; });
         PanelBase *panel = Open(c.name, c.args);
         ASSERT_NE(panel, nullptr);
         engine::Node &button = Part(c.name, c.button);
@@ -127,8 +124,6 @@ TEST_F(RestartTest, ADoubleTapInOneFrameActsOnce)
         EXPECT_EQ(judges, c.judges);
         EXPECT_EQ(DataManager::getLevelNum(), c.name == PanelName::Panel_LevelUp ? 1 : 0);
         EXPECT_FALSE(Logged("面板不存在"));
-        Config::RetryEvent.Remove(retryId);
-        Config::JudgeLevelUp.Remove(judgeId);
     }
 }
 

@@ -31,13 +31,12 @@ class PanelOverBoardTest : public ui_test::UiFixture
         Config::SphereCreateParent = engine::Ref<engine::Node>(board->Find("Btn_DragArea"));
         Config::SphereResultParent = engine::Ref<engine::Node>(board->Find("SphereResultParent"));
         ASSERT_NE(Config::Instance(), nullptr);
-        wipes = Config::isWipes.Add([this](bool show) { wipesSeen.push_back(show); });
+        wipes = Config::isWipes.Connect([this](bool show) { wipesSeen.push_back(show); });
         UsePanel({.name = PanelName::Panel_LevelUp});
         Step(1);
     }
     void TearDown() override
     {
-        Config::isWipes.Remove(wipes);
         UiFixture::TearDown();
     }
     /// Launches the slot's sphere straight up and to the right, as the main scene does.
@@ -59,7 +58,7 @@ class PanelOverBoardTest : public ui_test::UiFixture
     }
 
     engine::Ref<engine::Node> board;
-    BoardHook<bool>::HandlerId wipes = 0;
+    engine::Connection wipes;
     std::vector<bool> wipesSeen;
 };
 

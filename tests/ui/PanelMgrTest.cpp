@@ -36,6 +36,22 @@ class PanelMgrTest : public ui_test::UiFixture
     static constexpr Vec2 kOffSkin{100.0f, 200.0f};
 };
 
+TEST_F(PanelMgrTest, ADialogIsAnnouncedAsItStartsShowingAndOnceItIsGone)
+{
+    UsePanel({.name = PanelName::Panel_LevelUp});
+    std::vector<std::string> heard;
+    const engine::Connection showing = Mgr().PanelShowing.Connect(
+        [&](PanelName panel) { heard.push_back("showing " + std::string(ToString(panel))); });
+    const engine::Connection hidden =
+        Mgr().PanelHidden.Connect([&](PanelName panel) { heard.push_back("hidden " + std::string(ToString(panel))); });
+    Mgr().ShowPanel(PanelName::Panel_LevelUp);
+    EXPECT_THAT(heard, ElementsAre("showing Panel_LevelUp"));
+    Panel(PanelName::Panel_LevelUp)->Close();
+    Advance(1.0);
+    EXPECT_FALSE(Mgr().IsOpen(PanelName::Panel_LevelUp));
+    EXPECT_THAT(heard, ElementsAre("showing Panel_LevelUp", "hidden Panel_LevelUp"));
+}
+
 TEST_F(PanelMgrTest, NomalPanelOpensAndClosesInHookOrder)
 {
     UsePanel({.name = PanelName::Panel_LevelUp});

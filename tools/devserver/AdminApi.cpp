@@ -175,7 +175,7 @@ Json AdminApi::SetAccount(const Request &request)
     }
     if (has("active_days"))
     {
-        a.activeDays = static_cast<std::int32_t>(field::Integer(body, "active_days", 0, INT32_MAX));
+        a.activeDays = static_cast<std::int32_t>(field::Integer(body, "active_days", 0, 1000000));
     }
     if (has("last_active_day"))
     {
