@@ -25,7 +25,8 @@ const char *AppOptions::Usage()
            "  --frames N          run N frames, then exit\n"
            "  --data-dir DIR      keep the player's data in DIR (default: $XDG_DATA_HOME/morvessa,\n"
            "                      else ~/.local/share/morvessa)\n"
-           "  --assets DIR        load packaged resources from DIR (default: the build's assets)\n"
+           "  --assets DIR        load packaged resources from DIR (default: the build's assets); given\n"
+           "                      again, DIR is searched after the ones before (--assets tests/assets)\n"
            "  --scene TEMPLATE    run the template TEMPLATE instead of the start scene\n"
            "  --settings FILE     read the settings from FILE (default: settings.json in the data\n"
            "                      directory, if there is one; see settings.example.json)\n"
@@ -121,7 +122,7 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string> &args
             {
                 return std::nullopt;
             }
-            options.assetDir = *v;
+            options.assetDirs.emplace_back(*v);
         }
         else if (arg == "--settings" || arg == "--set")
         {

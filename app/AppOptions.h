@@ -14,7 +14,8 @@ struct AppOptions
     /// Frames to run before exiting; none: run until quit.
     std::optional<long> frames;
     std::filesystem::path dataDir;
-    std::filesystem::path assetDir;
+    /// Where resources are looked for, in order; none: the build's assets.
+    std::vector<std::filesystem::path> assetDirs;
     /// The template to run instead of the start scene.
     std::string scene;
     /// The settings file; empty: settings.json in the data directory, if there is one.

@@ -66,7 +66,15 @@ int GameRunner::Run(const AppOptions &config)
     }
     engine::EngineOptions options;
     options.appName = kAppName;
-    options.assetRoot = config.assetDir.empty() ? std::filesystem::path(MORVESSA_ASSET_DIR) : config.assetDir;
+    if (config.assetDirs.empty())
+    {
+        options.assetRoot = MORVESSA_ASSET_DIR;
+    }
+    else
+    {
+        options.assetRoot = config.assetDirs.front();
+        options.extraAssetRoots.assign(config.assetDirs.begin() + 1, config.assetDirs.end());
+    }
     options.dataDir = engine::Device::ResolveDataDir(kAppName, scratch ? scratch->Path() : config.dataDir);
     std::string settingsError;
     auto settings =

@@ -29,6 +29,7 @@ struct BoardWorld
         engine::Log::SetStderrEnabled(false);
         engine::EngineOptions options;
         options.assetRoot = MORVESSA_ASSET_DIR;
+        options.extraAssetRoots = {MORVESSA_TEST_ASSET_DIR};
         options.dataDir = dataDir;
         options.logToFile = false;
         eng = std::make_unique<engine::Engine>(options);

@@ -23,6 +23,7 @@ class Gallery
         engine::Log::SetStderrEnabled(false);
         engine::EngineOptions options;
         options.assetRoot = MORVESSA_ASSET_DIR;
+        options.extraAssetRoots = {MORVESSA_TEST_ASSET_DIR};
         options.logToFile = false;
         m_engine = std::make_unique<engine::Engine>(options);
         auto &renderer = m_engine->GetService<engine::Renderer>();

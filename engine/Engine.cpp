@@ -69,7 +69,9 @@ Engine::Engine(EngineOptions options) : m_options(std::move(options))
     }
     m_preferences = std::make_unique<Preferences>(
         m_options.dataDir.empty() ? std::filesystem::path{} : m_options.dataDir / "preferences.sqlite3");
-    m_resources = std::make_unique<Resources>(m_options.assetRoot);
+    std::vector<std::filesystem::path> roots{m_options.assetRoot};
+    roots.insert(roots.end(), m_options.extraAssetRoots.begin(), m_options.extraAssetRoots.end());
+    m_resources = std::make_unique<Resources>(std::move(roots));
 }
 
 Engine::~Engine()

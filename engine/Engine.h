@@ -46,6 +46,8 @@ struct EngineOptions
 {
     /// Where packaged resources live.
     std::filesystem::path assetRoot;
+    /// More resource folders, searched after assetRoot in order (the tests' own templates).
+    std::vector<std::filesystem::path> extraAssetRoots;
     /// Where the preferences, the log and the player's files live; created if missing.
     std::filesystem::path dataDir;
     /// The source of real time; a VirtualClock is made when none is given.

@@ -6,7 +6,11 @@
 namespace engine
 {
 
-Resources::Resources(std::filesystem::path root) : m_root(std::move(root))
+Resources::Resources(std::filesystem::path root) : m_roots{std::move(root)}
+{
+}
+
+Resources::Resources(std::vector<std::filesystem::path> roots) : m_roots(std::move(roots))
 {
 }
 

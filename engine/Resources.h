@@ -9,13 +9,15 @@
 #include <string_view>
 #include <typeindex>
 #include <utility>
+#include <vector>
 
 namespace engine
 {
 
 class Node;
 
-/// Packaged resources under the asset root, by path without extension ("Prefabs/m_Sphere").
+/// Packaged resources under the asset roots (the first that has it wins), by path without extension
+/// ("Prefabs/m_Sphere").
 /// An asset type T supplies `static std::span<const char* const> Extensions()` and
 /// `static std::shared_ptr<T> LoadFile(file, path)`. A missing resource is absent (null), never fatal.
 /// Loaded assets are shared while anyone holds them; UnloadUnusedAssets lets go of the rest.
@@ -23,6 +25,7 @@ class Resources
 {
   public:
     explicit Resources(std::filesystem::path root);
+    explicit Resources(std::vector<std::filesystem::path> roots);
 
     static Resources &Get();
 
@@ -55,10 +58,6 @@ class Resources
     {
         return m_loaded.size();
     }
-    const std::filesystem::path &GetRoot() const
-    {
-        return m_root;
-    }
 
   private:
     using Key = std::pair<std::type_index, std::string>;
@@ -71,20 +70,23 @@ class Resources
         {
             return {};
         }
-        for (const char *extension : extensions)
+        for (const std::filesystem::path &root : m_roots)
         {
-            std::filesystem::path file = m_root / (std::string(path) + extension);
-            std::error_code ec;
-            if (std::filesystem::is_regular_file(file, ec))
+            for (const char *extension : extensions)
             {
-                return file;
+                std::filesystem::path file = root / (std::string(path) + extension);
+                std::error_code ec;
+                if (std::filesystem::is_regular_file(file, ec))
+                {
+                    return file;
+                }
             }
         }
         return {};
     }
     static bool IsSafePath(std::string_view path);
 
-    std::filesystem::path m_root;
+    std::vector<std::filesystem::path> m_roots;
     std::map<Key, std::shared_ptr<Asset>> m_loaded;
 };
 

@@ -2,7 +2,8 @@
 """Generates the engine's UI sprites (buttons, panel, checkmark, particle and trail textures).
 
 Only the standard library: shapes are signed-distance functions, antialiased over one pixel,
-written as 8-bit RGBA PNG through zlib. Run from anywhere; writes into assets/UI.
+written as 8-bit RGBA PNG through zlib. Run from anywhere; writes into assets/UI, and the sprites that
+only the widget gallery shows into tests/assets/UI.
 
     python3 tools/make_ui_sprites.py
 """
@@ -12,7 +13,9 @@ import os
 
 from pngkit import clamp8, write_png, write_sprites
 
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "UI")
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+OUT = os.path.join(ROOT, "assets", "UI")
+TEST_OUT = os.path.join(ROOT, "tests", "assets", "UI")
 
 
 def coverage(distance):
@@ -100,9 +103,12 @@ def gem(x, y):
 SPRITES = {
     "btn_round.png": (96, 96, button),
     "panel.png": (96, 96, panel),
+    "circle.png": (128, 128, circle),
+}
+
+GALLERY_SPRITES = {
     "checkmark.png": (64, 64, checkmark),
     "soft_circle.png": (64, 64, soft_circle),
-    "circle.png": (128, 128, circle),
     "trail.png": (16, 32, trail),
     "gem.png": (128, 128, gem),
 }
@@ -110,6 +116,7 @@ SPRITES = {
 
 def main():
     write_sprites(OUT, SPRITES)
+    write_sprites(TEST_OUT, GALLERY_SPRITES)
 
 
 if __name__ == "__main__":

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes assets/Prefabs/WidgetGallery.json: one screen that shows every UI widget the engine draws.
+"""Writes tests/assets/Prefabs/WidgetGallery.json: one screen that shows every UI widget the engine draws.
 
 The gallery is a template like any other; this script only spares hand-placing some two hundred
 rectangles. Edit the layout here and run it again:
@@ -10,7 +10,7 @@ rectangles. Edit the layout here and run it again:
 import json
 import os
 
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "Prefabs", "WidgetGallery.json")
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "assets", "Prefabs", "WidgetGallery.json")
 
 WHITE = "#FFFFFF"
 INK = "#E8EEF6"

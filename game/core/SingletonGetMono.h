@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/StaticRef.h"
 #include "engine/Component.h"
 #include "engine/Node.h"
 #include "engine/Ref.h"
-#include "engine/StaticReset.h"
 
 /// A component singleton that the first `T` to be created claims: later ones are neither registered
 /// nor destroyed. The slot reads absent once that component's node is destroyed, and is claimed again
@@ -30,9 +30,6 @@ template <class T> class SingletonGetMono : public engine::Component
   private:
     static engine::Ref<T> &Slot()
     {
-        static engine::Ref<T> instance;
-        static const bool registered = engine::StaticReset::Register([] { instance.Reset(); });
-        (void)registered;
-        return instance;
+        return StaticRef<T, SingletonGetMono>();
     }
 };

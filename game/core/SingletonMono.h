@@ -1,23 +1,24 @@
 #pragma once
 
+#include "core/StaticRef.h"
 #include "engine/Component.h"
 #include "engine/Engine.h"
 #include "engine/Node.h"
 #include "engine/Ref.h"
-#include "engine/StaticReset.h"
 
 namespace singleton_mono_detail
 {
 
 inline constexpr const char *kRootName = "MonoSingletionRoot";
+struct SharedRootTag
+{
+};
 
 // One root slot for every T (an inline function has one static across the program), so that all
 // types agree on the node even when it is later renamed or switched off.
 inline engine::Node &SharedRoot()
 {
-    static engine::Ref<engine::Node> root;
-    static const bool registered = engine::StaticReset::Register([] { root.Reset(); });
-    (void)registered;
+    engine::Ref<engine::Node> &root = StaticRef<engine::Node, SharedRootTag>();
     if (!root)
     {
         engine::Node *found = engine::Engine::Get().GetScene().Find(kRootName);
@@ -63,9 +64,6 @@ template <class T> class SingletonMono : public engine::Component
   private:
     static engine::Ref<T> &Slot()
     {
-        static engine::Ref<T> instance;
-        static const bool registered = engine::StaticReset::Register([] { instance.Reset(); });
-        (void)registered;
-        return instance;
+        return StaticRef<T, SingletonMono>();
     }
 };

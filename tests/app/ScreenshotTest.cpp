@@ -17,10 +17,10 @@ TEST(ScreenshotTest, GalleryRendersWithoutADisplay)
 {
     const auto dir = testing_support::MakeTempDir("morvessa-shot-");
     const auto png = dir / "gallery.png";
-    const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy '") +
-                                MORVESSA_EXE + "' --screenshot '" + png.string() +
-                                "' --frames 5 --scene Prefabs/WidgetGallery --data-dir '" + (dir / "data").string() +
-                                "' 2>/dev/null";
+    const std::string command =
+        std::string("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy '") + MORVESSA_EXE + "' --screenshot '" +
+        png.string() + "' --frames 5 --assets '" + MORVESSA_ASSET_DIR + "' --assets '" + MORVESSA_TEST_ASSET_DIR +
+        "' --scene Prefabs/WidgetGallery --data-dir '" + (dir / "data").string() + "' 2>/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     ASSERT_TRUE(std::filesystem::exists(png));
 

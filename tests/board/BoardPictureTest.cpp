@@ -4,6 +4,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/ParticleBurst.h"
 #include "engine/ui/Text.h"
+#include "support/OffscreenShot.h"
 
 #include <SDL.h>
 
@@ -16,8 +17,8 @@ class BoardPictureTest : public board_test::BoardScene
 {
 };
 
-// A settled pile with every number from 2 to 1024, drawn offscreen: the picture is kept beside the
-// test binary (board-pile.png) for a person to look at.
+// A settled pile with every number from 2 to 1024, drawn offscreen: the picture is kept with the
+// other test pictures (board-pile.png) for a person to look at.
 TEST_F(BoardPictureTest, ASettledPileShowsEveryNumberFrom2To1024)
 {
     auto target = engine::OffscreenTarget::Create(1080, 1920);
@@ -41,7 +42,7 @@ TEST_F(BoardPictureTest, ASettledPileShowsEveryNumberFrom2To1024)
         EXPECT_EQ(label->GetText(), StringAddUnit::Numdispose(static_cast<float>(2 << i)));
     }
     Eng().GetService<engine::Renderer>().Render();
-    ASSERT_TRUE(offscreen.SavePng("board-pile.png"));
+    ASSERT_TRUE(testing_support::OffscreenShot::Save(offscreen, "board-pile.png"));
 
     SDL_Surface *surface = offscreen.GetSurface();
     std::set<std::uint32_t> colours;

@@ -3,6 +3,7 @@
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/Renderer.h"
 #include "net/HttpDataManager.h"
+#include "support/OffscreenShot.h"
 
 #include <SDL.h>
 
@@ -23,7 +24,7 @@ std::uint32_t PixelAt(SDL_Surface *surface, int x, int y)
 
 // The main scene mid-game: a pile under the base, the waiting sphere aimed with its line, the
 // floating red envelope and a credited amount about to fly to the balance, drawn
-// offscreen and kept beside the test binary (main-scene.png) for a person to look at.
+// offscreen and kept with the other test pictures (main-scene.png) for a person to look at.
 TEST_F(MainScenePictureTest, APileOnTheBoardWithTheAimLine)
 {
     auto target = engine::OffscreenTarget::Create(1080, 1920);
@@ -52,7 +53,7 @@ TEST_F(MainScenePictureTest, APileOnTheBoardWithTheAimLine)
     Config::RaiseRefreshMoney(0.35);
     Advance(0.5);
     Eng().GetService<engine::Renderer>().Render();
-    ASSERT_TRUE(offscreen.SavePng("main-scene.png"));
+    ASSERT_TRUE(testing_support::OffscreenShot::Save(offscreen, "main-scene.png"));
 
     SDL_Surface *surface = offscreen.GetSurface();
     std::set<std::uint32_t> colours;

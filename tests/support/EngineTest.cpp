@@ -27,6 +27,7 @@ void EngineTest::SetUp()
     if (m_options.assetRoot.empty())
     {
         m_options.assetRoot = MORVESSA_ASSET_DIR;
+        m_options.extraAssetRoots = {MORVESSA_TEST_ASSET_DIR};
     }
     m_options.dataDir = m_dataDir;
     m_options.logToFile = false;

@@ -18,7 +18,7 @@ namespace testing_support
 {
 
 /// Renders a test's scene offscreen at the reference size, reads its pixels and keeps PNGs to look
-/// at (in $MORVESSA_SHOT_DIR, else the system's temporary directory).
+/// at (in $MORVESSA_SHOT_DIR, else the build folder's tests/pictures).
 class OffscreenShot
 {
   public:
@@ -43,8 +43,9 @@ class OffscreenShot
     static bool Save(const engine::OffscreenTarget &target, const std::string &file)
     {
         const char *dir = std::getenv("MORVESSA_SHOT_DIR");
-        const std::filesystem::path folder = dir != nullptr ? dir : std::filesystem::temp_directory_path();
-        std::filesystem::create_directories(folder);
+        const std::filesystem::path folder = dir != nullptr ? dir : MORVESSA_TEST_PICTURE_DIR;
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
         return target.SavePng(folder / file);
     }
     /// The pixel at a screen point as 0xRRGGBB.
