@@ -59,6 +59,7 @@ constexpr Field kFields[] = {
     {"server.release_url",     Form::Root,        false, nullptr},
     {"server.base_key",        Form::Text,        false, nullptr},
     {"server.application_id",  Form::Text,        false, nullptr},
+    {"server.pkg_name",        Form::Text,        false, nullptr},
     {"server.oppo_url",        Form::Url,         false, nullptr},
     {"cipher.key",             Form::AesKey,      true,  nullptr},
     {"cipher.iv",              Form::AesIv,       true,  nullptr},

@@ -199,6 +199,11 @@ void StatisticUtil::userAdd(const Properties &properties)
     WithSdk("user add", [&](platform::AnalyticsSdk &sdk) { sdk.UserAdd(properties, appId); });
 }
 
+void StatisticUtil::login(const std::string &accountId)
+{
+    WithSdk("login", [&](platform::AnalyticsSdk &sdk) { sdk.Login(accountId); });
+}
+
 void StatisticUtil::userSet(const Properties &properties)
 {
     WithSdk("user set", [&](platform::AnalyticsSdk &sdk) { sdk.UserSet(properties); });

@@ -32,6 +32,8 @@ class StatisticUtil
     static void setSuperProperties();
     static void UserSetOnce(const std::string &key, const Properties &value);
     static void userAdd(const Properties &properties);
+    /// Logs the analytics account in as `accountId` (the game server's user id).
+    static void login(const std::string &accountId);
 
     static void addDebris(float debris);
     static void levelAdd();

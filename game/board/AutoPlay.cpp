@@ -7,6 +7,8 @@
 #include "engine/Engine.h"
 #include "engine/input/EventSystem.h"
 #include "engine/ui/Screen.h"
+#include "engine/web/WebRequests.h"
+#include "net/HttpClient.h"
 #include "platform/DesktopAdNetwork.h"
 #include "platform/DesktopAdScreen.h"
 #include "ui/PanelBase.h"
@@ -139,8 +141,23 @@ void AutoPlay::Finish(bool stalled)
 {
     m_done = true;
     m_stalled = stalled;
-    // Done playing is a player leaving the game: the quit saves the board and ends the frame loop.
-    engine::Engine::Get().Quit();
+    QuitWhenServerQuiet();
+}
+
+void AutoPlay::QuitWhenServerQuiet()
+{
+    // The game's last changes reach the server before it goes, so its account ends as the
+    // client's: up to a few seconds of frames for the calls still on their way.
+    constexpr int kMaxWaitFrames = 600;
+    const HttpClient *client = HttpClient::Instance();
+    const auto *web = engine::Engine::Get().FindService<engine::WebRequests>();
+    const bool quiet =
+        (client == nullptr || client->QueuedAccountCalls() == 0) && (web == nullptr || web->PendingCount() == 0);
+    if (quiet || ++m_quitWaitFrames > kMaxWaitFrames)
+    {
+        // Done playing is a player leaving the game: the quit saves the board and ends the frame loop.
+        engine::Engine::Get().Quit();
+    }
 }
 
 void AutoPlay::TrackBoard()
@@ -374,6 +391,10 @@ void AutoPlay::Update()
 {
     if (m_done)
     {
+        if (!engine::Engine::Get().IsQuitting())
+        {
+            QuitWhenServerQuiet();
+        }
         return;
     }
     const double now = engine::Engine::Get().GetTimeState().realTime;

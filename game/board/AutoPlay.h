@@ -78,12 +78,14 @@ class AutoPlay : public engine::Component
     float ChooseAim(const engine::Node &waiting, engine::Vec2 centre);
     void Inject(int kind, engine::Vec2 point);
     void Finish(bool stalled);
+    void QuitWhenServerQuiet();
     void TrackBoard();
 
     int m_target = 0;
     std::mt19937 m_random;
     bool m_done = false;
     bool m_stalled = false;
+    int m_quitWaitFrames = 0;
 
     Step m_step = Step::Idle;
     int m_dragFrame = 0;

@@ -4,6 +4,7 @@
 #include "core/LogUtil.h"
 #include "data/DataManager.h"
 #include "engine/ComponentRegistry.h"
+#include "net/HttpClient.h"
 #include "ui/SceneBase.h"
 #include "ui/SceneMgr.h"
 
@@ -36,7 +37,11 @@ void Main::Start()
 {
     DataManager::setCreateTime();
     Config::SetFirst();
-    // Sign-in and the configuration download start here once the game-server client exists.
+    if (HttpClient *client = HttpClient::Instance())
+    {
+        client->login();
+        client->getConfig();
+    }
     if (!Config::isExistsFile())
     {
         CreateNewPlayer();

@@ -20,6 +20,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "net/HttpClient.h"
 #include "net/HttpDataManager.h"
 #include "ui/AudioMgr.h"
 #include "ui/LogicTips.h"
@@ -274,6 +275,13 @@ void MainHud::OnClick(engine::Node &target)
                 DataManager::addMoney(amount);
                 updateMoney();
             }
+        }
+    }
+    else if (name == "Btn_Gm2")
+    {
+        if (HttpClient *client = HttpClient::Instance())
+        {
+            client->PutDays();
         }
     }
 }

@@ -63,9 +63,10 @@ float LabelNumber(const engine::Text &label)
     return ec == std::errc{} ? value : 0.0f;
 }
 
+/// What the next red packet would pay; asking moves nothing, the panel that pays takes the row.
 double NextReward()
 {
-    return RewardManager::Instance().getNextReward(DataManager::getCurrentMoney()).reward;
+    return RewardManager::Instance().peekNextReward(DataManager::getCurrentMoney()).reward;
 }
 
 /// Spheres sort above the layer they are in; a node with its own sorting canvas (the envelope, the

@@ -8,6 +8,7 @@
 #include "data/MoneyText.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
+#include "net/HttpClient.h"
 #include "net/HttpDataManager.h"
 #include "platform/WallClock.h"
 
@@ -44,6 +45,14 @@ std::optional<int> CountMilestone(const char *key, std::initializer_list<int> mi
         return count;
     }
     return std::nullopt;
+}
+
+void PutDays()
+{
+    if (HttpClient *client = HttpClient::Instance())
+    {
+        client->PutDays();
+    }
 }
 
 std::string BoolText(bool value)
@@ -244,9 +253,15 @@ void DataManager::setCurrentMoney(float v)
 
 void DataManager::addMoney(float v)
 {
+    // Marked before it is stored: a kill before the server confirms it must not lose the credit.
+    HttpDataManager::noteLocalCredit(v);
     Prefs().SetFloat("key_current_money", MoneyText::Round(getCurrentMoney() + v, 2));
     MoneyManager::sendChange(getCurrentMoney());
     Announce(DataMilestone::Kind::MoneyAdded, 0, v);
+    if (HttpClient *client = HttpClient::Instance())
+    {
+        client->SynData();
+    }
 }
 
 int DataManager::getCurrentLottery()
@@ -323,6 +338,10 @@ void DataManager::setShowVideoNum(int n)
 void DataManager::addShowVideoNum(int n)
 {
     SetInt("KEY_ShowVideo", getShowVideoNum() + n);
+    if (HttpClient *client = HttpClient::Instance())
+    {
+        client->LotteryData();
+    }
 }
 
 int DataManager::getRedint()
@@ -389,6 +408,7 @@ void DataManager::setEveryRedNum(int n)
             return;
         }
         HttpDataManager::setDay(HttpDataManager::getDay() + 1);
+        PutDays();
     }
     else if (money >= 100.0f)
     {
@@ -397,6 +417,7 @@ void DataManager::setEveryRedNum(int n)
             return;
         }
         HttpDataManager::setDay(HttpDataManager::getDay() + 1);
+        PutDays();
         firstTier = true;
     }
     else

@@ -27,8 +27,13 @@ std::string LocalTime::NowText()
     const std::time_t now = std::chrono::system_clock::to_time_t(platform::WallClock::Now());
     std::tm local{};
     localtime_r(&now, &local);
+    return Text(local);
+}
+
+std::string LocalTime::Text(const std::tm &time)
+{
     char text[64];
-    std::strftime(text, sizeof text, kPattern, &local);
+    std::strftime(text, sizeof text, kPattern, &time);
     return text;
 }
 

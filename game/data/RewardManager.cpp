@@ -9,6 +9,7 @@
 #include "engine/Scene.h"
 #include "engine/StaticReset.h"
 #include "engine/TextAsset.h"
+#include "net/HttpClient.h"
 
 #include <nlohmann/json.hpp>
 
@@ -67,39 +68,73 @@ void RewardManager::SetInputs(IRewardInputs *inputs)
     s_inputs = inputs;
 }
 
-RewardInfo RewardManager::getNextReward(float currentMoney)
+bool RewardManager::Withdrawn()
+{
+    return s_inputs != nullptr && s_inputs->CashCount() > 0;
+}
+
+std::optional<std::size_t> RewardManager::FindRow(float currentMoney)
 {
     if (!mCurrentList)
     {
         mCurrentList = getAllReward();
     }
-    auto &rows = *mCurrentList;
-    if (s_inputs == nullptr || s_inputs->CashCount() <= 0)
-    {
-        for (const auto &row : rows)
-        {
-            if (static_cast<float>(row.money) > currentMoney)
-            {
-                return row;
-            }
-        }
-        return Fallback();
-    }
-    const int position = DataManager::getRedint();
+    const auto &rows = *mCurrentList;
+    const bool withdrawn = Withdrawn();
     for (std::size_t i = 0; i < rows.size(); ++i)
     {
-        RewardInfo &row = rows[i];
-        if (row.id <= position)
+        const bool applies =
+            withdrawn ? rows[i].id > DataManager::getRedint() : static_cast<float>(rows[i].money) > currentMoney;
+        if (applies)
         {
-            continue;
+            return i;
         }
+    }
+    return std::nullopt;
+}
+
+RewardInfo RewardManager::peekNextReward(float currentMoney)
+{
+    const auto index = FindRow(currentMoney);
+    if (!index)
+    {
+        return Fallback();
+    }
+    RewardInfo row = (*mCurrentList)[*index];
+    if (Withdrawn())
+    {
         row.reward = row.withdraw;
-        if (s_inputs->RedOpen())
+    }
+    return row;
+}
+
+RewardInfo RewardManager::getNextReward(float currentMoney)
+{
+    const auto index = FindRow(currentMoney);
+    if (!Withdrawn())
+    {
+        // An opened red packet is paid by this row; a flag left set would move the position at the
+        // first red packet after the first withdrawal, skipping a row.
+        if (s_inputs != nullptr && s_inputs->RedOpen())
         {
-            DataManager::setRedint(static_cast<int>(i + 1));
             s_inputs->SpendRedOpen();
         }
-        return row;
+        return index ? (*mCurrentList)[*index] : Fallback();
     }
-    return Fallback();
+    if (!index)
+    {
+        return Fallback();
+    }
+    RewardInfo &row = (*mCurrentList)[*index];
+    row.reward = row.withdraw;
+    if (s_inputs->RedOpen())
+    {
+        DataManager::setRedint(static_cast<int>(*index + 1));
+        if (HttpClient *client = HttpClient::Instance())
+        {
+            client->SynData();
+        }
+        s_inputs->SpendRedOpen();
+    }
+    return row;
 }

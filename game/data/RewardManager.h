@@ -23,11 +23,17 @@ class RewardManager : public SingletonMono<RewardManager>
     std::vector<RewardInfo> getAllReward();
     /// The row the next red packet pays for a balance of `currentMoney` yuan; never absent.
     RewardInfo getNextReward(float currentMoney);
+    /// The row getNextReward would give, moving nothing: for asking whether a red packet is due.
+    RewardInfo peekNextReward(float currentMoney);
 
     /// Where the board's inputs come from (the board registers itself); none: no cash spheres, no
     /// red packet opened.
     static void SetInputs(IRewardInputs *inputs);
 
   private:
+    /// The index of the row for `currentMoney`, or none for the fallback row.
+    std::optional<std::size_t> FindRow(float currentMoney);
+    static bool Withdrawn();
+
     static IRewardInputs *s_inputs;
 };

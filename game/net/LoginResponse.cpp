@@ -1,5 +1,7 @@
 #include "net/LoginResponse.h"
 
+#include "net/HttpReply.h"
+
 #include <nlohmann/json.hpp>
 
 using platform::JsonMapper;
@@ -76,4 +78,9 @@ LoginResponse LoginResponse::FromJson(const JsonMapper::Json &json)
     JsonMapper::Read(json, "is_bind_wechat", record.is_bind_wechat);
     JsonMapper::Read(json, "wd_mode", record.wd_mode);
     return record;
+}
+
+std::string LoginResponse::OutOfRange() const
+{
+    return HttpReply::IsBalance(money) ? "" : "money " + JsonMapper::Text(money) + " is not a balance";
 }

@@ -46,6 +46,8 @@ struct LoginResponse
     /// Missing or null fields keep their new-record value; throws platform::JsonMapper::Error on a
     /// field of the wrong form.
     static LoginResponse FromJson(const platform::JsonMapper::Json &json);
+    /// "" when the record can be used; otherwise what is wrong with it.
+    std::string OutOfRange() const;
 
     bool operator==(const LoginResponse &) const = default;
 };

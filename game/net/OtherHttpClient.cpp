@@ -5,6 +5,7 @@
 #include "engine/ComponentRegistry.h"
 #include "engine/Log.h"
 #include "engine/web/WebRequests.h"
+#include "net/HttpClient.h"
 #include "net/OppoRequest.h"
 #include "net/OtherRequest.h"
 #include "net/WxModel.h"
@@ -123,8 +124,11 @@ void OtherHttpClient::getToken(const std::string &code)
                                      error.what());
                 return;
             }
-            // The binding call of the game-server API is not built yet: openid and access_token go to it.
-            (void)model;
+            // The binding updates the balance, the sign-in record and the host itself.
+            if (HttpClient *client = HttpClient::Instance())
+            {
+                client->bind(model.openid, model.access_token, {});
+            }
         });
 }
 

@@ -72,6 +72,36 @@ TEST_F(RewardManagerTest, AfterTheFirstWithdrawalRowsPayInSequenceWhenOpened)
     EXPECT_EQ(Next(0.0f).reward, 0.3);
 }
 
+TEST_F(RewardManagerTest, AnOpenedRedPacketBeforeTheFirstWithdrawalLeavesNoFlagBehind)
+{
+    Config::Redopen = true;
+    EXPECT_EQ(Next(5.0f).id, 1);
+    EXPECT_FALSE(Config::Redopen);
+    // After the first withdrawal, a look at the next row does not move the position.
+    Config::CashCount = 1;
+    EXPECT_EQ(Next(100.0f).id, 1);
+    EXPECT_EQ(DataManager::getRedint(), 0);
+}
+
+TEST_F(RewardManagerTest, PeekingMovesNothing)
+{
+    Config::CashCount = 1;
+    Config::Redopen = true;
+    for (int i = 0; i < 3; ++i)
+    {
+        const RewardInfo row = RewardManager::Instance().peekNextReward(100.0f);
+        EXPECT_EQ(row.id, 1);
+        EXPECT_EQ(row.reward, 0.3);
+    }
+    EXPECT_EQ(DataManager::getRedint(), 0);
+    EXPECT_TRUE(Config::Redopen);
+    EXPECT_EQ(Next(100.0f).id, 1); // the red packet that is paid still gets the first row
+    EXPECT_EQ(DataManager::getRedint(), 1);
+    Config::CashCount = 0;
+    EXPECT_EQ(RewardManager::Instance().peekNextReward(10.0f).id, 2);
+    EXPECT_EQ(RewardManager::Instance().peekNextReward(70.0f).reward, 0.01);
+}
+
 TEST_F(RewardManagerTest, MissingTableGivesTheFallbackOnly)
 {
     std::filesystem::remove(assets / "File" / "number.json");

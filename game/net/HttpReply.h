@@ -1,0 +1,100 @@
+#pragma once
+
+#include "net/BaseModel.h"
+#include "net/WithDrawResponse.h"
+#include "platform/JsonMapper.h"
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// How a game-server reply body becomes a typed record, each step checked: the Base64 and AES
+/// layer of an encrypted reply, the JSON text, the envelope, the payload's fields and their ranges.
+/// A reply that fails a step is refused whole, with the reason in `error`.
+class HttpReply
+{
+  public:
+    using Json = platform::JsonMapper::Json;
+
+    /// A payload the caller does not read: success is the envelope's code alone.
+    struct Ignored
+    {
+    };
+
+    /// The text of an encrypted body; nothing when it is not Base64 or not AES under the settings' key.
+    static std::optional<std::string> Open(std::string_view body, std::string &error);
+
+    /// Reads the envelope `Model` (BaseModel<T> or WithDrawResponse<T>) from `text`. With code 200 the
+    /// payload is read into `model.data` as well. False when the text is not a JSON envelope or the
+    /// payload of a 200 reply is missing, of the wrong shape or out of range; any other code is
+    /// true with that code in `model.code`.
+    template <class Model> static bool Read(std::string_view text, Model &model, std::string &error)
+    {
+        Json envelope;
+        if (!ReadEnvelope(text, model.code, model.msg, envelope, error))
+        {
+            return false;
+        }
+        if (model.code != 200)
+        {
+            return true;
+        }
+        try
+        {
+            model.data = Payload(envelope, static_cast<decltype(model.data) *>(nullptr));
+        }
+        catch (const platform::JsonMapper::Error &wrong)
+        {
+            error = std::string("data of the wrong shape: ") + wrong.what();
+            return false;
+        }
+        error = OutOfRange(model.data);
+        return error.empty();
+    }
+
+    /// A balance the game accepts from the server: finite, 0 to 100,000 yuan.
+    static bool IsBalance(double money);
+
+  private:
+    static bool ReadEnvelope(std::string_view text, std::int32_t &code, std::string &msg, Json &envelope,
+                             std::string &error);
+    /// The envelope's "data", or throws platform::JsonMapper::Error when it is missing.
+    static const Json &Data(const Json &envelope);
+
+    template <class T> static T Payload(const Json &envelope, T *)
+    {
+        return T::FromJson(Data(envelope));
+    }
+    template <class T> static std::vector<T> Payload(const Json &envelope, std::vector<T> *)
+    {
+        // A missing list is an empty one.
+        std::vector<T> items;
+        if (const Json *list = platform::JsonMapper::Array(envelope, "data"))
+        {
+            for (const Json &item : *list)
+            {
+                items.push_back(T::FromJson(item));
+            }
+        }
+        return items;
+    }
+    static Ignored Payload(const Json &, Ignored *)
+    {
+        return {};
+    }
+
+    template <class T> static std::string OutOfRange(const T &record)
+    {
+        if constexpr (requires { record.OutOfRange(); })
+        {
+            return record.OutOfRange();
+        }
+        else
+        {
+            return "";
+        }
+    }
+};

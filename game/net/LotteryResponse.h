@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/JsonMapper.h"
+
+#include <cstdint>
+#include <string>
+
+/// The lottery state as the server holds it; the counters arrive as texts and are parsed on use.
+struct LotteryResponse
+{
+    std::string lotteryNum;
+    std::string allDebrisNum;
+    std::string redmergaNum;
+    std::string showVideoNum;
+    std::string redmergalotteryNum;
+    std::int32_t NextRedNum = 0;
+    std::int32_t isOne = 0;
+    std::int32_t aliShow = 0;
+
+    /// Missing or null fields keep their new-record value; throws platform::JsonMapper::Error on a
+    /// field of the wrong form.
+    static LotteryResponse FromJson(const platform::JsonMapper::Json &json);
+};

@@ -1,0 +1,32 @@
+#include "net/SynResponse.h"
+
+#include "net/HttpReply.h"
+
+#include <nlohmann/json.hpp>
+
+using platform::JsonMapper;
+
+SynResponse SynResponse::FromJson(const JsonMapper::Json &json)
+{
+    SynResponse record;
+    JsonMapper::Read(json, "package_name", record.package_name);
+    JsonMapper::Read(json, "extra", record.extra);
+    JsonMapper::Read(json, "money", record.money);
+    JsonMapper::Read(json, "money_today", record.money_today);
+    JsonMapper::Read(json, "coin_today", record.coin_today);
+    JsonMapper::Read(json, "coin", record.coin);
+    return record;
+}
+
+std::string SynResponse::OutOfRange() const
+{
+    if (!HttpReply::IsBalance(money))
+    {
+        return "money " + JsonMapper::Text(money) + " is not a balance";
+    }
+    if (coin < 0)
+    {
+        return "coin " + std::to_string(coin) + " is negative";
+    }
+    return "";
+}

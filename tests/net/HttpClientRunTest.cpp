@@ -1,0 +1,233 @@
+// Whole game processes against the reference server: a kill between a credit and its answer, and
+// the bot's game ending with the same account on both sides.
+#include "data/DataManager.h"
+#include "data/MoneyText.h"
+#include "engine/Device.h"
+#include "engine/Engine.h"
+#include "engine/Node.h"
+#include "engine/Preferences.h"
+#include "net/HttpClient.h"
+#include "net/HttpDataManager.h"
+#include "platform/DesktopPlatform.h"
+#include "support/DevServer.h"
+#include "support/EngineTest.h"
+#include "support/Loopback.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+extern char **environ;
+
+namespace
+{
+
+constexpr const char *kChildData = "MORVESSA_CHILD_DATA";
+constexpr const char *kChildRoot = "MORVESSA_CHILD_ROOT";
+
+platform::Settings SettingsFor(const std::string &root)
+{
+    std::string error;
+    auto settings = platform::Settings::Load(
+        {testing_support::DevServer::SettingsFile(), {}, nullptr, {"server.type=DEBUG", "server.debug_url=" + root}},
+        error);
+    EXPECT_TRUE(settings) << error;
+    return settings ? *settings : platform::Settings();
+}
+
+// Run only as the child of the kill test: credits 5 yuan, says so, then waits for the SynData's
+// answer, which its server never gives.
+TEST(HttpClientChild, DISABLED_CreditsAndWaitsForTheAnswer)
+{
+    const char *dir = std::getenv(kChildData);
+    const char *root = std::getenv(kChildRoot);
+    if (dir == nullptr || root == nullptr)
+    {
+        GTEST_SKIP() << "only as a child process";
+    }
+    engine::EngineOptions options;
+    options.assetRoot = MORVESSA_ASSET_DIR;
+    options.dataDir = dir;
+    options.logToFile = false;
+    engine::Engine engine(options);
+    platform::Settings::Install(SettingsFor(root));
+    platform::DesktopPlatform::Install(engine, platform::Settings::Current(), {});
+    engine::Node::Create("HttpClient").AddComponent<HttpClient>();
+    engine.StepFrames(1);
+    DataManager::addMoney(5.0f);
+    std::ofstream(std::filesystem::path(dir) / "credited") << "yes";
+    engine.StepFrames(100);
+}
+
+pid_t Spawn(const std::vector<std::string> &args, const std::vector<std::string> &extraEnv)
+{
+    std::vector<std::string> copy = args;
+    std::vector<char *> argv;
+    for (auto &arg : copy)
+    {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<std::string> envText = extraEnv;
+    for (char **e = environ; *e != nullptr; ++e)
+    {
+        envText.emplace_back(*e);
+    }
+    std::vector<char *> envp;
+    for (auto &entry : envText)
+    {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    EXPECT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
+    return pid;
+}
+
+class HttpClientRunTest : public testing_support::EngineTest
+{
+  protected:
+    void TearDown() override
+    {
+        // The game's connections close before the server stops.
+        EngineTest::TearDown();
+        server.reset();
+    }
+    std::optional<testing_support::DevServer> server{std::in_place};
+};
+
+TEST_F(HttpClientRunTest, AKillBeforeTheServerConfirmedACreditLosesNothing)
+{
+    const std::filesystem::path childData = testing_support::MakeTempDir("morvessa-child-");
+    const std::string device = engine::Device::GetDeviceUniqueIdentifier(childData);
+    // The account already holds 12.50 on the server.
+    server->SignIn(device);
+    server->SetBalanceCents(server->Account(device)["user_id"], 1250);
+    {
+        testing_support::BlackHole hole;
+        const pid_t child =
+            Spawn({"/proc/self/exe", "--gtest_also_run_disabled_tests",
+                   "--gtest_filter=HttpClientChild.DISABLED_CreditsAndWaitsForTheAnswer"},
+                  {std::string(kChildData) + "=" + childData.string(), std::string(kChildRoot) + "=" + hole.BaseUrl()});
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!std::filesystem::exists(childData / "credited") && std::chrono::steady_clock::now() < deadline)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_TRUE(std::filesystem::exists(childData / "credited"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+    }
+
+    // The next start, on the child's data, against the real server.
+    m_options.dataDir = childData;
+    RestartEngine();
+    platform::Settings::Install(SettingsFor(server->BaseUrl()));
+    platform::DesktopPlatform::Install(Eng(), platform::Settings::Current(), {});
+    EXPECT_EQ(DataManager::getCurrentMoney(), 5.0f);
+    EXPECT_TRUE(HttpDataManager::isMoneyUnconfirmed());
+    HttpClient &client = engine::Node::Create("HttpClient").AddComponent<HttpClient>();
+    client.login();
+    for (int i = 0; i < 200 && (engine::WebRequests::Get().PendingCount() > 0 || client.QueuedAccountCalls() > 0); ++i)
+    {
+        Step();
+    }
+    EXPECT_EQ(DataManager::getCurrentMoney(), 5.0f);
+    EXPECT_EQ(server->Account(device)["balance_cents"], 500);
+    EXPECT_FALSE(HttpDataManager::isMoneyUnconfirmed());
+    std::filesystem::remove_all(childData);
+}
+
+/// Runs the game and returns what it printed.
+std::string RunGame(const std::vector<std::string> &args)
+{
+    std::string command = MORVESSA_EXE;
+    for (const std::string &arg : args)
+    {
+        command += " '" + arg + "'";
+    }
+    command += " 2>/dev/null";
+    std::string out;
+    FILE *pipe = ::popen(command.c_str(), "r");
+    char buffer[4096];
+    while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+    {
+        out += buffer;
+    }
+    if (pipe != nullptr)
+    {
+        EXPECT_EQ(::pclose(pipe), 0) << command;
+    }
+    return out;
+}
+
+struct Played
+{
+    std::string summary;
+    nlohmann::json client;
+    nlohmann::json server;
+};
+
+/// The bot's game against a fresh server: its summary, and the account as each side holds it.
+Played PlayAgainstAFreshServer(const std::string &launches, const std::string &seed)
+{
+    testing_support::DevServer server;
+    const std::filesystem::path data = testing_support::MakeTempDir("morvessa-bot-");
+    std::vector<std::string> args = server.GameArgs();
+    for (const char *arg : {"--headless", "--autoplay"})
+    {
+        args.emplace_back(arg);
+    }
+    args.push_back(launches);
+    args.insert(args.end(), {"--seed", seed, "--data-dir", data.string()});
+    Played played;
+    played.summary = RunGame(args);
+    const std::string device = engine::Device::GetDeviceUniqueIdentifier(data);
+    const nlohmann::json account = server.Account(device);
+    engine::Preferences prefs(data / "preferences.sqlite3");
+    played.client = {
+        {"balance", MoneyText::Fixed(prefs.GetFloat("key_current_money"), 2)},
+        {"coin", prefs.GetInt("key_red_int")},
+        {"active_days", prefs.GetInt("key_days")},
+        {"lotteryNum", prefs.GetInt("key_current_lottery", 1)},
+        {"allDebrisNum", MoneyText::Fixed(prefs.GetFloat("key_current_Debris"), 1)},
+        {"redmergaNum", prefs.GetInt("key_Merga_RedNum", 1)},
+        {"redmergalotteryNum", prefs.GetInt("key_Merga_Lottery_RedNum")},
+        {"showVideoNum", prefs.GetInt("KEY_ShowVideo")},
+    };
+    const nlohmann::json &l = account["lottery"];
+    played.server = {
+        {"balance", MoneyText::Fixed(static_cast<float>(account["balance"].get<double>()), 2)},
+        {"coin", account["coin"]},
+        {"active_days", account["active_days"]},
+        {"lotteryNum", l["lotteryNum"]},
+        {"allDebrisNum", MoneyText::Fixed(static_cast<float>(l["allDebrisNum"].get<double>()), 1)},
+        {"redmergaNum", l["redmergaNum"]},
+        {"redmergalotteryNum", l["redmergalotteryNum"]},
+        {"showVideoNum", l["showVideoNum"]},
+    };
+    std::filesystem::remove_all(data);
+    return played;
+}
+
+TEST(HttpClientBotTest, TheBotsGameEndsWithTheSameAccountOnBothSidesAndOneSeedPlaysOneGame)
+{
+    const Played first = PlayAgainstAFreshServer("300", "1");
+    ASSERT_NE(first.summary.find("autoplay: launches 300, "), std::string::npos) << first.summary;
+    EXPECT_EQ(first.client, first.server);
+    EXPECT_EQ(PlayAgainstAFreshServer("300", "1").summary, first.summary);
+}
+
+} // namespace
