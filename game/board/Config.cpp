@@ -20,6 +20,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 ENGINE_REGISTER_COMPONENT(Config, "Config")
 
@@ -351,36 +352,32 @@ void Config::Save()
     {
         return;
     }
-    DataManager::getSphereInfo(std::vector<SphereInfo>{});
-    engine::Node *board = SphereParent.Get();
-    if (board == nullptr)
+    // The whole board goes into the record at once: one write of the player file, never a part.
+    std::vector<SphereInfo> spheres;
+    if (engine::Node *board = SphereParent.Get())
     {
-        return;
+        for (std::size_t i = 0; i < board->ChildCount(); ++i)
+        {
+            engine::Node *child = board->GetChild(i);
+            auto *body = child->GetComponent<engine::Rigidbody2D>();
+            auto *sphere = child->GetComponent<ClassSphere>();
+            if (body != nullptr && body->GetGravityScale() == 0.0f && (sphere == nullptr || !sphere->restored))
+            {
+                break; // in flight: this and every later child were launched after the landed ones
+            }
+            if (!child->ActiveSelf() || sphere == nullptr)
+            {
+                continue;
+            }
+            SphereInfo info;
+            info.id = sphere->id;
+            const engine::Vec2 pos = child->GetAnchoredPosition();
+            info.pos = {static_cast<double>(pos.x), static_cast<double>(pos.y)};
+            info.num = static_cast<double>(sphere->SphereNum());
+            spheres.push_back(info);
+        }
     }
-    for (std::size_t i = 0; i < board->ChildCount(); ++i)
-    {
-        engine::Node *child = board->GetChild(i);
-        auto *body = child->GetComponent<engine::Rigidbody2D>();
-        auto *sphere = child->GetComponent<ClassSphere>();
-        if (body != nullptr && body->GetGravityScale() == 0.0f && (sphere == nullptr || !sphere->restored))
-        {
-            break; // in flight: this and every later child were launched after the landed ones
-        }
-        if (!child->ActiveSelf())
-        {
-            continue;
-        }
-        if (sphere == nullptr)
-        {
-            continue;
-        }
-        SphereInfo info;
-        info.id = sphere->id;
-        const engine::Vec2 pos = child->GetAnchoredPosition();
-        info.pos = {static_cast<double>(pos.x), static_cast<double>(pos.y)};
-        info.num = static_cast<double>(sphere->SphereNum());
-        DataManager::addSphereInfo(info);
-    }
+    DataManager::getSphereInfo(spheres);
 }
 
 void Config::SetFreeZeAll(bool isTrue)
@@ -401,7 +398,10 @@ void Config::SetFreeZeAll(bool isTrue)
         }
         body->SetConstraints(isTrue ? (C::FreezePositionX | C::FreezePositionY | C::FreezeRotation)
                                     : C::FreezeRotation);
-        if (body->GetGravityScale() == 0.0f)
+        // Only a sphere in flight resumes its launch; a restored sphere that has not touched
+        // anything yet waits with gravity off too, and stays where it is.
+        auto *sphere = child->GetComponent<ClassSphere>();
+        if (body->GetGravityScale() == 0.0f && (sphere == nullptr || !sphere->restored))
         {
             body->SetVelocity(QQMove);
         }

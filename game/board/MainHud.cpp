@@ -108,7 +108,11 @@ void MainHud::SetInfo()
 
 float MainHud::LevelMax()
 {
-    return static_cast<float>(HttpDataManager::GetConfigInfo().lvmax);
+    // The built-in configuration's 0 (no server configuration yet) would open the level-up dialog
+    // after every merge: no maximum counts as the fallback.
+    constexpr int kFallbackLevelMax = 50;
+    const int lvmax = HttpDataManager::GetConfigInfo().lvmax;
+    return static_cast<float>(lvmax > 0 ? lvmax : kFallbackLevelMax);
 }
 
 void MainHud::LevelUp()

@@ -45,7 +45,7 @@ class MainHud : public engine::Component
     /// True while the network is unreachable: drags on the board are ignored.
     bool isNetwork = false;
 
-    /// The bar's maximum: the configuration's experience per level, 50 when it gives none.
+    /// The bar's maximum: the configuration's experience per level; 50 when it gives none (0 or less).
     static float LevelMax();
 
   protected:

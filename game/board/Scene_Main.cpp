@@ -271,7 +271,20 @@ void Scene_Main::OnEndDrag(engine::PointerEventData & /*data*/)
     {
         return;
     }
+    Release();
+}
+
+void Scene_Main::Release()
+{
     SetSphere(false);
+    // A release where no launch is allowed leaves the sphere waiting: its aim line goes all the same.
+    if (engine::Node *sphere = WaitingSphere())
+    {
+        if (engine::Node *line = sphere->Find("Line"))
+        {
+            line->SetActive(false);
+        }
+    }
 }
 
 void Scene_Main::SetSphere(bool isShow)
@@ -332,6 +345,37 @@ engine::Routine Scene_Main::OpenBorderDeath()
     if (BorderDeath)
     {
         BorderDeath->SetActive(true);
+        WakeSpheresOnLine(*BorderDeath);
+    }
+}
+
+void Scene_Main::WakeSpheresOnLine(const engine::Node &line)
+{
+    // The physics reports no contact between a line switched back on and a sphere that fell asleep
+    // across it while it was off: wake every landed sphere the line overlaps, so that it ends the
+    // game on the next step as a moving one would.
+    engine::Node *board = Config::SphereParent.Get();
+    if (board == nullptr)
+    {
+        return;
+    }
+    const engine::Vec3 at = line.GetPosition();
+    const engine::Vec2 half = line.GetRectSize() * 0.5f;
+    for (std::size_t i = 0; i < board->ChildCount(); ++i)
+    {
+        engine::Node *child = board->GetChild(i);
+        auto *body = child->GetComponent<engine::Rigidbody2D>();
+        auto *circle = child->GetComponent<engine::CircleCollider2D>();
+        if (body == nullptr || circle == nullptr || body->GetGravityScale() == 0.0f)
+        {
+            continue;
+        }
+        const engine::Vec3 centre = child->GetPosition();
+        const float r = circle->GetRadius() * child->GetLossyScale().x;
+        if (std::abs(centre.x - at.x) <= half.x + r && std::abs(centre.y - at.y) <= half.y + r)
+        {
+            body->WakeUp();
+        }
     }
 }
 
@@ -356,7 +400,9 @@ void Scene_Main::GetSaveValue()
         {
             continue;
         }
-        sphere->id = info.id != 0 ? -info.id : -static_cast<std::int32_t>(i);
+        // Restored spheres count as older than every new one: a saved id of a sphere restored
+        // before is negative already and stays as it is, so the order holds over every start.
+        sphere->id = info.id < 0 ? info.id : info.id != 0 ? -info.id : -static_cast<std::int32_t>(i);
         sphere->restored = true;
         if (auto *body = sphere->Rigidbody())
         {
@@ -445,7 +491,7 @@ void Scene_Main::OnClick(engine::Node &target)
 {
     if (target.GetName() == "Btn_DragArea")
     {
-        SetSphere(false);
+        Release();
         return;
     }
     Hud().OnClick(target);

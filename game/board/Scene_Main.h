@@ -72,10 +72,13 @@ class Scene_Main : public SceneBase,
     void InitData();
     void FindNodes();
     void SubscribeHooks();
+    /// The pointer let go: a launch when the aim allows one, and the aim line goes either way.
+    void Release();
     engine::Node *WaitingSphere() const;
     bool AimShowsLine() const;
     engine::Routine create();
     engine::Routine OpenBorderDeath();
+    void WakeSpheresOnLine(const engine::Node &line);
 
     engine::Ref<engine::Node> Finger;
     engine::Ref<engine::Node> m_Btn_DragArea;

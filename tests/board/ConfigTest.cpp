@@ -3,11 +3,18 @@
 #include "BoardScene.h"
 #include "board/ClassSphere.h"
 #include "data/DataManager.h"
+#include "data/SphereInfo.h"
 #include "engine/Preferences.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <array>
+#include <chrono>
+#include <csignal>
+#include <thread>
 
 namespace
 {
@@ -152,6 +159,66 @@ TEST_F(ConfigTest, SaveRightAfterARestoreKeepsTheRestoredSpheres)
     }
     Cfg().Save();
     EXPECT_EQ(DataManager::getSphereInfo().size(), 3u);
+}
+
+TEST_F(ConfigTest, AKillDuringABoardSaveLeavesTheOldBoardOrTheNewOneWhole)
+{
+    // Every save writes a board of 70 spheres that all carry the same number; a save that wrote the
+    // player file once per sphere left a shorter list behind whenever the kill came in between.
+    constexpr std::size_t kSpheres = 70;
+    Config::isCanSave = true;
+    std::vector<ClassSphere *> spheres;
+    for (std::size_t i = 0; i < kSpheres; ++i)
+    {
+        spheres.push_back(&Landed(2, {-450.0f + 90.0f * static_cast<float>(i % 10), 600.0f - 120.0f * (i / 10)}));
+    }
+    Cfg().Save();
+    ASSERT_EQ(DataManager::getSphereInfo().size(), kSpheres);
+    for (int kill = 0; kill < 12; ++kill)
+    {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            for (int round = 0;; ++round)
+            {
+                for (ClassSphere *sphere : spheres)
+                {
+                    sphere->SetSphereNum(static_cast<float>(4 << (round % 6)));
+                }
+                Cfg().Save();
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5 + 7 * kill));
+        ASSERT_EQ(::kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        const auto saved = DataManager::getSphereInfo();
+        ASSERT_EQ(saved.size(), kSpheres) << "after kill " << kill;
+        for (const SphereInfo &info : saved)
+        {
+            EXPECT_EQ(info.num, saved.front().num) << "after kill " << kill;
+        }
+    }
+}
+
+TEST_F(ConfigTest, UnfreezingLeavesARestoredSphereThatTouchesNothingWhereItIs)
+{
+    ClassSphere *restored = Cfg().CreateSphere(Board(), 16, {-400, 0}, ClassSphere::Type::nomal);
+    ASSERT_NE(restored, nullptr);
+    restored->restored = true;
+    restored->Rigidbody()->SetConstraints(engine::RigidbodyConstraints2D::FreezeRotation);
+    Cfg().CreateDefute();
+    Launch(330.0f); // away from it, to the right
+    Step(2);
+    const engine::Vec3 at = restored->GetNode().GetPosition();
+    Cfg().SetFreeZeAll(true);
+    Cfg().SetFreeZeAll(false);
+    EXPECT_EQ(restored->Rigidbody()->GetVelocity(), engine::Vec2{});
+    Advance(1.0);
+    EXPECT_NEAR(restored->GetNode().GetPosition().x, at.x, 0.01f);
+    EXPECT_NEAR(restored->GetNode().GetPosition().y, at.y, 0.01f);
 }
 
 TEST_F(ConfigTest, UnfreezingGivesAFlyingSphereItsLaunchVelocityBack)

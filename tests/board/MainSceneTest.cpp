@@ -129,7 +129,7 @@ TEST_P(AimLimitTest, TheAngleDecidesLineAndLaunch)
     else
     {
         EXPECT_EQ(Waiting(), shot.Get()) << "still waiting in the slot";
-        EXPECT_EQ(line->ActiveSelf(), c.lineShown) << "releasing out of range leaves the line as it was";
+        EXPECT_FALSE(line->ActiveSelf()) << "the line goes when the pointer is released";
     }
 }
 
@@ -219,6 +219,38 @@ TEST_F(MainSceneTest, TheGameOverLineIsOffForThreeSecondsAfterALaunch)
     EXPECT_TRUE(!late || late->GetNode().IsDestroyRequested()) << "a landed sphere on the line ends the game";
 }
 
+TEST_F(MainSceneTest, AColumnAsleepAcrossTheLineEndsTheGameWhenTheLineComesBack)
+{
+    SaveConfig([](ConfigInfo &c) { c.lvmax = 1000; });
+    Show();
+    engine::Node *line = Skin("BorderDeath/Borde");
+    ASSERT_NE(line, nullptr);
+    line->SetActive(false); // as in the seconds after a launch
+    // A column from the base down across the line, alternating numbers so that nothing merges.
+    std::vector<engine::Ref<ClassSphere>> column;
+    bool big = true;
+    for (float top = 690.0f; top > line->GetPosition().y; big = !big)
+    {
+        const float radius = big ? 105.0f : 100.0f;
+        column.emplace_back(Landed(big ? 1024.0f : 512.0f, {-300.0f, top - radius}));
+        top -= 2.0f * radius;
+    }
+    Advance(15.0);
+    for (const auto &sphere : column)
+    {
+        ASSERT_TRUE(sphere);
+        ASSERT_FALSE(sphere->Rigidbody()->IsAwake()) << "the column has fallen asleep";
+    }
+    DragAim(320.0f); // a launch away from the column: the line comes back 3 s later
+    Advance(2.9);
+    ASSERT_TRUE(column.back());
+    ASSERT_FALSE(line->ActiveSelf());
+    Advance(0.3);
+    EXPECT_TRUE(line->ActiveSelf());
+    EXPECT_FALSE(column.back() && !column.back()->GetNode().IsDestroyRequested()) << "the sphere on the line is gone";
+    EXPECT_TRUE(PanelMgr::GetInstance().IsOpen(PanelName::Panel_PassCheckpoint)) << "the game is over";
+}
+
 TEST_F(MainSceneTest, TheHandGuideGoesWithTheFirstLaunchAndStaysAway)
 {
     Show();
@@ -260,6 +292,53 @@ TEST_F(MainSceneTest, ASavedBoardComesBackWithNegatedIds)
     EXPECT_EQ(spheres[2]->SphereNum(), 32.0f);
     EXPECT_EQ(spheres[1]->GetNode().GetAnchoredPosition().x, 0.0f);
     EXPECT_EQ(DataManager::getLevel(), level) << "a restored game does not start a new level";
+}
+
+TEST_F(MainSceneTest, ARestoredBoardKeepsItsOrderOverTwoFurtherStarts)
+{
+    // Two 8s held apart, saved by a game that had not restored them: ids 4 and 9.
+    std::vector<SphereInfo> saved(2);
+    for (int i = 0; i < 2; ++i)
+    {
+        saved[i].id = i == 0 ? 4 : 9;
+        saved[i].pos = {i == 0 ? -300.0 : 300.0, 0.0};
+        saved[i].num = 8.0;
+    }
+    DataManager::getSphereInfo(saved);
+    Show();
+    std::vector<float> winners;
+    for (int start = 1; start <= 3; ++start)
+    {
+        SCOPED_TRACE("start " + std::to_string(start));
+        if (start > 1)
+        {
+            // The next run of the program: the board comes back from the save, ids count from 0.
+            for (ClassSphere *sphere : OnBoard())
+            {
+                engine::Destroy(sphere->GetNode());
+            }
+            Step(1);
+            Config::id = 0;
+            main->GetSaveValue();
+        }
+        auto spheres = OnBoard();
+        ASSERT_EQ(spheres.size(), 2u);
+        for (ClassSphere *sphere : spheres)
+        {
+            EXPECT_LT(sphere->id, 1) << "older than every new sphere";
+        }
+        Config::Instance()->Save(); // what the quit of this run leaves for the next one
+        // The pair touches: the newer of the two reports the merge and survives.
+        Config::Merges().ContactBegan(*spheres[0], *spheres[1]);
+        Config::Merges().ContactBegan(*spheres[1], *spheres[0]);
+        ASSERT_EQ(Config::Merges().size(), 1u);
+        Step(1);
+        Advance(0.4);
+        ASSERT_EQ(OnBoard().size(), 1u);
+        EXPECT_EQ(OnBoard()[0]->SphereNum(), 16.0f);
+        winners.push_back(OnBoard()[0]->GetNode().GetAnchoredPosition().x);
+    }
+    EXPECT_EQ(winners, std::vector<float>(3, winners.front())) << "the same sphere wins on every start";
 }
 
 TEST_F(MainSceneTest, ANewPlayerStartsAtLevelOne)
@@ -435,12 +514,17 @@ TEST_F(MainSceneTest, AFullBarWaitsForTheLotteryOrCheckpointDialog)
     }
 }
 
-TEST_F(MainSceneTest, WithTheBuiltInConfigurationEveryMergeOpensTheLevelUp)
+TEST_F(MainSceneTest, WithTheBuiltInConfigurationALevelTakesFiftyExperience)
 {
+    // The built-in configuration has no maximum (0): it counts as 50, not as a level-up per merge.
+    ASSERT_EQ(HttpDataManager::GetConfigInfo().lvmax, 0);
     Show();
-    EXPECT_EQ(Skin("Level/LevelSlider")->GetComponent<engine::Slider>()->GetMaxValue(), 0.0f);
+    EXPECT_EQ(Skin("Level/LevelSlider")->GetComponent<engine::Slider>()->GetMaxValue(), 50.0f);
     Merge();
-    EXPECT_TRUE(LevelUpOpen());
+    EXPECT_FALSE(LevelUpOpen());
+    SaveConfig([](ConfigInfo &c) { c.lvmax = -3; });
+    main->Hud().LevelUp();
+    EXPECT_EQ(Skin("Level/LevelSlider")->GetComponent<engine::Slider>()->GetMaxValue(), 50.0f);
 }
 
 TEST_F(MainSceneTest, TheDeferredRedPacketStaysQueuedUntilTheLevelUpCloses)

@@ -16,11 +16,6 @@ Reply JsonReply(int status, const Json &json)
     return reply;
 }
 
-double Yuan(std::int64_t cents)
-{
-    return static_cast<double>(cents) / 100.0;
-}
-
 Json ObjectBody(const Request &request)
 {
     auto json = field::Parse(request.body);
@@ -117,7 +112,7 @@ Json AdminApi::State(const Account &a)
     return Json{
         {"user_id", a.userId},
         {"device_id", a.deviceId},
-        {"balance", Yuan(a.balanceCents)},
+        {"balance", field::Yuan(a.balanceCents)},
         {"balance_cents", a.balanceCents},
         {"coin", a.coin},
         {"rv_count", a.rvCount},

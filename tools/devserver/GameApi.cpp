@@ -22,11 +22,6 @@ Json WithdrawEnvelope(int code, const std::string &msg, Json list)
                 {"msg", msg},     {"page_total", 1}, {"data", std::move(list)}};
 }
 
-double Yuan(std::int64_t cents)
-{
-    return static_cast<double>(cents) / 100.0;
-}
-
 std::string IntText(std::int64_t n)
 {
     return std::to_string(n);
@@ -288,7 +283,7 @@ Json GameApi::LoginResponse(const Account &a, const Request &request)
         {"package_name", request.Header("Pkg-Name").value_or("")},
         {"create_version", 0},
         {"pk_id", 0},
-        {"money", Yuan(a.balanceCents)},
+        {"money", field::Yuan(a.balanceCents)},
         {"create_time", a.createTime},
         {"be_invited", 0},
         {"share_monty_total", 0},
@@ -321,7 +316,7 @@ Json GameApi::LoginResponse(const Account &a, const Request &request)
 
 Json GameApi::SynResponse(const Account &a)
 {
-    return Json{{"package_name", ""}, {"extra", Json::array()}, {"money", Yuan(a.balanceCents)},
+    return Json{{"package_name", ""}, {"extra", Json::array()}, {"money", field::Yuan(a.balanceCents)},
                 {"money_today", 0},   {"coin_today", 0},        {"coin", a.coin}};
 }
 

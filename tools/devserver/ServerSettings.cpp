@@ -2,10 +2,7 @@
 
 #include "platform/Settings.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cstdlib>
-#include <fstream>
 
 namespace devserver
 {
@@ -18,20 +15,7 @@ std::optional<ServerSettings> ServerSettings::Load(const std::filesystem::path &
     {
         return std::nullopt;
     }
-    // Rows the game's settings table does not know yet are read from the file by their field name.
-    std::ifstream in(file);
-    const auto raw = nlohmann::json::parse(in, nullptr, false);
-    const auto get = [&](const std::string &path)
-    {
-        if (auto value = settings->Get(path))
-        {
-            return *value;
-        }
-        const auto dot = path.find('.');
-        const auto ptr = nlohmann::json::json_pointer("/" + path.substr(0, dot) + "/" + path.substr(dot + 1));
-        return raw.is_object() && raw.contains(ptr) && raw[ptr].is_string() ? raw[ptr].get<std::string>()
-                                                                            : std::string();
-    };
+    const auto get = [&settings](const char *path) { return settings->GetOr(path); };
     ServerSettings out;
     out.key = get("cipher.key");
     out.iv = get("cipher.iv");

@@ -297,8 +297,7 @@ void Store::Save(const Account &a)
         .Run();
 }
 
-void Store::ChangeBalanceInTransaction(std::int64_t userId, std::int64_t balanceCents, const std::string &cause,
-                                       std::int64_t now)
+std::int64_t Store::BalanceOf(std::int64_t userId)
 {
     Statement current(m_db, "SELECT balance_cents FROM accounts WHERE user_id = ?");
     current.Bind(userId);
@@ -306,7 +305,13 @@ void Store::ChangeBalanceInTransaction(std::int64_t userId, std::int64_t balance
     {
         throw Error("no account " + std::to_string(userId));
     }
-    const std::int64_t old = current.Int();
+    return current.Int();
+}
+
+void Store::ChangeBalanceInTransaction(std::int64_t userId, std::int64_t balanceCents, const std::string &cause,
+                                       std::int64_t now)
+{
+    const std::int64_t old = BalanceOf(userId);
     if (old == balanceCents)
     {
         return;
@@ -351,13 +356,7 @@ std::vector<LedgerEntry> Store::Ledger(std::int64_t userId)
 void Store::Withdraw(std::int64_t userId, std::int64_t amountCents, std::int64_t day, std::int64_t now)
 {
     Transaction transaction(m_db);
-    Statement current(m_db, "SELECT balance_cents FROM accounts WHERE user_id = ?");
-    current.Bind(userId);
-    if (!current.Step())
-    {
-        throw Error("no account " + std::to_string(userId));
-    }
-    const std::int64_t balance = current.Int();
+    const std::int64_t balance = BalanceOf(userId);
     Statement(m_db, "INSERT INTO withdrawals(user_id, amount_cents, day, time, status) VALUES(?, ?, ?, ?, 1)")
         .Bind(userId)
         .Bind(amountCents)

@@ -127,6 +127,7 @@ class Store
     void Exec(const char *sql);
     /// `column` is one of the fixed key columns, never outside text.
     std::optional<Account> FindWhere(const char *column, const std::variant<std::int64_t, std::string> &key);
+    std::int64_t BalanceOf(std::int64_t userId);
     void ChangeBalanceInTransaction(std::int64_t userId, std::int64_t balanceCents, const std::string &cause,
                                     std::int64_t now);
 

@@ -209,6 +209,11 @@ std::int64_t YuanText(const Json &object, std::string_view key)
     return std::llround(NumberText(object, key, 0, 100000) * 100);
 }
 
+double Yuan(std::int64_t cents)
+{
+    return static_cast<double>(cents) / 100.0;
+}
+
 std::string Shortest(double value)
 {
     return platform::JsonMapper::Text(value);

@@ -79,6 +79,8 @@ std::int64_t IntegerText(const Json &object, std::string_view key, std::int64_t 
 double NumberText(const Json &object, std::string_view key, double min, double max);
 /// An amount of yuan written as text, in whole cents, within [0, 100000] yuan.
 std::int64_t YuanText(const Json &object, std::string_view key);
+/// Cents as yuan, for replies (written in shortest form: 12.5).
+double Yuan(std::int64_t cents);
 /// A number in shortest text form: 12.5, 100, 0.3.
 std::string Shortest(double value);
 /// True when `text` is 1 to 128 of letters, digits and "_-.:".
