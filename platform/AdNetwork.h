@@ -230,7 +230,8 @@ class AdNetwork
     /// Requests an ad for `placement`; the answer comes later. A load while one is under way for the
     /// same placement joins it; a load while an ad is ready answers loaded again.
     virtual void LoadRewardedVideo(const std::string &placement, const Extras &extras) = 0;
-    /// True while a loaded ad waits to be shown. Showing takes it.
+    /// True while a loaded ad waits to be shown, and no full-screen ad shows or has its close still to
+    /// be told. Showing takes it.
     virtual bool IsRewardedVideoReady(const std::string &placement) = 0;
     /// Covers the screen with the ready video (the game is paused until it closes). Nothing ready:
     /// play-failed.

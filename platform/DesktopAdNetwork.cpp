@@ -33,6 +33,11 @@ const char *FormatName(AdFormat format)
     return "";
 }
 
+bool IsFullScreen(AdFormat format)
+{
+    return format == AdFormat::RewardedVideo || format == AdFormat::Interstitial;
+}
+
 bool IsLowerHex(std::string_view text)
 {
     return std::all_of(text.begin(), text.end(),
@@ -356,6 +361,14 @@ void DesktopAdNetwork::OnScreenEvent(const DesktopAdScreen::Event &event)
             [this, kind = event.kind, placement, info, completed = event.completed]
             {
                 auto listener = Listener(m_videoListener);
+                if (listener && kind == Kind::Closed)
+                {
+                    listener->OnRewardedVideoClosed(placement, completed, info);
+                }
+                if (kind == Kind::Closed)
+                {
+                    EndFullScreen();
+                }
                 if (!listener)
                 {
                     return;
@@ -373,7 +386,6 @@ void DesktopAdNetwork::OnScreenEvent(const DesktopAdScreen::Event &event)
                     listener->OnRewardedVideoClicked(placement, info);
                     break;
                 case Kind::Closed:
-                    listener->OnRewardedVideoClosed(placement, completed, info);
                     break;
                 case Kind::CloseCard:
                     break;
@@ -385,6 +397,14 @@ void DesktopAdNetwork::OnScreenEvent(const DesktopAdScreen::Event &event)
             [this, kind = event.kind, placement, info]
             {
                 auto listener = Listener(m_interstitialListener);
+                if (listener && kind == Kind::Closed)
+                {
+                    listener->OnInterstitialClosed(placement, info);
+                }
+                if (kind == Kind::Closed)
+                {
+                    EndFullScreen();
+                }
                 if (!listener)
                 {
                     return;
@@ -396,10 +416,6 @@ void DesktopAdNetwork::OnScreenEvent(const DesktopAdScreen::Event &event)
                 else if (kind == Kind::Clicked)
                 {
                     listener->OnInterstitialClicked(placement, info);
-                }
-                else if (kind == Kind::Closed)
-                {
-                    listener->OnInterstitialClosed(placement, info);
                 }
             });
         break;
@@ -548,26 +564,48 @@ void DesktopAdNetwork::Load(AdFormat format, const std::string &placement)
         slot.format = format;
         slot.requests++;
     }
-    Post(
-        [this, format, placement]
+    Post([this, format, placement] { StartLoad(format, placement); });
+}
+
+void DesktopAdNetwork::StartLoad(AdFormat format, const std::string &placement)
+{
+    State state;
+    {
+        std::lock_guard lock(m_mutex);
+        Slot &slot = m_slots[placement];
+        state = slot.state;
+        if (state == State::Idle)
         {
-            State state;
-            {
-                std::lock_guard lock(m_mutex);
-                Slot &slot = m_slots[placement];
-                state = slot.state;
-                if (state == State::Idle)
-                {
-                    slot.state = State::Loading;
-                }
-            }
-            if (state == State::Loading)
-            {
-                return; // joins the load under way
-            }
-            const double delay = state == State::Ready ? 0.0 : m_options.loadDelay * (0.5 + Uniform());
-            After(delay, [this, format, placement] { FinishLoad(format, placement); });
-        });
+            slot.state = State::Loading;
+        }
+    }
+    if (state == State::Loading)
+    {
+        return; // joins the load under way
+    }
+    if (state == State::Idle)
+    {
+        After(m_options.loadDelay * (0.5 + Uniform()), [this, format, placement] { FinishLoad(format, placement); });
+        return;
+    }
+    // An ad waits: say so again, unless it was shown meanwhile; then this request loads a new one.
+    After(0.0,
+          [this, format, placement]
+          {
+              bool ready;
+              {
+                  std::lock_guard lock(m_mutex);
+                  ready = m_slots[placement].state == State::Ready;
+              }
+              if (ready)
+              {
+                  Announce(format, placement, std::nullopt);
+              }
+              else
+              {
+                  StartLoad(format, placement);
+              }
+          });
 }
 
 double DesktopAdNetwork::Uniform()
@@ -603,13 +641,18 @@ void DesktopAdNetwork::FinishLoad(AdFormat format, const std::string &placement)
         {
             slot.state = State::Idle;
         }
-        else if (slot.state != State::Ready)
+        else
         {
             slot.state = State::Ready;
             slot.info = MakeInfo(format, placement);
             slot.creative = static_cast<int>(m_random() % 4);
         }
     }
+    Announce(format, placement, error);
+}
+
+void DesktopAdNetwork::Announce(AdFormat format, const std::string &placement, const std::optional<AdError> &error)
+{
     switch (format)
     {
     case AdFormat::RewardedVideo:
@@ -662,23 +705,35 @@ AdCallbackInfo DesktopAdNetwork::MakeInfo(AdFormat format, const std::string &pl
     return info;
 }
 
-bool DesktopAdNetwork::IsReady(AdFormat, const std::string &placement)
+bool DesktopAdNetwork::IsReady(AdFormat format, const std::string &placement)
 {
     std::lock_guard lock(m_mutex);
+    if (m_fullScreenBusy && IsFullScreen(format))
+    {
+        return false;
+    }
     const auto it = m_slots.find(placement);
     return it != m_slots.end() && it->second.state == State::Ready;
 }
 
-std::optional<std::pair<AdCallbackInfo, int>> DesktopAdNetwork::Take(AdFormat, const std::string &placement)
+std::optional<std::pair<AdCallbackInfo, int>> DesktopAdNetwork::Take(AdFormat format, const std::string &placement)
 {
     std::lock_guard lock(m_mutex);
     const auto it = m_slots.find(placement);
-    if (it == m_slots.end() || it->second.state != State::Ready)
+    if (it == m_slots.end() || it->second.state != State::Ready || (m_fullScreenBusy && IsFullScreen(format)))
     {
         return std::nullopt;
     }
     it->second.state = State::Idle;
+    // One full-screen ad at a time: the next is neither ready nor shown before this one's close is told.
+    m_fullScreenBusy = m_fullScreenBusy || IsFullScreen(format);
     return std::pair{it->second.info, it->second.creative};
+}
+
+void DesktopAdNetwork::EndFullScreen()
+{
+    std::lock_guard lock(m_mutex);
+    m_fullScreenBusy = false;
 }
 
 // --- full-screen formats ---

@@ -153,6 +153,10 @@ class DesktopAdNetwork final : public AdNetwork, public engine::EngineService
     /// Main thread, once per frame: the screen, then (lockstep) one round of the network.
     void OnFrame();
     void Load(AdFormat format, const std::string &placement);
+    /// Network thread: a load request for `placement`.
+    void StartLoad(AdFormat format, const std::string &placement);
+    /// Network thread: tells the listener of `format` how a load ended.
+    void Announce(AdFormat format, const std::string &placement, const std::optional<AdError> &error);
     /// Network thread: the answer to a load.
     void FinishLoad(AdFormat format, const std::string &placement);
     bool IsReady(AdFormat format, const std::string &placement);
@@ -166,6 +170,8 @@ class DesktopAdNetwork final : public AdNetwork, public engine::EngineService
     void OnScreen(std::function<void()> work);
     void OnScreenEvent(const DesktopAdScreen::Event &event);
     void Pause(bool paused);
+    /// Network thread: the full-screen ad's close was told; the next may show.
+    void EndFullScreen();
 
     template <class L> std::shared_ptr<L> Listener(const std::weak_ptr<L> &slot)
     {
@@ -196,6 +202,8 @@ class DesktopAdNetwork final : public AdNetwork, public engine::EngineService
     std::map<std::string, Slot, std::less<>> m_slots;
     Extras m_customMap;
     bool m_initialised = false;
+    /// A full-screen ad shows, or its close has not been told yet.
+    bool m_fullScreenBusy = false;
     bool m_stop = false;
     bool m_started = false;
     std::uint64_t m_tickRequested = 0;

@@ -217,8 +217,8 @@ void DesktopAdScreen::ShowFullScreen(AdFormat format, const std::string &placeme
     ad.close = close;
     m_fullScreen = std::move(ad);
     m_shown[static_cast<std::size_t>(format)]++;
-    Update(now);
     Raise(Event::Kind::Shown, format, *m_fullScreen);
+    Update(now);
 }
 
 void DesktopAdScreen::Update(double now)

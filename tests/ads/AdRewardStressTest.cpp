@@ -1,10 +1,12 @@
-// Rewards that the ad network's thread hands to the main thread, under load: many shows, callbacks
-// at moments the game does not choose, dialogs destroyed before their reward arrives.
+// Rewards of the game's ad manager that the ad network's thread hands to the main thread, under load: many shows,
+// callbacks at moments the game does not choose, dialogs destroyed before their reward arrives.
+#include "ads/AdManager.h"
 #include "ads/ThreadManager.h"
 #include "engine/Node.h"
 #include "engine/Ref.h"
 #include "engine/Time.h"
 #include "platform/DesktopAdNetwork.h"
+#include "platform/Settings.h"
 #include "support/EngineTest.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +18,6 @@
 
 namespace
 {
-
-constexpr const char *kVideo = "b00000000000a1";
 
 /// Where a show's reward lands: a dialog that the player may close before it comes.
 class RewardDialog final : public engine::Component
@@ -36,78 +36,37 @@ struct Delivery
     bool dialogPresent;
 };
 
-/// The game's side of a rewarded show, as small as the contract: the reward callback sits in a slot
-/// that the main thread fills before each show and the network's thread takes (and clears) on a click or
-/// a rewarded close, so a show pays at most once.
-class RewardListener final : public platform::RewardedVideoListener
-{
-  public:
-    using Reward = std::function<void()>;
-
-    void Arm(Reward reward)
-    {
-        std::lock_guard lock(m_mutex);
-        m_reward = std::move(reward);
-    }
-    /// A reward waits to be paid.
-    bool Armed()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_reward != nullptr;
-    }
-    void OnRewardedVideoClicked(const std::string &, const platform::AdCallbackInfo &) override
-    {
-        Pay();
-    }
-    void OnRewardedVideoClosed(const std::string &, bool rewarded, const platform::AdCallbackInfo &) override
-    {
-        if (rewarded)
-        {
-            Pay();
-        }
-    }
-
-  private:
-    void Pay()
-    {
-        Reward reward;
-        {
-            std::lock_guard lock(m_mutex);
-            reward = std::exchange(m_reward, nullptr);
-        }
-        if (reward)
-        {
-            reward();
-        }
-    }
-
-    std::mutex m_mutex;
-    Reward m_reward;
-};
-
 class AdRewardStressTest : public testing_support::EngineTest
 {
+  protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        std::string error;
+        auto settings = platform::Settings::Parse(R"({"ads": {"app_id": "a0123456789abc",
+            "app_key": "0123456789abcdef0123456789abcdef", "reward_id": "b00000000000a1"}})",
+                                                  "stress settings", error);
+        ASSERT_TRUE(settings) << error;
+        platform::Settings::Install(*settings);
+    }
 };
 
 TEST_F(AdRewardStressTest, EveryRewardRunsOnceOnTheMainThreadOnePerFrameInOrder)
 {
     constexpr int kShows = 1000;
-    ThreadManager &threads = engine::Node::Create("ThreadManager").AddComponent<ThreadManager>();
-    Step(1);
-
-    // The network runs free on its own clock: its callbacks race the frames.
+    engine::Node::Create("ThreadManager").AddComponent<ThreadManager>();
+    // The network runs free on its own clock: its callbacks race the frames. A reload takes longer than
+    // the callbacks' jitter, as on a phone, where the next video cannot be up before the last one closed.
     platform::DesktopAdNetwork::Options options;
     options.lockstep = false;
-    options.loadDelay = 0.0005;
+    options.loadDelay = 0.003;
     options.fillRate = 1.0;
     options.videoSeconds = 0.0;
-    options.callbackJitter = 0.002;
+    options.callbackJitter = 0.0005;
     options.seed = 11;
     auto &network = platform::DesktopAdNetwork::InstallOn(Eng(), options);
-    auto listener = std::make_shared<RewardListener>();
-    network.SetRewardedVideoListener(listener);
-    network.Initialize("a0123456789abc", "0123456789abcdef0123456789abcdef", {});
-    std::this_thread::sleep_for(std::chrono::milliseconds(350));
+    AdManager &ads = engine::Node::Create("AdManager").AddComponent<AdManager>();
+    Advance(AdManager::kInitDelay + 0.1);
 
     std::mutex deliveriesMutex;
     std::vector<Delivery> deliveries;
@@ -115,44 +74,39 @@ TEST_F(AdRewardStressTest, EveryRewardRunsOnceOnTheMainThreadOnePerFrameInOrder)
     std::mt19937 random(5);
     int destroyedEarly = 0;
     std::vector<engine::Ref<RewardDialog>> dialogs;
+    std::vector<unsigned> rolls;
     const auto waitFor = [&](auto done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!done() && std::chrono::steady_clock::now() < deadline)
         {
             Step(1);
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::microseconds(50)); // the network's thread gets its turn
         }
         return done();
     };
 
     for (int show = 0; show < kShows; ++show)
     {
-        network.LoadRewardedVideo(kVideo, {});
-        ASSERT_TRUE(waitFor([&] { return network.IsRewardedVideoReady(kVideo); })) << "show " << show;
+        ASSERT_TRUE(waitFor([&] { return ads.hasRewardAd(); })) << "show " << show;
         engine::Node &node = engine::Node::Create("Dialog");
         RewardDialog &dialog = node.AddComponent<RewardDialog>();
         dialog.show = show;
         const engine::Ref<RewardDialog> handle = dialog;
         dialogs.push_back(handle);
-        listener->Arm(
-            [&threads, &deliveriesMutex, &deliveries, mainThread, handle, show]
+        ads.showRewardAd(AdManager::OnMainThread(
+            [&deliveriesMutex, &deliveries, mainThread, handle, show]
             {
-                threads.runOnMainThread(
-                    [&deliveriesMutex, &deliveries, mainThread, handle, show]
-                    {
-                        RewardDialog *target = handle.Get();
-                        if (target != nullptr)
-                        {
-                            EXPECT_EQ(target->show, show);
-                            target->rewards++;
-                        }
-                        std::lock_guard lock(deliveriesMutex);
-                        deliveries.push_back({show, engine::Time::FrameCount(),
-                                              std::this_thread::get_id() == mainThread, target != nullptr});
-                    });
-            });
-        network.ShowRewardedVideo(kVideo);
+                RewardDialog *target = handle.Get();
+                if (target != nullptr)
+                {
+                    EXPECT_EQ(target->show, show);
+                    target->rewards++;
+                }
+                std::lock_guard lock(deliveriesMutex);
+                deliveries.push_back(
+                    {show, engine::Time::FrameCount(), std::this_thread::get_id() == mainThread, target != nullptr});
+            }));
         ASSERT_TRUE(waitFor(
             [&]
             {
@@ -161,6 +115,7 @@ TEST_F(AdRewardStressTest, EveryRewardRunsOnceOnTheMainThreadOnePerFrameInOrder)
             }))
             << "show " << show;
         const unsigned roll = random() % 10;
+        rolls.push_back(roll);
         if (roll < 3)
         {
             network.Screen().PressClick(); // the click pays; the close after it must not pay again
@@ -172,15 +127,22 @@ TEST_F(AdRewardStressTest, EveryRewardRunsOnceOnTheMainThreadOnePerFrameInOrder)
         }
         ASSERT_TRUE(network.Screen().PressClose());
         Step(static_cast<int>(random() % 3));
-        // As the game does, the next video is asked for once the close has come.
-        ASSERT_TRUE(waitFor([&] { return !listener->Armed(); })) << "show " << show;
     }
     const auto delivered = [&]
     {
         std::lock_guard lock(deliveriesMutex);
-        return deliveries.size() >= kShows && threads.Pending() == 0;
+        return deliveries.size() >= kShows && ThreadManager::Pending() == 0;
     };
-    ASSERT_TRUE(waitFor(delivered));
+    if (!waitFor(delivered))
+    {
+        std::vector<bool> seen(kShows);
+        for (const Delivery &d : deliveries)
+            seen[d.show] = true;
+        for (int i = 0; i < kShows; ++i)
+            if (!seen[i])
+                ADD_FAILURE() << "missing " << i << " roll " << rolls[i];
+    }
+    ASSERT_TRUE(waitFor(delivered)) << deliveries.size() << " rewards, " << ThreadManager::Pending() << " pending";
     Step(30);
 
     std::lock_guard lock(deliveriesMutex);

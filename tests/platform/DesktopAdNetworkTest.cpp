@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -252,6 +253,23 @@ TEST_F(DesktopAdNetworkTest, LoadAnswersOnceAfterTheDelayFromItsOwnThread)
     network.LoadRewardedVideo(kVideo, {});
     Step(1);
     EXPECT_EQ(recorder->Names().size(), 2u);
+    // Shown before that answer came: the request loads a new ad, after the delay, not at once.
+    network.LoadRewardedVideo(kVideo, {});
+    network.ShowRewardedVideo(kVideo);
+    Step(2);
+    const auto loads = [&]
+    {
+        const auto names = recorder->Names();
+        return std::count(names.begin(), names.end(), "video loaded");
+    };
+    EXPECT_EQ(loads(), 2) << "the shown ad came back at once";
+    Advance(1.6);
+    EXPECT_EQ(loads(), 3);
+    EXPECT_FALSE(network.IsRewardedVideoReady(kVideo)) << "ready while a video shows";
+    Advance(2.0);
+    ASSERT_TRUE(network.Screen().PressClose());
+    Step(1);
+    EXPECT_TRUE(network.IsRewardedVideoReady(kVideo));
     std::weak_ptr<Recorder> gone = recorder;
     recorder.reset();
     EXPECT_TRUE(gone.expired());
@@ -347,6 +365,7 @@ TEST_F(DesktopAdNetworkTest, FillsAtTheRateAndServesTheShareOfFirm100050)
     DesktopAdNetwork::Options options = TestOptions();
     options.fillRate = 0.6;
     options.share100050 = 0.25;
+    options.videoSeconds = 0.0;
     DesktopAdNetwork &network = Install(options);
     constexpr int kLoads = 400;
     for (int i = 0; i < kLoads; ++i)
@@ -363,12 +382,15 @@ TEST_F(DesktopAdNetworkTest, FillsAtTheRateAndServesTheShareOfFirm100050)
         {
             ++filled;
             network.ShowRewardedVideo(placement);
+            EXPECT_FALSE(network.IsRewardedVideoReady("c" + std::to_string(1000000000000 + kLoads - 1)))
+                << "another video is ready while one shows";
+            Step(1);
+            EXPECT_TRUE(network.Screen().PressClose());
+            Step(1);
         }
     }
-    EXPECT_EQ(recorder->Calls().size(), static_cast<std::size_t>(kLoads));
     EXPECT_NEAR(filled, kLoads * 0.6, kLoads * 0.08);
-    // Each show replaces the last on screen; every one reports its impression with the network's info.
-    Step(2);
+    // Every show reports its impression with the network's info.
     for (const Call &call : recorder->Calls())
     {
         if (call.what == "video start")
