@@ -750,25 +750,36 @@ bool DesktopAdNetwork::IsRewardedVideoReady(const std::string &placement)
 
 void DesktopAdNetwork::ShowRewardedVideo(const std::string &placement)
 {
-    const auto ad = Take(AdFormat::RewardedVideo, placement);
+    ShowFullScreen(AdFormat::RewardedVideo, placement);
+}
+
+void DesktopAdNetwork::ShowFullScreen(AdFormat format, const std::string &placement)
+{
+    const bool video = format == AdFormat::RewardedVideo;
+    const auto ad = Take(format, placement);
     if (!ad)
     {
         Post(
-            [this, placement]
+            [this, video, placement]
             {
-                if (auto listener = Listener(m_videoListener))
+                const AdError error{kNotReady, "no ad ready"};
+                if (!video)
                 {
-                    listener->OnRewardedVideoPlayFailed(placement, {kNotReady, "no ad ready"}, {});
+                    if (auto listener = Listener(m_interstitialListener))
+                    {
+                        listener->OnInterstitialShowFailed(placement, error, {});
+                    }
+                }
+                else if (auto listener = Listener(m_videoListener))
+                {
+                    listener->OnRewardedVideoPlayFailed(placement, error, {});
                 }
             });
         return;
     }
-    OnScreen(
-        [this, placement, ad]
-        {
-            m_screen.ShowFullScreen(AdFormat::RewardedVideo, placement, ad->first, ad->second, m_options.videoSeconds,
-                                    engine::Time::RealTime());
-        });
+    const double seconds = video ? m_options.videoSeconds : m_options.interstitialSeconds;
+    OnScreen([this, format, placement, ad, seconds]
+             { m_screen.ShowFullScreen(format, placement, ad->first, ad->second, seconds, engine::Time::RealTime()); });
 }
 
 void DesktopAdNetwork::LoadInterstitial(const std::string &placement, const Extras &)
@@ -783,25 +794,7 @@ bool DesktopAdNetwork::IsInterstitialReady(const std::string &placement)
 
 void DesktopAdNetwork::ShowInterstitial(const std::string &placement)
 {
-    const auto ad = Take(AdFormat::Interstitial, placement);
-    if (!ad)
-    {
-        Post(
-            [this, placement]
-            {
-                if (auto listener = Listener(m_interstitialListener))
-                {
-                    listener->OnInterstitialShowFailed(placement, {kNotReady, "no ad ready"}, {});
-                }
-            });
-        return;
-    }
-    OnScreen(
-        [this, placement, ad]
-        {
-            m_screen.ShowFullScreen(AdFormat::Interstitial, placement, ad->first, ad->second,
-                                    m_options.interstitialSeconds, engine::Time::RealTime());
-        });
+    ShowFullScreen(AdFormat::Interstitial, placement);
 }
 
 // --- banner ---

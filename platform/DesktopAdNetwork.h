@@ -170,6 +170,8 @@ class DesktopAdNetwork final : public AdNetwork, public engine::EngineService
     void OnScreen(std::function<void()> work);
     void OnScreenEvent(const DesktopAdScreen::Event &event);
     void Pause(bool paused);
+    /// Covers the screen with the ready ad of `placement`, or tells the listener that none is ready.
+    void ShowFullScreen(AdFormat format, const std::string &placement);
     /// Network thread: the full-screen ad's close was told; the next may show.
     void EndFullScreen();
 

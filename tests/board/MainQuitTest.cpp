@@ -37,6 +37,20 @@ std::optional<ClassPlayerInfo> ReadPlayer(const std::filesystem::path &file)
     }
 }
 
+bool LogSays(const std::filesystem::path &file, const std::string &text)
+{
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line))
+    {
+        if (line.find(text) != std::string::npos)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 TEST(MainQuitTest, SigtermDuringPlaySavesTheBoardAndExitsZero)
 {
     const auto dir = testing_support::MakeTempDir("morvessa-sigterm-");
@@ -64,8 +78,14 @@ TEST(MainQuitTest, SigtermDuringPlaySavesTheBoardAndExitsZero)
         execl(MORVESSA_EXE, MORVESSA_EXE, "--headless", "--data-dir", dataDir.c_str(), static_cast<char *>(nullptr));
         _exit(127);
     }
-    // Running as fast as it can, the game is through loading and the spheres have landed by now.
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    // The stepped clock runs as fast as the machine lets it: wait for the main scene to show (a loaded
+    // sanitizer build on a small machine needs longer than a fixed pause), then a moment for the spheres to fall.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!LogSays(dir / "morvessa.log", "home_show") && std::chrono::steady_clock::now() < deadline)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));
     ASSERT_EQ(kill(child, SIGTERM), 0);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

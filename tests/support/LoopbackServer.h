@@ -69,6 +69,13 @@ class LoopbackServer
 
     /// A complete reply with `status`, a Content-Length and `body`.
     static Reply Answer(int status, const std::string &body, const std::string &extraHeaders = "");
+    /// No answer at all: the connection stays open and silent.
+    static Reply Silence()
+    {
+        Reply reply;
+        reply.hang = true;
+        return reply;
+    }
 
   private:
     void AcceptLoop();

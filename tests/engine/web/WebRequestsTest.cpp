@@ -210,13 +210,7 @@ TEST_F(WebRequestsTest, RedirectsAreFollowedOnlyToHttp)
 
 TEST_F(WebRequestsTest, ASilentServerFailsAfterTheTimeOutWithinTheFrameThatWaits)
 {
-    LoopbackServer server(
-        [](const LoopbackServer::Request &)
-        {
-            LoopbackServer::Reply reply;
-            reply.hang = true;
-            return reply;
-        });
+    LoopbackServer server([](const LoopbackServer::Request &) { return LoopbackServer::Silence(); });
     WebRequests::Get().SetLimits({.timeoutSeconds = 0.3});
     Send(Get(server.Url("/")));
     Step(); // the stepped clock: this frame waits for the request sent before it
@@ -238,13 +232,7 @@ class WindowWebRequestsTest : public WebRequestsTest
 
 TEST_F(WindowWebRequestsTest, NoFrameWaitsForASilentServer)
 {
-    LoopbackServer server(
-        [](const LoopbackServer::Request &)
-        {
-            LoopbackServer::Reply reply;
-            reply.hang = true;
-            return reply;
-        });
+    LoopbackServer server([](const LoopbackServer::Request &) { return LoopbackServer::Silence(); });
     WebRequests::Get().SetLimits({.timeoutSeconds = 1.5});
     Send(Get(server.Url("/")));
     const auto start = std::chrono::steady_clock::now();
