@@ -1,7 +1,10 @@
 #pragma once
 
 #include "ads/AdCallback.h"
+#include "core/LogUtil.h"
+#include "platform/AdNetwork.h"
 
+#include <atomic>
 #include <string>
 
 /// Base of the ad wrappers: one ad format on one placement, turning the ad SDK's callbacks into the
@@ -39,5 +42,25 @@ class AdWrap
         onAdLoadError.Clear();
         onAdLoadClick.Clear();
         onAdLoadShow.Clear();
+    }
+
+  protected:
+    /// A load's answer (on the ad thread): logs `callback` under `tag`, ends the load (`loading`, when the
+    /// format keeps one) and tells onAdLoadSuccess or onAdLoadError.
+    void LoadAnswered(const char *tag, const char *callback, const std::string &placement, std::atomic<bool> *loading,
+                      const platform::AdError *error = nullptr)
+    {
+        if (loading != nullptr)
+        {
+            *loading = false;
+        }
+        if (error == nullptr)
+        {
+            LogUtil::D(tag, std::string(callback) + ":" + placement);
+            onAdLoadSuccess(placement);
+            return;
+        }
+        LogUtil::D(tag, std::string(callback) + ":" + placement + " code:" + error->code + " msg:" + error->message);
+        onAdLoadError(placement, error->code, error->message);
     }
 };

@@ -40,15 +40,13 @@ bool TopBannerAd::isAdReady()
 
 void TopBannerAd::OnBannerLoaded(const std::string &placement)
 {
-    LogUtil::D(kTag, "onBannerLoaded:" + placement);
     isLoaded = true;
-    onAdLoadSuccess(placement);
+    LoadAnswered(kTag, "onBannerLoaded", placement, nullptr);
 }
 
 void TopBannerAd::OnBannerLoadFailed(const std::string &placement, const platform::AdError &error)
 {
-    LogUtil::D(kTag, "onBannerFailed:" + placement + " code:" + error.code + " msg:" + error.message);
-    onAdLoadError(placement, error.code, error.message);
+    LoadAnswered(kTag, "onBannerFailed", placement, nullptr, &error);
 }
 
 void TopBannerAd::OnBannerShow(const std::string &placement, const platform::AdCallbackInfo &)

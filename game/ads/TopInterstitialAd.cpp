@@ -46,16 +46,12 @@ bool TopInterstitialAd::isAdReady()
 
 void TopInterstitialAd::OnInterstitialLoaded(const std::string &placement)
 {
-    LogUtil::D(kTag, "onInterstitialAdLoaded:" + placement);
-    isLoading = false;
-    onAdLoadSuccess(placement);
+    LoadAnswered(kTag, "onInterstitialAdLoaded", placement, &isLoading);
 }
 
 void TopInterstitialAd::OnInterstitialLoadFailed(const std::string &placement, const platform::AdError &error)
 {
-    LogUtil::D(kTag, "onInterstitialAdLoadFail:" + placement + " code:" + error.code + " msg:" + error.message);
-    isLoading = false;
-    onAdLoadError(placement, error.code, error.message);
+    LoadAnswered(kTag, "onInterstitialAdLoadFail", placement, &isLoading, &error);
 }
 
 void TopInterstitialAd::OnInterstitialShow(const std::string &placement, const platform::AdCallbackInfo &info)

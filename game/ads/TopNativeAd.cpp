@@ -96,16 +96,12 @@ void TopNativeAd::removeAd()
 
 void TopNativeAd::OnNativeLoaded(const std::string &placement)
 {
-    LogUtil::D(kTag, "onNativeAdLoaded:" + placement);
-    isLoading = false;
-    onAdLoadSuccess(placement);
+    LoadAnswered(kTag, "onNativeAdLoaded", placement, &isLoading);
 }
 
 void TopNativeAd::OnNativeLoadFailed(const std::string &placement, const platform::AdError &error)
 {
-    LogUtil::D(kTag, "onNativeAdLoadFail:" + placement + " code:" + error.code + " msg:" + error.message);
-    isLoading = false;
-    onAdLoadError(placement, error.code, error.message);
+    LoadAnswered(kTag, "onNativeAdLoadFail", placement, &isLoading, &error);
 }
 
 void TopNativeAd::OnNativeShow(const std::string &placement, const platform::AdCallbackInfo &)

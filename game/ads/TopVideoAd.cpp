@@ -47,16 +47,12 @@ bool TopVideoAd::isAdReady()
 
 void TopVideoAd::OnRewardedVideoLoaded(const std::string &placement)
 {
-    LogUtil::D(kTag, "onRewardedVideoAdLoaded:" + placement);
-    isLoading = false;
-    onAdLoadSuccess(placement);
+    LoadAnswered(kTag, "onRewardedVideoAdLoaded", placement, &isLoading);
 }
 
 void TopVideoAd::OnRewardedVideoLoadFailed(const std::string &placement, const platform::AdError &error)
 {
-    LogUtil::D(kTag, "onRewardedVideoAdFailed:" + placement + " code:" + error.code + " msg:" + error.message);
-    isLoading = false;
-    onAdLoadError(placement, error.code, error.message);
+    LoadAnswered(kTag, "onRewardedVideoAdFailed", placement, &isLoading, &error);
 }
 
 void TopVideoAd::OnRewardedVideoPlayStart(const std::string &placement, const platform::AdCallbackInfo &info)
