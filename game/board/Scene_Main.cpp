@@ -1,9 +1,9 @@
 #include "board/Scene_Main.h"
 
 #include "analytics/StatisticUtil.h"
-#include "board/ClassSphere.h"
 #include "board/Config.h"
 #include "board/MainHud.h"
+#include "board/MainPlayLoop.h"
 #include "board/MainRewards.h"
 #include "board/ObjectPool.h"
 #include "core/ComponentEx.h"
@@ -16,7 +16,6 @@
 #include "engine/input/RectUtility.h"
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
-#include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
@@ -35,7 +34,6 @@ namespace
 {
 
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;
-constexpr float kFingerX = 243.0f;
 
 } // namespace
 
@@ -69,17 +67,12 @@ void Scene_Main::FindNodes()
     }
     const auto node = [root](std::string_view name)
     { return engine::Ref<engine::Node>(ComponentEx::SeachTrs<engine::Node>(*root, name)); };
-    Finger = node("Finger");
     m_Btn_DragArea = node("Btn_DragArea");
     m_SphereParent = node("SphereParent");
     m_SphereResultParent = node("SphereResultParent");
     Image_DSS = node("Image_DSS");
     m_Center = node("Center");
     m_DownBorder = node("DownBoder");
-    if (engine::Node *death = ComponentEx::SeachTrs<engine::Node>(*root, "BorderDeath"))
-    {
-        BorderDeath = engine::Ref<engine::Node>(death->Find("Borde"));
-    }
 }
 
 void Scene_Main::InitData()
@@ -87,12 +80,15 @@ void Scene_Main::InitData()
     FindNodes();
     MainHud &hud = GetNode().AddComponent<MainHud>();
     MainRewards &rewards = GetNode().AddComponent<MainRewards>();
+    MainPlayLoop &playLoop = GetNode().AddComponent<MainPlayLoop>();
     m_hud = engine::Ref<MainHud>(hud);
     m_rewards = engine::Ref<MainRewards>(rewards);
+    m_playLoop = engine::Ref<MainPlayLoop>(playLoop);
     if (engine::Node *root = skin())
     {
         hud.Bind(*root);
         rewards.Bind(*root);
+        playLoop.Bind(*root);
     }
 
     SubscribeHooks();
@@ -110,7 +106,7 @@ void Scene_Main::InitData()
 
     ExposeOperation("shuaxin", [this] { Hud().updateMoney(); });
     rewards.WithDraw();
-    OpenFinger(true);
+    PlayLoop().OpenFinger(true);
 
     StatisticUtil::sendEvent("home_show");
     if (Config::m_First())
@@ -135,6 +131,11 @@ MainHud &Scene_Main::Hud() const
 MainRewards &Scene_Main::Rewards() const
 {
     return *m_rewards;
+}
+
+MainPlayLoop &Scene_Main::PlayLoop() const
+{
+    return *m_playLoop;
 }
 
 namespace
@@ -200,7 +201,7 @@ void Scene_Main::OnShowed()
     config->CreateLevel();
     if (Config::isExistsFile())
     {
-        GetSaveValue();
+        PlayLoop().GetSaveValue();
     }
     else
     {
@@ -302,16 +303,13 @@ void Scene_Main::SetSphere(bool isShow)
     {
         return;
     }
-    CloseFinger();
+    PlayLoop().CloseFinger();
     auto *body = sphereNode->GetComponent<engine::Rigidbody2D>();
     if (body != nullptr)
     {
         body->SetConstraints(engine::RigidbodyConstraints2D::FreezeRotation);
     }
-    if (BorderDeath)
-    {
-        BorderDeath->SetActive(false);
-    }
+    PlayLoop().Launched();
     const float a = angle * kDegToRad;
     const engine::Vec2 velocity{-std::sin(a) * kLaunchSpeed, std::cos(a) * kLaunchSpeed};
     if (body != nullptr)
@@ -325,8 +323,6 @@ void Scene_Main::SetSphere(bool isShow)
     {
         circle->SetEnabled(true);
     }
-    // Every launch queues its own border step, so a quick second launch does not cancel the first.
-    Invoke("OpenBorderDeath", 2.0f, [this] { StartRoutine(OpenBorderDeath()); });
     StartRoutine(create());
 }
 
@@ -339,77 +335,8 @@ engine::Routine Scene_Main::create()
     }
 }
 
-engine::Routine Scene_Main::OpenBorderDeath()
-{
-    co_await engine::WaitForSeconds(1.0);
-    if (BorderDeath)
-    {
-        BorderDeath->SetActive(true);
-        WakeSpheresOnLine(*BorderDeath);
-    }
-}
-
-void Scene_Main::WakeSpheresOnLine(const engine::Node &line)
-{
-    // The physics reports no contact between a line switched back on and a sphere that fell asleep
-    // across it while it was off: wake every landed sphere the line overlaps, so that it ends the
-    // game on the next step as a moving one would.
-    engine::Node *board = Config::SphereParent.Get();
-    if (board == nullptr)
-    {
-        return;
-    }
-    const engine::Vec3 at = line.GetPosition();
-    const engine::Vec2 half = line.GetRectSize() * 0.5f;
-    for (std::size_t i = 0; i < board->ChildCount(); ++i)
-    {
-        engine::Node *child = board->GetChild(i);
-        auto *body = child->GetComponent<engine::Rigidbody2D>();
-        auto *circle = child->GetComponent<engine::CircleCollider2D>();
-        if (body == nullptr || circle == nullptr || body->GetGravityScale() == 0.0f)
-        {
-            continue;
-        }
-        const engine::Vec3 centre = child->GetPosition();
-        const float r = circle->GetRadius() * child->GetLossyScale().x;
-        if (std::abs(centre.x - at.x) <= half.x + r && std::abs(centre.y - at.y) <= half.y + r)
-        {
-            body->WakeUp();
-        }
-    }
-}
-
 // ---------------------------------------------------------------------------------------------
-// Restore, restart and the hand guide
-
-void Scene_Main::GetSaveValue()
-{
-    Config *config = Config::Instance();
-    engine::Node *board = Config::SphereParent.Get();
-    if (config == nullptr || board == nullptr)
-    {
-        return;
-    }
-    const std::vector<SphereInfo> saved = DataManager::getSphereInfo();
-    for (std::size_t i = 0; i < saved.size(); ++i)
-    {
-        const SphereInfo &info = saved[i];
-        const engine::Vec2 at{static_cast<float>(info.pos[0]), static_cast<float>(info.pos[1])};
-        ClassSphere *sphere = config->CreateSphere(*board, info.num, at, ClassSphere::Type::nomal);
-        if (sphere == nullptr)
-        {
-            continue;
-        }
-        // Restored spheres count as older than every new one: a saved id of a sphere restored
-        // before is negative already and stays as it is, so the order holds over every start.
-        sphere->id = info.id < 0 ? info.id : info.id != 0 ? -info.id : -static_cast<std::int32_t>(i);
-        sphere->restored = true;
-        if (auto *body = sphere->Rigidbody())
-        {
-            body->SetConstraints(engine::RigidbodyConstraints2D::FreezeRotation);
-        }
-    }
-}
+// Restore and restart
 
 void Scene_Main::RetryEvent()
 {
@@ -440,48 +367,6 @@ void Scene_Main::RetryEvent()
     {
         pool->Unspawn(*sphere);
     }
-}
-
-void Scene_Main::OpenFinger(bool isShow)
-{
-    LogUtil::D("isSHow", isShow);
-    engine::Node *finger = Finger.Get();
-    if (finger == nullptr)
-    {
-        return;
-    }
-    finger->SetActive(isShow);
-    const engine::Vec3 at = finger->GetLocalPosition();
-    const engine::Ref<Scene_Main> self(this);
-    const engine::Ref<engine::Node> hand(finger);
-    engine::Tween::LocalMove(*finger, {-kFingerX, at.y, at.z}, 2.0f)
-        .SetId("Finger")
-        .OnComplete(
-            [self, hand, isShow]
-            {
-                if (!self || !hand)
-                {
-                    return;
-                }
-                const engine::Vec3 p = hand->GetLocalPosition();
-                engine::Tween::LocalMove(*hand, {kFingerX, p.y, p.z}, 2.0f)
-                    .SetId("Finger2")
-                    .OnComplete(
-                        [self, isShow]
-                        {
-                            if (self)
-                            {
-                                self->OpenFinger(isShow);
-                            }
-                        });
-            });
-}
-
-void Scene_Main::CloseFinger()
-{
-    OpenFinger(false);
-    engine::Tween::KillById("Finger");
-    engine::Tween::KillById("Finger2");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <vector>
 
 class MainHud;
+class MainPlayLoop;
 class MainRewards;
 
 namespace engine
@@ -20,8 +21,9 @@ class Node;
 } // namespace engine
 
 /// The main game scene and its play loop: the board start (new or restored), aiming with a drag,
-/// launching, the game-over line and the restart. The HUD and its buttons (MainHud) and the reward effects
-/// (MainRewards) sit on the same node; the scene connects them to the board's hooks.
+/// launching and the restart. The HUD and its buttons (MainHud), the reward effects (MainRewards) and the
+/// hand guide, game-over line and board restore (MainPlayLoop) sit on the same node; the scene connects
+/// them to the board's hooks.
 class Scene_Main : public SceneBase,
                    public engine::IBeginDragHandler,
                    public engine::IDragHandler,
@@ -46,13 +48,11 @@ class Scene_Main : public SceneBase,
     /// true shows the aim line; false launches the waiting sphere.
     void SetSphere(bool isShow);
     void RetryEvent();
-    void GetSaveValue();
-    void OpenFinger(bool isShow);
-    void CloseFinger();
 
-    /// The HUD and the reward effects of this scene, once it has initialised.
+    /// The HUD, the reward effects and the play-loop helpers of this scene, once it has initialised.
     MainHud &Hud() const;
     MainRewards &Rewards() const;
+    MainPlayLoop &PlayLoop() const;
 
     // View hooks.
     void OnInitSkinFront() override;
@@ -77,19 +77,16 @@ class Scene_Main : public SceneBase,
     engine::Node *WaitingSphere() const;
     bool AimShowsLine() const;
     engine::Routine create();
-    engine::Routine OpenBorderDeath();
-    void WakeSpheresOnLine(const engine::Node &line);
 
-    engine::Ref<engine::Node> Finger;
     engine::Ref<engine::Node> m_Btn_DragArea;
     engine::Ref<engine::Node> m_SphereParent;
     engine::Ref<engine::Node> m_SphereResultParent;
     engine::Ref<engine::Node> Image_DSS;
     engine::Ref<engine::Node> m_Center;
-    engine::Ref<engine::Node> BorderDeath;
     engine::Ref<engine::Node> m_DownBorder;
     engine::Ref<MainHud> m_hud;
     engine::Ref<MainRewards> m_rewards;
+    engine::Ref<MainPlayLoop> m_playLoop;
 
     /// The hooks' handlers while the scene shows, and the ones that stay when it is hidden.
     std::vector<engine::Connection> m_connections;

@@ -1,6 +1,7 @@
 #include "MainScene.h"
 
 #include "ads/AdFixture.h"
+#include "board/MainPlayLoop.h"
 #include "core/LogicMgr.h"
 #include "data/DataManager.h"
 #include "data/SphereInfo.h"
@@ -319,7 +320,7 @@ TEST_F(MainSceneTest, ARestoredBoardKeepsItsOrderOverTwoFurtherStarts)
             }
             Step(1);
             Config::id = 0;
-            main->GetSaveValue();
+            main->PlayLoop().GetSaveValue();
         }
         auto spheres = OnBoard();
         ASSERT_EQ(spheres.size(), 2u);
