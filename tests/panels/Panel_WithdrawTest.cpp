@@ -7,7 +7,6 @@
 #include "data/Constant.h"
 #include "data/DataManager.h"
 #include "engine/Device.h"
-#include "engine/input/EventSystem.h"
 #include "engine/ui/Slider.h"
 #include "engine/web/WebRequests.h"
 #include "net/HttpClient.h"
@@ -91,18 +90,6 @@ class WithdrawTest : public panels_test::DialogFixture
     void ChooseTier(const std::string &tier)
     {
         Click(kPanel, tier);
-    }
-    /// Taps every button in `names` within one frame, before anything they start is answered.
-    void TapInOneFrame(const std::vector<std::string> &names)
-    {
-        auto &events = Eng().GetService<engine::EventSystem>();
-        for (const std::string &name : names)
-        {
-            const engine::Vec2 at = testing_support::PointerDriver::ScreenPointOf(Part(kPanel, name));
-            events.InjectPointerDown(at);
-            events.InjectPointerUp(at);
-        }
-        Step(1);
     }
     std::string TipText()
     {
@@ -379,7 +366,7 @@ TEST_F(WithdrawTest, ADoubleTapSendsOneRequestAndTheAnswerIsSettledAfterTheDialo
     // Two taps on the button and one on back, all in one frame: one request leaves, the dialog is
     // gone before its answer comes.
     logLines.clear();
-    TapInOneFrame({"Btn_Withdraw", "Btn_Withdraw", "Btn_Back"});
+    TapInOneFrame(kPanel, {"Btn_Withdraw", "Btn_Withdraw", "Btn_Back"});
     EXPECT_TRUE(Panel_Withdraw::RequestInFlight());
     Settle();
     EXPECT_FALSE(IsOpen(kPanel));
@@ -397,7 +384,7 @@ TEST_F(WithdrawTest, APaidWithdrawalClosesTheNewcomerTierEvenWhileATipShows)
     Player(12000, 3, true);
     Show();
     // The records tip goes up in the same frame as the request; the answer finds it showing.
-    TapInOneFrame({"Btn_Withdraw", "Btn_recording"});
+    TapInOneFrame(kPanel, {"Btn_Withdraw", "Btn_recording"});
     Settle();
     EXPECT_EQ(TipText(), "暂无记录");
     EXPECT_EQ(DataManager::getCurrentMoney(), 20.0f);
