@@ -138,8 +138,8 @@ void Panel_Lottery::OnClick(engine::Node &target)
         ads->showRewardAd(AdManager::OnMainThread(
             [self]
             {
-                // Paid once: a packet already open takes nothing more.
-                if (self && !self->mReward)
+                // Paid once, and only to a dialog still showing its closed packet.
+                if (self && !self->isClosing() && !self->mReward)
                 {
                     self->showResult(true);
                 }

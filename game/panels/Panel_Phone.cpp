@@ -310,47 +310,50 @@ void Panel_Phone::OnClick(engine::Node &target)
     }
 }
 
-void Panel_Phone::ShowVideo(void (Panel_Phone::*paid)())
+void Panel_Phone::ShowVideo(void (*paid)(const engine::Ref<Panel_Phone> &))
 {
     AdManager *ads = AdManager::Instance();
     if (ads == nullptr)
     {
         return;
     }
-    const engine::Ref<Panel_Phone> self(this);
-    ads->showRewardAd(AdManager::OnMainThread(
-        [self, paid]
-        {
-            if (self)
-            {
-                ((*self.Get()).*paid)();
-            }
-        }));
+    ads->showRewardAd(AdManager::OnMainThread([self = engine::Ref<Panel_Phone>(this), paid] { paid(self); }));
 }
 
-void Panel_Phone::VideoPaysSpin()
+bool Panel_Phone::Showing(const engine::Ref<Panel_Phone> &self)
+{
+    return self && !self->isClosing();
+}
+
+void Panel_Phone::VideoPaysSpin(const engine::Ref<Panel_Phone> &self)
 {
     DataManager::addShowVideoNum(1);
-    if (Play_Open)
+    if (Showing(self) && self->Play_Open)
     {
-        StartPrzie();
+        self->StartPrzie();
     }
     else
     {
-        // A spin already runs: the video's spin is kept as a chance rather than a second run over
-        // the same cells.
+        // A spin already runs, or the wheel has gone: the paid spin is kept as a chance rather than
+        // a second run over the same cells, or nothing.
         DataManager::addLottery(1);
         SyncLottery();
     }
-    Refresh();
+    if (Showing(self))
+    {
+        self->Refresh();
+    }
 }
 
-void Panel_Phone::VideoPaysChance()
+void Panel_Phone::VideoPaysChance(const engine::Ref<Panel_Phone> &self)
 {
     DataManager::addLottery(1);
     // Also sends the lottery state, the new chance with it.
     DataManager::addShowVideoNum(1);
-    Refresh();
+    if (Showing(self))
+    {
+        self->Refresh();
+    }
     dialog_parts::AddTip(kChanceAddedTip);
 }
 

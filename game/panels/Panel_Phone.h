@@ -72,10 +72,12 @@ class Panel_Phone : public PanelBase
     engine::Routine PlayLuck(int result, int laps);
     void EndPrzie(int cell);
     void CreatPrzie(float amount, bool debris);
-    /// Shows a rewarded video; `paid` runs on the main thread while this dialog is still there.
-    void ShowVideo(void (Panel_Phone::*paid)());
-    void VideoPaysSpin();
-    void VideoPaysChance();
+    /// Shows a rewarded video; its reward runs `paid` on the main thread, with a handle to this dialog
+    /// (the reward is the player's even when the dialog has gone meanwhile).
+    void ShowVideo(void (*paid)(const engine::Ref<Panel_Phone> &));
+    static bool Showing(const engine::Ref<Panel_Phone> &self);
+    static void VideoPaysSpin(const engine::Ref<Panel_Phone> &self);
+    static void VideoPaysChance(const engine::Ref<Panel_Phone> &self);
 
     std::vector<engine::Ref<engine::Toggle>> m_AllToggle;
     int m_Num = 0;
