@@ -20,6 +20,7 @@ class WheelScreenshotTest : public panels_test::DialogFixture
         ASSERT_NE(offscreen, nullptr);
         testing_support::OffscreenShot::AddBackdrop(*canvas);
         DataManager::setCurrentMoney(37.42f);
+        Config::SetRandomSeed(20261223);
     }
     void Save(const std::string &name)
     {
@@ -45,6 +46,10 @@ class WheelScreenshotTest : public panels_test::DialogFixture
     /// Spins until the prize shows, then shows it.
     void SpinToPrize()
     {
+        if (Part(PanelName::Panel_Phone, "Prize_Image").ActiveInHierarchy())
+        {
+            Click(PanelName::Panel_Phone, "Btn_Prize_Continue");
+        }
         Click(PanelName::Panel_Phone, "Btn_Play");
         // Coarse frames: the spin runs on game time, and every frame is drawn.
         for (int i = 0; i < 200 && !Phone()->playOpen(); ++i)
