@@ -53,6 +53,7 @@ Reply AdminApi::Handle(const Request &request)
         {"POST", "/admin/tags", &AdminApi::SetTags},
         {"POST", "/admin/update", &AdminApi::SetUpdate},
         {"POST", "/admin/package", &AdminApi::SetPackage},
+        {"POST", "/admin/hold", &AdminApi::Hold},
     };
     if (request.method == "GET" && request.path == "/admin/health")
     {
@@ -144,6 +145,13 @@ Json AdminApi::Clock(const Request &request)
         store.SetClockOffset(field::Integer(body, "offset_seconds", -(INT64_C(1) << 40), INT64_C(1) << 40));
     }
     return Json{{"offset_seconds", store.ClockOffset()}, {"now", m_service.Now()}, {"day", m_service.Day()}};
+}
+
+Json AdminApi::Hold(const Request &request)
+{
+    const std::int64_t seconds = field::Integer(ObjectBody(request), "withdrawal_seconds", 0, 60);
+    m_service.SetWithdrawalHold(seconds);
+    return Json{{"withdrawal_seconds", seconds}};
 }
 
 Json AdminApi::Accounts(const Request &)

@@ -29,6 +29,7 @@ class AdminApi
     Json SetTags(const Request &request);
     Json SetUpdate(const Request &request);
     Json SetPackage(const Request &request);
+    Json Hold(const Request &request);
 
     /// The account named by user_id or device_id, in the query or in a JSON body.
     Account Find(const Request &request, const Json &body);

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace devserver
 {
@@ -79,6 +80,16 @@ class Service
     }
     /// 32 random lowercase hexadecimal digits.
     static std::string RandomHex();
+    /// The answer to the next withdrawal request waits `seconds` before it leaves (set through the
+    /// admin path); taking it clears it.
+    void SetWithdrawalHold(std::int64_t seconds)
+    {
+        m_withdrawalHold = seconds;
+    }
+    std::int64_t TakeWithdrawalHold()
+    {
+        return std::exchange(m_withdrawalHold, 0);
+    }
 
   private:
     Options m_options;
@@ -87,6 +98,7 @@ class Service
     std::map<std::string, std::int64_t, std::less<>> m_lastSignIn;
     std::map<std::string, Package, std::less<>> m_packages;
     std::optional<Json> m_updateOverride;
+    std::int64_t m_withdrawalHold = 0;
 };
 
 } // namespace devserver
