@@ -5,6 +5,7 @@
 #include "engine/Device.h"
 #include "engine/Engine.h"
 #include "engine/FrameLoop.h"
+#include "engine/FrameStats.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Resources.h"
@@ -89,7 +90,8 @@ int GameRunner::Run(const AppOptions &config)
     platform::Settings::Install(std::move(*settings));
     const bool screenshot = !config.screenshot.empty();
     const bool windowed = !config.headless && !screenshot;
-    if (windowed)
+    // A bot in a window steps the virtual clock at the window's pace: it plays the game it plays headless.
+    if (windowed && !autoplay)
     {
         options.clock = std::make_shared<engine::SteadyClock>();
     }
@@ -174,12 +176,27 @@ int GameRunner::Run(const AppOptions &config)
         bot->Configure(static_cast<int>(*config.autoplay), seed);
     }
 
+    std::unique_ptr<engine::FrameStats> frameStats;
+    if (!config.frameStats.empty())
+    {
+        frameStats = engine::FrameStats::Open(config.frameStats);
+        if (!frameStats)
+        {
+            std::cerr << "morvessa: cannot write " << config.frameStats.string() << "\n";
+            return 1;
+        }
+    }
+    engine::FrameLoopOptions loop;
+    loop.frames = config.frames;
+    loop.stepClock = !windowed || autoplay;
+    loop.stats = frameStats.get();
     engine::FrameLoop::InstallSignalHandlers();
     int exitCode = 0;
     if (screenshot)
     {
         const long frames = config.frames.value_or(1);
-        engine::FrameLoop::RunStepped(engine, frames);
+        loop.frames = frames;
+        engine::FrameLoop::Run(engine, loop);
         if (frames == 0)
         {
             renderer.Draw();
@@ -193,13 +210,14 @@ int GameRunner::Run(const AppOptions &config)
             engine::Log::Info("screenshot written to " + config.screenshot.string());
         }
     }
-    else if (windowed)
-    {
-        engine::FrameLoop::RunRealtime(engine, config.frames, 60.0, [&] { window->PumpEvents(engine); });
-    }
     else
     {
-        engine::FrameLoop::RunStepped(engine, config.frames);
+        if (windowed)
+        {
+            loop.framesPerSecond = 60.0;
+            loop.beforeFrame = [&] { window->PumpEvents(engine); };
+        }
+        engine::FrameLoop::Run(engine, loop);
     }
     engine.Quit();
     engine::Log::Info("Morvessa stopped after " + std::to_string(engine.GetTimeState().frameCount) + " frames");

@@ -391,6 +391,7 @@ void Renderer::Render()
     }
     m_stats.cachedTexts = m_texts.size();
     m_stats.cachedSprites = m_sprites.size();
+    ++m_stats.framesDrawn;
 }
 
 void Renderer::ApplyClip(const DrawItem &item)

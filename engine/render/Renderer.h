@@ -34,6 +34,8 @@ struct RenderStats
     std::uint64_t textRenders = 0;
     std::size_t cachedTexts = 0;
     std::size_t cachedSprites = 0;
+    /// Frames drawn since the renderer started.
+    std::uint64_t framesDrawn = 0;
 };
 
 /// Draws the scene's canvases at the end of every frame into its target. Without a target it is the
