@@ -81,6 +81,20 @@ class DialogFixture : public testing_support::StoreTest
         pointer.Click(testing_support::PointerDriver::ScreenPointOf(node));
         Step(1);
     }
+    /// Two taps on the button within one frame, before a dialog that the first one closed is gone.
+    void DoubleTap(PanelName panel, const std::string &button)
+    {
+        engine::Node &node = Part(panel, button);
+        ASSERT_TRUE(node.ActiveInHierarchy()) << button << " is hidden";
+        const engine::Vec2 at = testing_support::PointerDriver::ScreenPointOf(node);
+        auto &events = Eng().GetService<engine::EventSystem>();
+        for (int tap = 0; tap < 2; ++tap)
+        {
+            events.InjectPointerDown(at);
+            events.InjectPointerUp(at);
+        }
+        Step(1);
+    }
     void SetConfig(void (*edit)(ConfigInfo &))
     {
         ConfigInfo info = HttpDataManager::GetConfigInfo();
