@@ -18,6 +18,8 @@
 #include "platform/DesktopPlatform.h"
 #include "platform/Settings.h"
 
+#include <SDL.h>
+
 #include <cstdlib>
 #include <iostream>
 #include <random>
@@ -77,6 +79,20 @@ int GameRunner::Run(const AppOptions &config)
         options.extraAssetRoots.assign(config.assetDirs.begin() + 1, config.assetDirs.end());
     }
     options.dataDir = engine::Device::ResolveDataDir(kAppName, scratch ? scratch->Path() : config.dataDir);
+    const bool screenshot = !config.screenshot.empty();
+    const bool windowed = !config.headless && !screenshot;
+    // Playing on without a usable data directory would save nothing and say nothing.
+    if (const std::string reason = engine::Device::PrepareDataDir(options.dataDir); !reason.empty())
+    {
+        const std::string message = "cannot use the data directory " + options.dataDir.string() + ": " + reason +
+                                    "; the game could not save there (choose another with --data-dir)";
+        std::cerr << "morvessa: " << message << "\n";
+        if (windowed)
+        {
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Morvessa", message.c_str(), nullptr);
+        }
+        return 2;
+    }
     std::string settingsError;
     auto settings =
         platform::Settings::Load({config.settingsFile, options.dataDir,
@@ -88,17 +104,15 @@ int GameRunner::Run(const AppOptions &config)
         return 2;
     }
     platform::Settings::Install(std::move(*settings));
-    const bool screenshot = !config.screenshot.empty();
-    const bool windowed = !config.headless && !screenshot;
-    // A bot in a window steps the virtual clock at the window's pace: it plays the game it plays headless.
-    if (windowed && !autoplay)
-    {
-        options.clock = std::make_shared<engine::SteadyClock>();
-    }
-    else
+    if (!windowed)
     {
         engine::AudioSystem::ForceDummyDriver(true); // headless runs are silent
     }
+    else if (!autoplay)
+    {
+        options.clock = std::make_shared<engine::SteadyClock>();
+    }
+    // A bot in a window keeps the virtual clock, stepped at the window's pace: it plays the game it plays headless.
     engine::Engine engine(options);
     engine::Log::Info("Morvessa starting; data in " + options.dataDir.string());
     const platform::Settings &current = platform::Settings::Current();
