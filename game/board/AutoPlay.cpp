@@ -36,7 +36,7 @@ namespace
 
 // Moves between the press and the release: enough for the drag to start and follow the finger.
 constexpr int kDragMoves = 4;
-// A finger's reach from the waiting sphere, in screen pixels: well inside the board.
+// A finger's reach from the waiting sphere, in canvas units: well inside the board.
 constexpr float kAimReach = 420.0f;
 // The widest aim the bot takes either side of straight up, in degrees (the game allows about 75).
 constexpr int kMaxAimDegrees = 70;
@@ -50,8 +50,9 @@ constexpr unsigned kSpecialEvery = 6;
 constexpr double kStallSeconds = 120.0;
 
 // The buttons that move the game on, in the order a player would choose them: the lost game's
-// restart, a dialog's continue, then its close.
-constexpr std::array<std::string_view, 3> kPanelButtons{"Btn_Lose_Continue", "Btn_Continue", "Btn_Close"};
+// restart, a dialog's continue, an offered update, then its close. A required update stays up after
+// "Btn_Now"; the bot then stops as stalled rather than tapping on for ever.
+constexpr std::array<std::string_view, 4> kPanelButtons{"Btn_Lose_Continue", "Btn_Continue", "Btn_Now", "Btn_Close"};
 
 enum Kind
 {
@@ -398,8 +399,10 @@ void AutoPlay::StartDrag(engine::Node &slot, engine::Node &sphere)
     const float theta = ChooseAim(sphere, centre) * 3.14159265f / 180.0f;
     // Press in the drag area just below the sphere, then pull toward the aim point above it.
     const engine::Vec2 slotCentre = ScreenPointOf(slot);
-    m_from = {centre.x, std::max(centre.y, slotCentre.y) + 20.0f};
-    m_to = {centre.x + std::sin(theta) * kAimReach, centre.y - std::cos(theta) * kAimReach};
+    // Reaches are canvas units, so the bot aims alike in a window of any size.
+    const float scale = engine::Screen::GetScale();
+    m_from = {centre.x, std::max(centre.y, slotCentre.y) + 20.0f * scale};
+    m_to = {centre.x + std::sin(theta) * kAimReach * scale, centre.y - std::cos(theta) * kAimReach * scale};
     m_aimed = engine::Ref<engine::Node>(&sphere);
     m_dragFrame = 0;
     Inject(kDown, m_from);
