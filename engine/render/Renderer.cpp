@@ -483,7 +483,12 @@ SDL_Texture *Renderer::TextureFor(const std::shared_ptr<Sprite> &sprite)
         SDL_DestroyTexture(it->second.texture);
         m_sprites.erase(it);
     }
-    SDL_Texture *texture = SDL_CreateTextureFromSurface(m_target->GetSdlRenderer(), sprite->GetSurface());
+    SDL_Surface *pixels = sprite->GetSurface();
+    if (pixels == nullptr)
+    {
+        return nullptr; // the sprite said once that it does not decode
+    }
+    SDL_Texture *texture = SDL_CreateTextureFromSurface(m_target->GetSdlRenderer(), pixels);
     if (texture == nullptr)
     {
         Log::Warning("cannot make a texture of " + sprite->GetPath() + ": " + SDL_GetError());
