@@ -267,6 +267,7 @@ void MainHud::OnClick(engine::Node &target)
     else if (name == "Btn_WithDraw")
     {
         StatisticUtil::sendEvent("home_money_cash_click");
+        PanelMgr::GetInstance().ShowPanel(PanelName::Panel_Withdraw);
     }
     else if (name == "Btn_Gm")
     {

@@ -78,12 +78,6 @@ void Panel_LevelUp::OnShowing()
 
 void Panel_LevelUp::OnClick(engine::Node &target)
 {
-    // Two taps can land in one frame, before the closed dialog is gone: the second must not count,
-    // restart or close again.
-    if (m_closing)
-    {
-        return;
-    }
     const std::string &name = target.GetName();
     if (name == "Btn_Continue")
     {
@@ -120,7 +114,6 @@ void Panel_LevelUp::closePanel()
 
 void Panel_LevelUp::Close()
 {
-    m_closing = true;
     PanelBase::Close();
     Config::isLevelShow = false;
     if (Config::showRedBag.HasConnections())

@@ -51,6 +51,7 @@ Reply AdminApi::Handle(const Request &request)
         {"GET", "/admin/withdrawals", &AdminApi::Withdrawals},
         {"GET", "/admin/reports", &AdminApi::Reports},
         {"POST", "/admin/tags", &AdminApi::SetTags},
+        {"POST", "/admin/hold", &AdminApi::Hold},
     };
     if (request.method == "GET" && request.path == "/admin/health")
     {
@@ -142,6 +143,13 @@ Json AdminApi::Clock(const Request &request)
         store.SetClockOffset(field::Integer(body, "offset_seconds", -(INT64_C(1) << 40), INT64_C(1) << 40));
     }
     return Json{{"offset_seconds", store.ClockOffset()}, {"now", m_service.Now()}, {"day", m_service.Day()}};
+}
+
+Json AdminApi::Hold(const Request &request)
+{
+    const std::int64_t seconds = field::Integer(ObjectBody(request), "withdrawal_seconds", 0, 60);
+    m_service.SetWithdrawalHold(seconds);
+    return Json{{"withdrawal_seconds", seconds}};
 }
 
 Json AdminApi::Accounts(const Request &)

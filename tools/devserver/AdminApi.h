@@ -26,6 +26,7 @@ class AdminApi
     Json Withdrawals(const Request &request);
     Json Reports(const Request &request);
     Json SetTags(const Request &request);
+    Json Hold(const Request &request);
 
     /// The account named by user_id or device_id, in the query or in a JSON body.
     Account Find(const Request &request, const Json &body);

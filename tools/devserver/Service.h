@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace devserver
 {
@@ -58,12 +59,23 @@ class Service
     }
     /// 32 random lowercase hexadecimal digits.
     static std::string RandomHex();
+    /// The answer to the next withdrawal request waits `seconds` before it leaves (set through the
+    /// admin path); taking it clears it.
+    void SetWithdrawalHold(std::int64_t seconds)
+    {
+        m_withdrawalHold = seconds;
+    }
+    std::int64_t TakeWithdrawalHold()
+    {
+        return std::exchange(m_withdrawalHold, 0);
+    }
 
   private:
     Options m_options;
     Store &m_store;
     std::mutex m_mutex;
     std::map<std::string, std::int64_t, std::less<>> m_lastSignIn;
+    std::int64_t m_withdrawalHold = 0;
 };
 
 } // namespace devserver

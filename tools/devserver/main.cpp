@@ -207,6 +207,8 @@ int main(int argc, char **argv)
         const auto handle = [&service](const httplib::Request &req, httplib::Response &res)
         {
             const devserver::Reply reply = service.Handle(ToRequest(req));
+            // Outside the service's lock: other requests go on meanwhile.
+            std::this_thread::sleep_for(std::chrono::seconds(reply.holdSeconds));
             res.status = reply.status;
             for (const auto &[key, value] : reply.headers)
             {
