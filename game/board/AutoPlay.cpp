@@ -36,7 +36,7 @@ namespace
 
 // Moves between the press and the release: enough for the drag to start and follow the finger.
 constexpr int kDragMoves = 4;
-// A finger's reach from the waiting sphere, in screen pixels: well inside the board.
+// A finger's reach from the waiting sphere, in canvas units: well inside the board.
 constexpr float kAimReach = 420.0f;
 // The widest aim the bot takes either side of straight up, in degrees (the game allows about 75).
 constexpr int kMaxAimDegrees = 70;
@@ -398,8 +398,10 @@ void AutoPlay::StartDrag(engine::Node &slot, engine::Node &sphere)
     const float theta = ChooseAim(sphere, centre) * 3.14159265f / 180.0f;
     // Press in the drag area just below the sphere, then pull toward the aim point above it.
     const engine::Vec2 slotCentre = ScreenPointOf(slot);
-    m_from = {centre.x, std::max(centre.y, slotCentre.y) + 20.0f};
-    m_to = {centre.x + std::sin(theta) * kAimReach, centre.y - std::cos(theta) * kAimReach};
+    // Reaches are canvas units, so the bot aims alike in a window of any size.
+    const float scale = engine::Screen::GetScale();
+    m_from = {centre.x, std::max(centre.y, slotCentre.y) + 20.0f * scale};
+    m_to = {centre.x + std::sin(theta) * kAimReach * scale, centre.y - std::cos(theta) * kAimReach * scale};
     m_aimed = engine::Ref<engine::Node>(&sphere);
     m_dragFrame = 0;
     Inject(kDown, m_from);
