@@ -144,6 +144,11 @@ class Config : public SingletonGetMono<Config>
     static int isUpdate();
     /// 1: an optional update exists, 2: no update, 3: an update is required, 0: the check failed.
     static int isUpdate(const std::optional<UpdateVersions> &info, std::string_view installedCode);
+    /// Opens a new mail to the support mailbox (a setting) whose subject names the product, the
+    /// version, the device and the signed-in user.
+    static void OpenGmail();
+    /// "mailto:MAILBOX?subject=SUBJECT", the subject percent-escaped.
+    static std::string SupportMailAddress(std::string_view mailbox, std::string_view subject);
 
     void Deserialize(engine::TemplateReader &reader) override;
 

@@ -260,9 +260,17 @@ void MainHud::OnClick(engine::Node &target)
     {
         StatisticUtil::sendEvent("phone_click_home");
     }
+    else if (name == "Btn_Setting")
+    {
+        PanelMgr::GetInstance().ShowPanel(PanelName::Panel_GameSite);
+    }
     else if (name == "Btn_Retry")
     {
         PanelMgr::GetInstance().ShowPanel(PanelName::Panel_Restart);
+    }
+    else if (name == "Btn_FlyCart")
+    {
+        PanelMgr::GetInstance().ShowPanel(PanelName::Panel_SkyCart);
     }
     else if (name == "Btn_WithDraw")
     {

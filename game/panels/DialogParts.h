@@ -2,9 +2,11 @@
 
 #include "ads/AdManager.h"
 #include "core/ComponentEx.h"
+#include "core/LogicMgr.h"
 #include "engine/Node.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "ui/LogicTips.h"
 #include "ui/PanelBase.h"
 
 #include <cmath>
@@ -66,6 +68,18 @@ inline void ShowNativeAd(engine::Image *backdrop, AdManager::Callback click = {}
         return;
     }
     ads->showNativeAd(static_cast<int>(std::trunc(backdrop->GetNode().GetPosition().y)), std::move(click));
+}
+
+/// A floating tip; nothing when the tips service is not running.
+inline void AddTip(const std::string &content)
+{
+    if (LogicMgr *logic = LogicMgr::GetInstance())
+    {
+        if (LogicTips *tips = logic->GetLogic<LogicTips>())
+        {
+            tips->AddTips(content);
+        }
+    }
 }
 
 inline void RemoveNativeAd()
