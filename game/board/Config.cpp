@@ -94,6 +94,11 @@ std::mt19937 &Config::Random()
     return random;
 }
 
+std::int32_t Config::RandomRange(std::int32_t lo, std::int32_t hi)
+{
+    return std::uniform_int_distribution<std::int32_t>(lo, hi)(Random());
+}
+
 void Config::SetRandomSeed(std::uint32_t seed)
 {
     Random().seed(seed);

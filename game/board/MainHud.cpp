@@ -259,6 +259,7 @@ void MainHud::OnClick(engine::Node &target)
     else if (name == "Btn_Phone")
     {
         StatisticUtil::sendEvent("phone_click_home");
+        PanelMgr::GetInstance().ShowPanel(PanelName::Panel_Phone);
     }
     else if (name == "Btn_Setting")
     {
