@@ -65,15 +65,4 @@ bool TipShowing()
     return layer != nullptr && layer->ChildCount() > 0;
 }
 
-void AddTip(const std::string &text)
-{
-    if (LogicMgr *logic = LogicMgr::GetInstance())
-    {
-        if (LogicTips *tips = logic->GetLogic<LogicTips>())
-        {
-            tips->AddTips(text);
-        }
-    }
-}
-
 } // namespace dialog_parts
