@@ -7,11 +7,15 @@
 #include "engine/ui/Text.h"
 #include "ui/PanelBase.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
-/// Small look-ups into a dialog's skin that the level-up, checkpoint and restart dialogs share.
+/// Small pieces that the dialogs share: look-ups into a skin, the native card, interstitial frequencies.
 namespace dialog_parts
 {
 
@@ -74,6 +78,40 @@ inline void RemoveNativeAd()
     {
         ads->removeNativeAd();
     }
+}
+
+/// An interstitial frequency setting of the remote configuration: `whenEmpty` for empty text, the
+/// decimal number truncated towards zero otherwise, nothing when it is not a number.
+inline std::optional<int> InterstitialEvery(std::string_view setting, int whenEmpty)
+{
+    if (setting.empty())
+    {
+        return whenEmpty;
+    }
+    const std::string text(setting);
+    const char *begin = text.c_str();
+    char *end = nullptr;
+    errno = 0;
+    const double value = std::strtod(begin, &end);
+    // The whole text must be the number; hexadecimal, infinities and NaN are not decimal numbers.
+    if (end == begin || *end != '\0' || errno == ERANGE || !std::isfinite(value) ||
+        text.find_first_of("xXnN") != std::string::npos)
+    {
+        return std::nullopt;
+    }
+    const double truncated = std::trunc(value);
+    if (truncated > std::numeric_limits<int>::max() || truncated < std::numeric_limits<int>::min())
+    {
+        return std::nullopt;
+    }
+    return static_cast<int>(truncated);
+}
+
+/// Whether the close numbered `count` is followed by an interstitial: every N-th, never for N = 0 or
+/// a setting that is not a number.
+inline bool InterstitialDue(std::optional<int> every, int count)
+{
+    return every && *every != 0 && count % *every == 0;
 }
 
 } // namespace dialog_parts
