@@ -13,6 +13,7 @@
 #include "engine/Node.h"
 #include "engine/Preferences.h"
 #include "engine/ui/Text.h"
+#include "net/HttpClient.h"
 #include "net/HttpDataManager.h"
 #include "net/NoticeHttp.h"
 #include "panels/DialogParts.h"
@@ -301,6 +302,11 @@ void Panel_red_bag::OpenByVideo()
         if (count >= 0 && count % 10 == 0)
         {
             DataManager::addRedMergaLotteryNum(1);
+        }
+        // The server keeps the lottery counters too; the next lottery reply would put its old ones back.
+        if (HttpClient *client = HttpClient::Instance())
+        {
+            client->LotteryData();
         }
     }
     showResult();

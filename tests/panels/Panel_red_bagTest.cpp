@@ -215,10 +215,19 @@ TEST_F(RedBagTest, EachCloseButtonShowsTwoSecondsAfterItsStateIsShown)
     EXPECT_TRUE(Shown("Btn_open_close"));
 }
 
-TEST_F(RedBagTest, WithoutAVideoTheTipShowsForTwoSecondsAndThePacketStaysLocked)
+/// An ad network that never fills.
+class RedBagNoFillTest : public RedBagTest
 {
-    mode = "no_fill";
-    InstallPlatform();
+  public:
+    RedBagNoFillTest()
+    {
+        mode = "no_fill";
+    }
+};
+
+TEST_F(RedBagNoFillTest, WithoutAVideoTheTipShowsForTwoSecondsAndThePacketStaysLocked)
+{
+    Advance(3.0); // past the ad network's start: it has tried and failed to load
     DataManager::setCurrentMoney(2.0f);
     ASSERT_NE(Open(Red::INDEX_LOCK), nullptr);
     Advance(1.0);
