@@ -2,20 +2,19 @@
 
 #include "ads/AdManager.h"
 #include "core/ComponentEx.h"
+#include "core/LogicMgr.h"
 #include "engine/Node.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "ui/LogicTips.h"
 #include "ui/PanelBase.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
-#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 
-/// Small pieces that the dialogs share: look-ups into a skin, the native card, interstitial frequencies.
+/// Small look-ups into a dialog's skin and the rules that the game's dialogs share.
 namespace dialog_parts
 {
 
@@ -80,38 +79,18 @@ inline void RemoveNativeAd()
     }
 }
 
-/// An interstitial frequency setting of the remote configuration: `whenEmpty` for empty text, the
-/// decimal number truncated towards zero otherwise, nothing when it is not a number.
-inline std::optional<int> InterstitialEvery(std::string_view setting, int whenEmpty)
-{
-    if (setting.empty())
-    {
-        return whenEmpty;
-    }
-    const std::string text(setting);
-    const char *begin = text.c_str();
-    char *end = nullptr;
-    errno = 0;
-    const double value = std::strtod(begin, &end);
-    // The whole text must be the number; hexadecimal, infinities and NaN are not decimal numbers.
-    if (end == begin || *end != '\0' || errno == ERANGE || !std::isfinite(value) ||
-        text.find_first_of("xXnN") != std::string::npos)
-    {
-        return std::nullopt;
-    }
-    const double truncated = std::trunc(value);
-    if (truncated > std::numeric_limits<int>::max() || truncated < std::numeric_limits<int>::min())
-    {
-        return std::nullopt;
-    }
-    return static_cast<int>(truncated);
-}
+/// An interstitial frequency setting: `whenEmpty` for "", the decimal number truncated towards zero
+/// otherwise, nothing when it is not a number.
+std::optional<int> InterstitialEvery(std::string_view setting, int whenEmpty);
+/// Whether the close numbered `count` is followed by an interstitial under that setting (never for 0).
+bool InterstitialDue(std::string_view setting, int whenEmpty, int count);
+/// A red packet was given up: counts it and, every "hongbao_dialog_close_show_inter" give-ups (2 when
+/// empty, never for 0), shows an interstitial. Call after the dialog's close.
+void GiveUpRedPacket();
 
-/// Whether the close numbered `count` is followed by an interstitial: every N-th, never for N = 0 or
-/// a setting that is not a number.
-inline bool InterstitialDue(std::optional<int> every, int count)
-{
-    return every && *every != 0 && count % *every == 0;
-}
+/// Whether a floating tip is on screen (the tips layer has children).
+bool TipShowing();
+/// Shows a floating tip; nothing when the tips service is not running.
+void AddTip(const std::string &text);
 
 } // namespace dialog_parts

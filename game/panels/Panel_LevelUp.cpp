@@ -125,5 +125,5 @@ std::optional<int> Panel_LevelUp::InterstitialEvery(std::string_view setting)
 
 bool Panel_LevelUp::InterstitialDue(std::string_view setting, int levelNum)
 {
-    return dialog_parts::InterstitialDue(InterstitialEvery(setting), levelNum);
+    return dialog_parts::InterstitialDue(setting, 4, levelNum);
 }

@@ -324,14 +324,7 @@ void Panel_red_bag::closePanel()
 {
     Close();
     Config::RaiseCreatRed();
-    DataManager::addGiveUpNum();
-    const std::optional<int> every =
-        InterstitialEvery(HttpDataManager::GetConfigInfo().hongbao_dialog_close_show_inter);
-    if (AdManager *ads = AdManager::Instance();
-        ads != nullptr && dialog_parts::InterstitialDue(every, DataManager::getGiveUpNum()))
-    {
-        ads->showInterstitialAd([](const std::string &) {});
-    }
+    dialog_parts::GiveUpRedPacket();
 }
 
 void Panel_red_bag::Close()
@@ -406,9 +399,4 @@ int Panel_red_bag::getShowNt()
         }
     }
     return value;
-}
-
-std::optional<int> Panel_red_bag::InterstitialEvery(std::string_view setting)
-{
-    return dialog_parts::InterstitialEvery(setting, 2);
 }

@@ -58,9 +58,6 @@ class Panel_red_bag : public PanelBase
         return _Numb;
     }
 
-    /// The give-up interstitial frequency of "hongbao_dialog_close_show_inter": 2 when empty, the
-    /// decimal number truncated towards zero, nothing when it is not a number.
-    static std::optional<int> InterstitialEvery(std::string_view setting);
     /// The count of red packets opened by video at which the notification prompt is offered: the
     /// configuration's, or the host channel's own (the last matching entry).
     static int getShowNt();
