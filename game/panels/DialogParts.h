@@ -71,6 +71,18 @@ inline void ShowNativeAd(engine::Image *backdrop, AdManager::Callback click = {}
     ads->showNativeAd(static_cast<int>(std::trunc(backdrop->GetNode().GetPosition().y)), std::move(click));
 }
 
+/// A floating tip; nothing when the tips service is not running.
+inline void AddTip(const std::string &content)
+{
+    if (LogicMgr *logic = LogicMgr::GetInstance())
+    {
+        if (LogicTips *tips = logic->GetLogic<LogicTips>())
+        {
+            tips->AddTips(content);
+        }
+    }
+}
+
 inline void RemoveNativeAd()
 {
     if (AdManager *ads = AdManager::Instance())
@@ -90,7 +102,5 @@ void GiveUpRedPacket();
 
 /// Whether a floating tip is on screen (the tips layer has children).
 bool TipShowing();
-/// Shows a floating tip; nothing when the tips service is not running.
-void AddTip(const std::string &text);
 
 } // namespace dialog_parts
