@@ -277,7 +277,8 @@ bool AutoPlay::HandleExtras(engine::Node &sphere)
     if (engine::Node *phone = FindActiveButton(*skin, "Btn_Phone");
         phone != nullptr && (DataManager::getCurrentLottery() > 0 || Panel_Phone::RedPacketChanceClaimable()))
     {
-        Tap(*phone);
+        // The bottom banner covers most of the button; its top edge shows above it.
+        Tap(*phone, true);
         return true;
     }
     // A floating envelope pays with a video: take it, once per envelope.
