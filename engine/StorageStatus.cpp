@@ -54,7 +54,9 @@ void StorageStatus::ReportSuccess()
 
 bool StorageStatus::TakeNewFailure()
 {
-    return Current().news.exchange(false);
+    Status &status = Current();
+    // Polled every frame: a plain load unless there is news.
+    return status.news.load(std::memory_order_relaxed) && status.news.exchange(false);
 }
 
 bool StorageStatus::IsFailing()

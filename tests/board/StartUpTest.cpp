@@ -3,15 +3,19 @@
 #include "board/Main.h"
 #include "board/Scene_Load.h"
 #include "core/ComponentEx.h"
+#include "core/LogicMgr.h"
 #include "data/DataManager.h"
 #include "engine/Device.h"
 #include "engine/Preferences.h"
 #include "engine/Resources.h"
+#include "engine/StorageStatus.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
 #include "support/LogCapture.h"
 #include "support/PointerDriver.h"
 #include "support/StoreTest.h"
+#include "ui/LogicTips.h"
 #include "ui/SceneBase.h"
 #include "ui/SceneMgr.h"
 
@@ -202,6 +206,41 @@ TEST_F(StartUpTest, GoingToTheBackgroundSavesTheBoardAsItIsAndQuittingSavesItAga
     EXPECT_TRUE(DataManager::getSphereInfo().empty());
     Eng().Quit();
     EXPECT_EQ(DataManager::getSphereInfo().size(), 2u);
+}
+
+TEST_F(StartUpTest, ADataDirectoryThatStopsTakingSavesShowsATipOnceAndTheSavesGoOn)
+{
+    engine::Device::ForceReachability(engine::NetworkReachability::ViaLocalAreaNetwork);
+    Launch();
+    Step(1);
+    RunLoading();
+    ASSERT_EQ(Current(), SceneType::Scene_Main);
+    Step(5);
+    LogicTips &tips = *LogicMgr::GetInstance()->GetLogic<LogicTips>();
+    ASSERT_EQ(tips.LastTips(), nullptr);
+
+    // The player file can no longer be replaced: its temporary file cannot be made.
+    const auto blocker = DataDir() / (std::string(DataManager::kPlayerFile) + ".tmp");
+    std::filesystem::create_directory(blocker);
+    testing_support::LogCapture log;
+    Eng().SetApplicationPaused(true);
+    Eng().SetApplicationPaused(false);
+    Step(5);
+    const engine::Ref<engine::Node> tip(tips.LastTips());
+    ASSERT_NE(tip.Get(), nullptr);
+    EXPECT_EQ(tip->Find("TipsSprite/Label")->GetComponent<engine::Text>()->GetText(), Main::kCannotSaveTip);
+
+    // Failing again tells nothing new; once the directory takes writes, the next save lands.
+    Eng().SetApplicationPaused(true);
+    Eng().SetApplicationPaused(false);
+    Step(5);
+    EXPECT_EQ(tips.LastTips(), tip.Get());
+    EXPECT_GE(log.Texts(engine::LogLevel::Error).size(), 2u);
+    std::filesystem::remove(blocker);
+    Eng().SetApplicationPaused(true);
+    Step(5);
+    EXPECT_FALSE(engine::StorageStatus::IsFailing());
+    EXPECT_EQ(tips.LastTips(), tip.Get());
 }
 
 class StartUpPagesTest : public StartUpTest
