@@ -5,6 +5,7 @@
 #include "engine/Device.h"
 #include "engine/Engine.h"
 #include "engine/FrameLoop.h"
+#include "engine/FrameStats.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Resources.h"
@@ -103,14 +104,15 @@ int GameRunner::Run(const AppOptions &config)
         return 2;
     }
     platform::Settings::Install(std::move(*settings));
-    if (windowed)
-    {
-        options.clock = std::make_shared<engine::SteadyClock>();
-    }
-    else
+    if (!windowed)
     {
         engine::AudioSystem::ForceDummyDriver(true); // headless runs are silent
     }
+    else if (!autoplay)
+    {
+        options.clock = std::make_shared<engine::SteadyClock>();
+    }
+    // A bot in a window keeps the virtual clock, stepped at the window's pace: it plays the game it plays headless.
     engine::Engine engine(options);
     engine::Log::Info("Morvessa starting; data in " + options.dataDir.string());
     const platform::Settings &current = platform::Settings::Current();
@@ -188,12 +190,27 @@ int GameRunner::Run(const AppOptions &config)
         bot->Configure(static_cast<int>(*config.autoplay), seed);
     }
 
+    std::unique_ptr<engine::FrameStats> frameStats;
+    if (!config.frameStats.empty())
+    {
+        frameStats = engine::FrameStats::Open(config.frameStats);
+        if (!frameStats)
+        {
+            std::cerr << "morvessa: cannot write " << config.frameStats.string() << "\n";
+            return 1;
+        }
+    }
+    engine::FrameLoopOptions loop;
+    loop.frames = config.frames;
+    loop.stepClock = !windowed || autoplay;
+    loop.stats = frameStats.get();
     engine::FrameLoop::InstallSignalHandlers();
     int exitCode = 0;
     if (screenshot)
     {
         const long frames = config.frames.value_or(1);
-        engine::FrameLoop::RunStepped(engine, frames);
+        loop.frames = frames;
+        engine::FrameLoop::Run(engine, loop);
         if (frames == 0)
         {
             renderer.Draw();
@@ -207,13 +224,14 @@ int GameRunner::Run(const AppOptions &config)
             engine::Log::Info("screenshot written to " + config.screenshot.string());
         }
     }
-    else if (windowed)
-    {
-        engine::FrameLoop::RunRealtime(engine, config.frames, 60.0, [&] { window->PumpEvents(engine); });
-    }
     else
     {
-        engine::FrameLoop::RunStepped(engine, config.frames);
+        if (windowed)
+        {
+            loop.framesPerSecond = 60.0;
+            loop.beforeFrame = [&] { window->PumpEvents(engine); };
+        }
+        engine::FrameLoop::Run(engine, loop);
     }
     engine.Quit();
     engine::Log::Info("Morvessa stopped after " + std::to_string(engine.GetTimeState().frameCount) + " frames");
