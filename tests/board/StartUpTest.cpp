@@ -58,6 +58,15 @@ class StartUpTest : public testing_support::StoreTest
             Step(1);
         }
     }
+    /// With a network, from the start scene through the loading scene into the main scene, a few frames in.
+    void EnterMainScene()
+    {
+        engine::Device::ForceReachability(engine::NetworkReachability::ViaLocalAreaNetwork);
+        Launch();
+        Step(1);
+        RunLoading();
+        Step(5);
+    }
     bool HostSent(const std::string &message) const
     {
         const auto calls = HostCalls();
@@ -173,12 +182,8 @@ TEST_F(StartUpTest, WithoutANetworkTheNoticeShowsAndPlayEntersOnceTheNetworkIsBa
 
 TEST_F(StartUpTest, GoingToTheBackgroundSavesTheBoardAsItIsAndQuittingSavesItAgain)
 {
-    engine::Device::ForceReachability(engine::NetworkReachability::ViaLocalAreaNetwork);
-    Launch();
-    Step(1);
-    RunLoading();
+    EnterMainScene();
     ASSERT_EQ(Current(), SceneType::Scene_Main);
-    Step(5);
     ASSERT_TRUE(Config::SphereParent);
     Config &config = *Config::Instance();
     config.CreateSphere(*Config::SphereParent, 8, {0, -600}, ClassSphere::Type::nomal)
@@ -210,12 +215,8 @@ TEST_F(StartUpTest, GoingToTheBackgroundSavesTheBoardAsItIsAndQuittingSavesItAga
 
 TEST_F(StartUpTest, ADataDirectoryThatStopsTakingSavesShowsATipOnceAndTheSavesGoOn)
 {
-    engine::Device::ForceReachability(engine::NetworkReachability::ViaLocalAreaNetwork);
-    Launch();
-    Step(1);
-    RunLoading();
+    EnterMainScene();
     ASSERT_EQ(Current(), SceneType::Scene_Main);
-    Step(5);
     LogicTips &tips = *LogicMgr::GetInstance()->GetLogic<LogicTips>();
     ASSERT_EQ(tips.LastTips(), nullptr);
 
