@@ -50,8 +50,9 @@ constexpr unsigned kSpecialEvery = 6;
 constexpr double kStallSeconds = 120.0;
 
 // The buttons that move the game on, in the order a player would choose them: the lost game's
-// restart, a dialog's continue, then its close.
-constexpr std::array<std::string_view, 3> kPanelButtons{"Btn_Lose_Continue", "Btn_Continue", "Btn_Close"};
+// restart, a dialog's continue, an offered update, then its close. A required update stays up after
+// "Btn_Now"; the bot then stops as stalled rather than tapping on for ever.
+constexpr std::array<std::string_view, 4> kPanelButtons{"Btn_Lose_Continue", "Btn_Continue", "Btn_Now", "Btn_Close"};
 
 enum Kind
 {
