@@ -10,14 +10,19 @@
 #include "engine/ui/Slider.h"
 #include "engine/web/WebRequests.h"
 #include "net/HttpClient.h"
+#include "platform/DesktopAdNetwork.h"
+#include "platform/DesktopAdScreen.h"
 #include "platform/DesktopPlatform.h"
 #include "support/DevServer.h"
 #include "support/OffscreenShot.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -39,8 +44,6 @@ class WithdrawTest : public panels_test::DialogFixture
         client->login();
         Settle();
         user = server->Account(DeviceId())["user_id"];
-        offscreen = testing_support::OffscreenShot::Attach(Eng());
-        ASSERT_NE(offscreen, nullptr);
         testing_support::OffscreenShot::AddBackdrop(*canvas);
     }
     void TearDown() override
@@ -103,8 +106,15 @@ class WithdrawTest : public panels_test::DialogFixture
     {
         return server->Admin("GET", "/admin/withdrawals?user_id=" + std::to_string(user)).size();
     }
+    /// Keeps the screen as a PNG to look at. Drawing starts with the first picture: the frames before
+    /// it cost nothing.
     void Shot(const std::string &name)
     {
+        if (offscreen == nullptr)
+        {
+            offscreen = testing_support::OffscreenShot::Attach(Eng());
+            ASSERT_NE(offscreen, nullptr);
+        }
         Step(1);
         EXPECT_TRUE(testing_support::OffscreenShot::Save(*offscreen, "withdraw-" + name + ".png"));
     }
@@ -391,6 +401,45 @@ TEST_F(WithdrawTest, APaidWithdrawalClosesTheNewcomerTierEvenWhileATipShows)
     EXPECT_EQ(Config::CashCount, 1);
     EXPECT_TRUE(Part(kPanel, "huise_").ActiveSelf());
     Shot("records");
+}
+
+TEST_F(WithdrawTest, ARedPacketInTheDialogOpensTheLotteryAfterItsVideo)
+{
+    platform::Settings settings = server->Settings();
+    std::string error;
+    for (const auto &[field, value] :
+         {std::pair{"adnet.fill_rate", "1"}, {"adnet.load_delay", "0.5"}, {"adnet.video_seconds", "1"}})
+    {
+        ASSERT_TRUE(settings.Set(field, value, "test", error)) << error;
+    }
+    platform::Settings::Install(settings);
+    platform::DesktopPlatform::Install(Eng(), platform::Settings::Current(), {});
+    Player(4000, 0, false);
+    Show();
+    auto &screen = dynamic_cast<platform::DesktopAdNetwork &>(*platform::AdNetwork::Current()).Screen();
+    const auto until = [this](const std::function<bool()> &done)
+    {
+        for (int i = 0; i < 60 * 30 && !done(); ++i)
+        {
+            Step(1);
+        }
+        return done();
+    };
+    ASSERT_TRUE(
+        until([] { return AdManager::Instance()->mRewardAd && AdManager::Instance()->mRewardAd->isAdReady(); }));
+    Click(kPanel, "Red_2");
+    ASSERT_TRUE(until([&] { return screen.ShownFullScreen() && screen.ShownFullScreen()->closable; }));
+    ASSERT_TRUE(screen.PressClose());
+    Step(4);
+    // One dialog at a time: the lottery waits for the withdraw dialog to close, then pays at once.
+    EXPECT_FALSE(IsOpen(PanelName::Panel_Lottery));
+    EXPECT_EQ(DataManager::getCurrentMoney(), 40.0f);
+    Click(kPanel, "Btn_Back");
+    Step(2);
+    ASSERT_TRUE(IsOpen(PanelName::Panel_Lottery));
+    Settle();
+    EXPECT_GT(DataManager::getCurrentMoney(), 40.0f);
+    EXPECT_EQ(Account()["balance_cents"].get<std::int64_t>(), std::llround(DataManager::getCurrentMoney() * 100.0));
 }
 
 TEST_F(WithdrawTest, TheSupportLinkFollowsTheHostChannel)
