@@ -3,26 +3,18 @@
 // says what was paid.
 #include "panels/Panel_Withdraw.h"
 
-#include "DialogFixture.h"
+#include "ServerDialogFixture.h"
 #include "data/Constant.h"
 #include "data/DataManager.h"
-#include "engine/Device.h"
 #include "engine/ui/Slider.h"
-#include "engine/web/WebRequests.h"
 #include "net/HttpClient.h"
-#include "platform/DesktopAdNetwork.h"
-#include "platform/DesktopAdScreen.h"
 #include "platform/DesktopPlatform.h"
-#include "support/DevServer.h"
 #include "support/OffscreenShot.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
-#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace
@@ -30,47 +22,17 @@ namespace
 
 constexpr PanelName kPanel = PanelName::Panel_Withdraw;
 
-class WithdrawTest : public panels_test::DialogFixture
+class WithdrawTest : public panels_test::ServerDialogFixture
 {
   protected:
     void SetUp() override
     {
-        DialogFixture::SetUp();
-        server.emplace();
-        platform::Settings::Install(server->Settings());
-        platform::DesktopPlatform::Install(Eng(), platform::Settings::Current(), {});
-        client = engine::Ref<HttpClient>(&engine::Node::Create("HttpClient").AddComponent<HttpClient>());
+        ServerDialogFixture::SetUp();
+        // The tiers' days and red packets come from the server's configuration.
         client->getConfig();
-        client->login();
         Settle();
-        user = server->Account(DeviceId())["user_id"];
+        user = Account()["user_id"];
         testing_support::OffscreenShot::AddBackdrop(*canvas);
-    }
-    void TearDown() override
-    {
-        DialogFixture::TearDown();
-        server.reset();
-    }
-    std::string DeviceId() const
-    {
-        return engine::Device::GetDeviceUniqueIdentifier(DataDir());
-    }
-    nlohmann::json Account() const
-    {
-        return server->Account(DeviceId());
-    }
-    /// Runs frames until nothing is on its way to the server.
-    void Settle(int maxFrames = 600)
-    {
-        for (int i = 0; i < maxFrames; ++i)
-        {
-            Step();
-            if (engine::WebRequests::Get().PendingCount() == 0 && client->QueuedAccountCalls() == 0)
-            {
-                return;
-            }
-        }
-        FAIL() << "requests still running after " << maxFrames << " frames";
     }
     /// The server's account as the rules see it, then a sign-in so the game knows it too.
     void Player(std::int64_t cents, int days, bool bound)
@@ -88,11 +50,6 @@ class WithdrawTest : public panels_test::DialogFixture
         auto *panel = dynamic_cast<Panel_Withdraw *>(Open(kPanel));
         EXPECT_NE(panel, nullptr);
         return *panel;
-    }
-    /// Taps the tier labelled `label` ("200元").
-    void ChooseTier(const std::string &tier)
-    {
-        Click(kPanel, tier);
     }
     std::string TipText()
     {
@@ -132,8 +89,6 @@ class WithdrawTest : public panels_test::DialogFixture
         return out;
     }
 
-    std::optional<testing_support::DevServer> server;
-    engine::Ref<HttpClient> client;
     std::int64_t user = 0;
     engine::OffscreenTarget *offscreen = nullptr;
 };
@@ -162,7 +117,7 @@ TEST_P(WithdrawCheck, StopsTheWithdrawalWithItsMessage)
     Panel_Withdraw &panel = Show();
     if (c.tier != nullptr)
     {
-        ChooseTier(c.tier);
+        Click(kPanel, c.tier);
     }
     Click(kPanel, "Btn_Withdraw");
     Settle();
@@ -325,7 +280,7 @@ TEST_F(WithdrawTest, AWithdrawalTheServerRefusesShowsItsTextAndDebitsNothing)
     Step(2);
     Player(50000, 7, true);
     Show();
-    ChooseTier("Two");
+    Click(kPanel, "Two");
     Click(kPanel, "Btn_Withdraw");
     Settle();
     EXPECT_EQ(TipText(), "当日限额已满，请明日在来!");
@@ -405,32 +360,11 @@ TEST_F(WithdrawTest, APaidWithdrawalClosesTheNewcomerTierEvenWhileATipShows)
 
 TEST_F(WithdrawTest, ARedPacketInTheDialogOpensTheLotteryAfterItsVideo)
 {
-    platform::Settings settings = server->Settings();
-    std::string error;
-    for (const auto &[field, value] :
-         {std::pair{"adnet.fill_rate", "1"}, {"adnet.load_delay", "0.5"}, {"adnet.video_seconds", "1"}})
-    {
-        ASSERT_TRUE(settings.Set(field, value, "test", error)) << error;
-    }
-    platform::Settings::Install(settings);
-    platform::DesktopPlatform::Install(Eng(), platform::Settings::Current(), {});
     Player(4000, 0, false);
     Show();
-    auto &screen = dynamic_cast<platform::DesktopAdNetwork &>(*platform::AdNetwork::Current()).Screen();
-    const auto until = [this](const std::function<bool()> &done)
-    {
-        for (int i = 0; i < 60 * 30 && !done(); ++i)
-        {
-            Step(1);
-        }
-        return done();
-    };
-    ASSERT_TRUE(
-        until([] { return AdManager::Instance()->mRewardAd && AdManager::Instance()->mRewardAd->isAdReady(); }));
+    VideoReady();
     Click(kPanel, "Red_2");
-    ASSERT_TRUE(until([&] { return screen.ShownFullScreen() && screen.ShownFullScreen()->closable; }));
-    ASSERT_TRUE(screen.PressClose());
-    Step(4);
+    CloseFullScreenAd();
     // One dialog at a time: the lottery waits for the withdraw dialog to close, then pays at once.
     EXPECT_FALSE(IsOpen(PanelName::Panel_Lottery));
     EXPECT_EQ(DataManager::getCurrentMoney(), 40.0f);
