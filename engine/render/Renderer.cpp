@@ -310,12 +310,18 @@ void Renderer::SetTarget(std::unique_ptr<RenderTarget> target)
     ReleaseTextures();
     m_target = std::move(target);
     m_shownValid = false;
-    m_prescale = m_target && m_target->IsWindow() && m_target->KeepsPicture();
+    m_prescale = m_target && m_target->IsWindow();
     if (m_target)
     {
         Screen::SetSize(m_target->GetWidth(), m_target->GetHeight());
         SDL_SetRenderDrawBlendMode(m_target->GetSdlRenderer(), SDL_BLENDMODE_BLEND);
     }
+}
+
+void Renderer::SetPrescaling(bool prescale)
+{
+    m_prescale = prescale;
+    m_shownValid = false;
 }
 
 void Renderer::SetFontPath(std::filesystem::path path)

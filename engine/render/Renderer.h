@@ -82,6 +82,14 @@ class Renderer final : public EngineService
         m_clearColor = color;
     }
 
+    /// Copies textures scaled once to the size they show at, instead of scaling them on every copy. On by
+    /// default for a window; offscreen pictures keep the scaling of every copy, pixel for pixel as before.
+    void SetPrescaling(bool prescale);
+    bool IsPrescaling() const
+    {
+        return m_prescale;
+    }
+
     /// Draws the scene and presents it when it differs from what was presented last (or the target
     /// lost its picture); nothing for the null renderer. The render stage calls it.
     void Draw();

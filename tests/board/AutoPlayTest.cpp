@@ -9,8 +9,10 @@
 #include "engine/Node.h"
 #include "engine/Preferences.h"
 #include "engine/Resources.h"
+#include "engine/render/Renderer.h"
 #include "support/DevServer.h"
 #include "support/EngineTest.h"
+#include "support/OffscreenShot.h"
 #include "ui/PanelBase.h"
 #include "ui/PanelMgr.h"
 #include "ui/SceneBase.h"
@@ -21,6 +23,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <regex>
@@ -227,6 +230,51 @@ TEST(AutoPlayRunTest, TheBotWithdrawsWhenTheRulesAllowAndLeavesTheDialog)
     EXPECT_EQ(clientCents, server.Account(device)["balance_cents"].get<std::int64_t>());
     EXPECT_GE(clientCents, 2000);
     std::filesystem::remove_all(data);
+}
+
+// A real game drawn offscreen as a window draws it: only the changed parts of each frame, textures
+// scaled once. What is on the target then must be the whole scene drawn afresh: pixel for pixel once
+// the scaled copies are made (until then a part drawn with scaling on the fly may differ from its
+// copy by a rounding step), and never by more than that.
+TEST_F(AutoPlayTest, AGameDrawnPartByPartShowsWhatAWholeDrawShows)
+{
+    engine::OffscreenTarget *target = testing_support::OffscreenShot::Attach(Eng());
+    ASSERT_NE(target, nullptr);
+    auto &renderer = Eng().GetService<engine::Renderer>();
+    renderer.SetPrescaling(true);
+    AutoPlay &bot = StartGame(4, 5);
+    const auto picture = [&]
+    {
+        const SDL_Surface *s = target->GetSurface();
+        const auto *bytes = static_cast<const std::uint8_t *>(s->pixels);
+        return std::vector<std::uint8_t>(bytes, bytes + static_cast<std::size_t>(s->pitch) * s->h);
+    };
+    int compared = 0;
+    int exact = 0;
+    for (int frame = 1; frame <= 60 * 300 && !bot.Done(); ++frame)
+    {
+        Step(1);
+        if (frame % 30 != 0)
+        {
+            continue;
+        }
+        const std::vector<std::uint8_t> drawn = picture();
+        renderer.Render(); // the next frame is drawn whole again
+        const std::vector<std::uint8_t> whole = picture();
+        int worst = 0;
+        for (std::size_t k = 0; k < whole.size(); ++k)
+        {
+            worst = std::max(worst, std::abs(int{whole[k]} - int{drawn[k]}));
+        }
+        EXPECT_LE(worst, 2) << "frame " << frame << " differs from a whole draw";
+        ++compared;
+        exact += worst == 0 ? 1 : 0;
+    }
+    EXPECT_TRUE(bot.Done());
+    EXPECT_GT(compared, 5);
+    EXPECT_GE(exact, compared - 1);
+    const engine::RenderStats &stats = renderer.GetStats();
+    EXPECT_GT(stats.framesPartial, stats.framesDrawn / 2) << "most frames change only a part of the picture";
 }
 
 } // namespace
