@@ -87,15 +87,6 @@ std::string Body(const JsonMapper::Json &json)
     return JsonMapper::Dump(json);
 }
 
-std::string VersionText()
-{
-    if (const SdkAll *sdk = SdkAll::Instance())
-    {
-        return sdk->VERSION_NAME;
-    }
-    return platform::Settings::Current().GetOr("sdk.version_name");
-}
-
 } // namespace
 
 std::string HttpClient::APPLICATION_ID()
@@ -408,7 +399,7 @@ void HttpClient::getConfig()
 void HttpClient::getUpdateConfig()
 {
     GET<UpdateConfig>(BaseUrl() + "/api/" + HttpConstant::BASE_KEY() + "/" + HttpConstant::KEY_UPDATE +
-                          "?app_version_code=" + std::to_string(VersionCode(VersionText())),
+                          "?app_version_code=" + std::to_string(VersionCode(SdkAll::VersionName())),
                       [](bool success, std::optional<UpdateConfig> info)
                       {
                           if (success)
@@ -626,20 +617,31 @@ void HttpClient::requestCash(float cash, std::function<void(bool)> callBack)
                 return;
             }
             LogPut(body);
+            // Marked before it leaves: should the game end before the answer is in, the server may
+            // have paid, and only the next sign-in can tell.
+            HttpDataManager::setCashPending(true);
             Send(engine::WebMethod::Put, URL_CASH, body, true,
-                 [callBack, done](const std::string *text, const std::string &url)
+                 [this, callBack, done](const std::string *text, const std::string &url)
                  {
                      WithDrawResponse<HttpReply::Ignored> model;
                      const Outcome outcome = Read(text, url, model, Logging::Quiet);
                      if (outcome == Outcome::Unknown)
                      {
                          // Perhaps paid, perhaps not: never sent again; the next sign-in settles it.
-                         HttpDataManager::setCashPending(true);
                          engine::Log::Error("http>>>withdrawal outcome unknown; the next sign-in settles it");
+                     }
+                     else
+                     {
+                         HttpDataManager::setCashPending(false);
                      }
                      if (callBack)
                      {
                          callBack(outcome == Outcome::Success);
+                     }
+                     if (outcome != Outcome::Unknown && HttpDataManager::isMoneyUnconfirmed())
+                     {
+                         // Credits made while it was on its way waited for the answer.
+                         SynData();
                      }
                      done();
                  });

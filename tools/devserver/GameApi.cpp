@@ -168,7 +168,8 @@ Reply GameApi::PlainFile(const Request &request, const std::string &name)
             return reply;
         }
     }
-    auto file = m_service.ReadFile(name);
+    auto file =
+        name == "update.json" && m_service.UpdateOverride() ? m_service.UpdateOverride() : m_service.ReadFile(name);
     reply.body = platform::JsonMapper::Dump(file ? Envelope(200, "ok", std::move(*file))
                                                  : Envelope(500, name + " is missing or broken", nullptr));
     return reply;
