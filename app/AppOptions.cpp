@@ -40,7 +40,9 @@ const char *AppOptions::Usage()
            "                      --headless as fast as the machine allows. Without --data-dir it\n"
            "                      plays a new game in a scratch directory\n"
            "  --seed S            the seed (0 to 4294967295) of the game's and the bot's random choices;\n"
-           "                      the same seed plays the same game (default: a fresh seed, printed)\n";
+           "                      the same seed plays the same game (default: a fresh seed, printed)\n"
+           "  --save-report FILE  append a line to FILE each time the player file is read, a new\n"
+           "                      player record is handed to its writer, and one is on disk\n";
 }
 
 std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string> &args, std::string &error)
@@ -162,6 +164,20 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string> &args
                 return std::nullopt;
             }
             (arg == "--font" ? options.font : options.screenshot) = *v;
+        }
+        else if (arg == "--save-report")
+        {
+            const std::string *v = value("--save-report");
+            if (v == nullptr)
+            {
+                return std::nullopt;
+            }
+            if (v->empty())
+            {
+                error = arg + " needs a file name";
+                return std::nullopt;
+            }
+            options.saveReport = *v;
         }
         else
         {

@@ -2,6 +2,7 @@
 
 #include "board/AutoPlay.h"
 #include "board/Config.h"
+#include "data/PlayerRecord.h"
 #include "engine/Device.h"
 #include "engine/Engine.h"
 #include "engine/FrameLoop.h"
@@ -96,6 +97,10 @@ int GameRunner::Run(const AppOptions &config)
     else
     {
         engine::AudioSystem::ForceDummyDriver(true); // headless runs are silent
+    }
+    if (!config.saveReport.empty())
+    {
+        PlayerRecord::ReportTo(config.saveReport);
     }
     engine::Engine engine(options);
     engine::Log::Info("Morvessa starting; data in " + options.dataDir.string());

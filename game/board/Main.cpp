@@ -3,6 +3,7 @@
 #include "board/Config.h"
 #include "core/LogUtil.h"
 #include "data/DataManager.h"
+#include "data/PlayerRecord.h"
 #include "engine/ComponentRegistry.h"
 #include "net/HttpClient.h"
 #include "ui/SceneBase.h"
@@ -20,6 +21,8 @@ void SaveBoard()
     {
         config->Save();
     }
+    // Leaving the game waits for the disk: what the player leaves is what comes back.
+    PlayerRecord::Get().SaveNow();
 }
 } // namespace
 
