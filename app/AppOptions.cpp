@@ -37,8 +37,11 @@ const char *AppOptions::Usage()
            "  --font FILE         the font for text (default: $MORVESSA_FONT, else\n"
            "                      /usr/share/fonts/truetype/wqy/wqy-microhei.ttc)\n"
            "  --autoplay N        let the bot play N launches, print a summary line and exit; with\n"
-           "                      --headless as fast as the machine allows. Without --data-dir it\n"
-           "                      plays a new game in a scratch directory\n"
+           "                      --headless as fast as the machine allows, in a window at 60 frames a\n"
+           "                      second (the same game either way). Without --data-dir it plays a new\n"
+           "                      game in a scratch directory\n"
+           "  --frame-stats FILE  write each frame's wall and CPU time to FILE (CSV: frame, wall_ms,\n"
+           "                      cpu_ms, drawn)\n"
            "  --seed S            the seed (0 to 4294967295) of the game's and the bot's random choices;\n"
            "                      the same seed plays the same game (default: a fresh seed, printed)\n"
            "  --save-report FILE  append a line to FILE each time the player file is read, a new\n"
@@ -151,9 +154,13 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string> &args
             }
             options.scene = *v;
         }
-        else if (arg == "--screenshot" || arg == "--font")
+        else if (std::filesystem::path *file = arg == "--screenshot"    ? &options.screenshot
+                                               : arg == "--font"        ? &options.font
+                                               : arg == "--frame-stats" ? &options.frameStats
+                                               : arg == "--save-report" ? &options.saveReport
+                                                                        : nullptr)
         {
-            const std::string *v = value(arg == "--font" ? "--font" : "--screenshot");
+            const std::string *v = value(arg.c_str());
             if (v == nullptr)
             {
                 return std::nullopt;
@@ -163,21 +170,7 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string> &args
                 error = arg + " needs a file name";
                 return std::nullopt;
             }
-            (arg == "--font" ? options.font : options.screenshot) = *v;
-        }
-        else if (arg == "--save-report")
-        {
-            const std::string *v = value("--save-report");
-            if (v == nullptr)
-            {
-                return std::nullopt;
-            }
-            if (v->empty())
-            {
-                error = arg + " needs a file name";
-                return std::nullopt;
-            }
-            options.saveReport = *v;
+            *file = *v;
         }
         else
         {

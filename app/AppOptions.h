@@ -24,6 +24,8 @@ struct AppOptions
     std::vector<std::string> settingOverrides;
     /// Render offscreen and write a PNG here after the frames have run.
     std::filesystem::path screenshot;
+    /// Write each frame's wall and CPU time here.
+    std::filesystem::path frameStats;
     /// The font file for text, instead of the system's CJK font.
     std::filesystem::path font;
     /// Let the bot play this many launches, then print its summary and exit.

@@ -6,6 +6,7 @@
 #include "engine/Device.h"
 #include "engine/Engine.h"
 #include "engine/FrameLoop.h"
+#include "engine/FrameStats.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Resources.h"
@@ -17,6 +18,8 @@
 #include "engine/web/WebRequests.h"
 #include "platform/DesktopPlatform.h"
 #include "platform/Settings.h"
+
+#include <SDL.h>
 
 #include <cstdlib>
 #include <iostream>
@@ -77,6 +80,20 @@ int GameRunner::Run(const AppOptions &config)
         options.extraAssetRoots.assign(config.assetDirs.begin() + 1, config.assetDirs.end());
     }
     options.dataDir = engine::Device::ResolveDataDir(kAppName, scratch ? scratch->Path() : config.dataDir);
+    const bool screenshot = !config.screenshot.empty();
+    const bool windowed = !config.headless && !screenshot;
+    // Playing on without a usable data directory would save nothing and say nothing.
+    if (const std::string reason = engine::Device::PrepareDataDir(options.dataDir); !reason.empty())
+    {
+        const std::string message = "cannot use the data directory " + options.dataDir.string() + ": " + reason +
+                                    "; the game could not save there (choose another with --data-dir)";
+        std::cerr << "morvessa: " << message << "\n";
+        if (windowed)
+        {
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Morvessa", message.c_str(), nullptr);
+        }
+        return 2;
+    }
     std::string settingsError;
     auto settings =
         platform::Settings::Load({config.settingsFile, options.dataDir,
@@ -88,16 +105,15 @@ int GameRunner::Run(const AppOptions &config)
         return 2;
     }
     platform::Settings::Install(std::move(*settings));
-    const bool screenshot = !config.screenshot.empty();
-    const bool windowed = !config.headless && !screenshot;
-    if (windowed)
-    {
-        options.clock = std::make_shared<engine::SteadyClock>();
-    }
-    else
+    if (!windowed)
     {
         engine::AudioSystem::ForceDummyDriver(true); // headless runs are silent
     }
+    else if (!autoplay)
+    {
+        options.clock = std::make_shared<engine::SteadyClock>();
+    }
+    // A bot in a window keeps the virtual clock, stepped at the window's pace: it plays the game it plays headless.
     if (!config.saveReport.empty())
     {
         PlayerRecord::ReportTo(config.saveReport);
@@ -179,12 +195,27 @@ int GameRunner::Run(const AppOptions &config)
         bot->Configure(static_cast<int>(*config.autoplay), seed);
     }
 
+    std::unique_ptr<engine::FrameStats> frameStats;
+    if (!config.frameStats.empty())
+    {
+        frameStats = engine::FrameStats::Open(config.frameStats);
+        if (!frameStats)
+        {
+            std::cerr << "morvessa: cannot write " << config.frameStats.string() << "\n";
+            return 1;
+        }
+    }
+    engine::FrameLoopOptions loop;
+    loop.frames = config.frames;
+    loop.stepClock = !windowed || autoplay;
+    loop.stats = frameStats.get();
     engine::FrameLoop::InstallSignalHandlers();
     int exitCode = 0;
     if (screenshot)
     {
         const long frames = config.frames.value_or(1);
-        engine::FrameLoop::RunStepped(engine, frames);
+        loop.frames = frames;
+        engine::FrameLoop::Run(engine, loop);
         if (frames == 0)
         {
             renderer.Draw();
@@ -198,13 +229,14 @@ int GameRunner::Run(const AppOptions &config)
             engine::Log::Info("screenshot written to " + config.screenshot.string());
         }
     }
-    else if (windowed)
-    {
-        engine::FrameLoop::RunRealtime(engine, config.frames, 60.0, [&] { window->PumpEvents(engine); });
-    }
     else
     {
-        engine::FrameLoop::RunStepped(engine, config.frames);
+        if (windowed)
+        {
+            loop.framesPerSecond = 60.0;
+            loop.beforeFrame = [&] { window->PumpEvents(engine); };
+        }
+        engine::FrameLoop::Run(engine, loop);
     }
     engine.Quit();
     engine::Log::Info("Morvessa stopped after " + std::to_string(engine.GetTimeState().frameCount) + " frames");

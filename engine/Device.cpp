@@ -265,6 +265,33 @@ std::filesystem::path Device::ResolveDataDir(const std::string &appName, const s
     return std::filesystem::current_path() / (appName + "-data");
 }
 
+std::string Device::PrepareDataDir(const std::filesystem::path &dir)
+{
+    std::error_code ec;
+    const auto status = std::filesystem::status(dir, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_directory(status))
+    {
+        return "it is a file, not a directory";
+    }
+    std::filesystem::create_directories(dir, ec);
+    if (ec)
+    {
+        return ec.message();
+    }
+    // Only a file actually made there tells: permissions, a read-only mount or a full disk.
+    std::string probe = (dir / ".write-test-XXXXXX").string();
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0)
+    {
+        return std::strerror(errno);
+    }
+    const bool written = ::write(fd, "ok", 2) == 2;
+    const int writeErrno = errno;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return written ? std::string() : std::strerror(writeErrno);
+}
+
 void Device::Vibrate()
 {
     Haptics &haptics = HapticState();

@@ -40,6 +40,9 @@ class Device
     /// The data directory of the application `appName`: `overrideDir` if given, else
     /// $XDG_DATA_HOME/<appName>, else ~/.local/share/<appName>.
     static std::filesystem::path ResolveDataDir(const std::string &appName, const std::filesystem::path &overrideDir);
+    /// Creates `dir` if missing and proves that files can be made in it. Empty when it can be used;
+    /// otherwise why not ("it is a file, not a directory", "Permission denied", ...).
+    static std::string PrepareDataDir(const std::filesystem::path &dir);
 
     /// One short vibration: the first haptic device's rumble, else the info line "vibrate".
     static void Vibrate();

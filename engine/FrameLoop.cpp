@@ -2,6 +2,8 @@
 
 #include "engine/Clock.h"
 #include "engine/Engine.h"
+#include "engine/FrameStats.h"
+#include "engine/render/Renderer.h"
 
 #include <chrono>
 #include <csignal>
@@ -17,6 +19,12 @@ namespace
 extern "C" void OnStopSignal(int /*signal*/)
 {
     FrameLoop::RequestStop();
+}
+
+std::uint64_t FramesDrawn(Engine &engine)
+{
+    const Renderer *renderer = engine.FindService<Renderer>();
+    return renderer != nullptr ? renderer->GetStats().framesDrawn : 0;
 }
 } // namespace
 
@@ -40,36 +48,46 @@ bool FrameLoop::TakeStop(Engine &engine)
     return engine.IsQuitting();
 }
 
-void FrameLoop::RunStepped(Engine &engine, std::optional<long> frames)
-{
-    for (long i = 0; !frames || i < *frames; ++i)
-    {
-        if (TakeStop(engine))
-        {
-            return;
-        }
-        engine.StepFrames(1);
-    }
-}
-
-void FrameLoop::RunRealtime(Engine &engine, std::optional<long> frames, double framesPerSecond,
-                            const std::function<void()> &beforeFrame)
+void FrameLoop::Run(Engine &engine, const FrameLoopOptions &options)
 {
     using clock = std::chrono::steady_clock;
+    const bool capped = options.framesPerSecond > 0.0;
     const auto period =
-        std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / framesPerSecond));
+        capped
+            ? std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / options.framesPerSecond))
+            : clock::duration::zero();
     auto next = clock::now();
-    for (long i = 0; !frames || i < *frames; ++i)
+    for (long i = 0; !options.frames || i < *options.frames; ++i)
     {
-        if (beforeFrame)
+        if (options.stats != nullptr)
         {
-            beforeFrame();
+            options.stats->Begin();
+        }
+        if (options.beforeFrame)
+        {
+            options.beforeFrame();
         }
         if (TakeStop(engine))
         {
             return;
         }
-        engine.Frame();
+        const std::uint64_t drawnBefore = options.stats != nullptr ? FramesDrawn(engine) : 0;
+        if (options.stepClock)
+        {
+            engine.StepFrames(1);
+        }
+        else
+        {
+            engine.Frame();
+        }
+        if (options.stats != nullptr)
+        {
+            options.stats->End(engine.GetTimeState().frameCount, FramesDrawn(engine) != drawnBefore);
+        }
+        if (!capped)
+        {
+            continue;
+        }
         next += period;
         const auto now = clock::now();
         if (next > now)

@@ -8,17 +8,29 @@ namespace engine
 {
 
 class Engine;
+class FrameStats;
+
+/// How a FrameLoop runs.
+struct FrameLoopOptions
+{
+    /// Frames to run; none: until the engine quits or a stop is requested.
+    std::optional<long> frames;
+    /// Step the engine's virtual clock by 1/60 s per frame (one seed, one game), instead of reading its clock.
+    bool stepClock = false;
+    /// The cap on frames per real second; 0: as fast as the machine allows. Offscreen drivers ignore
+    /// vsync, so the loop caps the rate itself; where the display has vsync, presenting waits for it too.
+    double framesPerSecond = 0.0;
+    /// Runs ahead of each frame: the window pumps its events there.
+    std::function<void()> beforeFrame;
+    /// Records each frame's cost, when set.
+    FrameStats *stats = nullptr;
+};
 
 /// Drives an engine frame after frame until it quits, a frame count runs out, or a stop is requested.
 class FrameLoop
 {
   public:
-    /// Steps the engine's virtual clock by 1/60 s per frame, as fast as the machine allows.
-    static void RunStepped(Engine &engine, std::optional<long> frames);
-    /// Runs on real time, capping the frame rate itself (offscreen drivers ignore vsync).
-    /// `beforeFrame` runs ahead of each frame: the window pumps its events there.
-    static void RunRealtime(Engine &engine, std::optional<long> frames, double framesPerSecond = 60.0,
-                            const std::function<void()> &beforeFrame = {});
+    static void Run(Engine &engine, const FrameLoopOptions &options);
     /// Asks the running loop to quit the engine at the next frame; safe from a signal handler.
     static void RequestStop();
     static void InstallSignalHandlers();

@@ -2,8 +2,14 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/StorageStatus.h"
 
 #include <sqlite3.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
 
 namespace engine
 {
@@ -32,9 +38,12 @@ Preferences::Preferences(const std::filesystem::path &file)
         return;
     }
     sqlite3_busy_timeout(m_db, 2000);
-    // WAL with full sync: a write is on disk when it returns, and readers never block it.
+    // A commit only appends to the log, which the kernel keeps through a kill of the process; the syncer
+    // thread makes it durable on disk. Replacing the WAL hook also turns SQLite's own checkpoints off, so none
+    // runs (and syncs) here.
     Exec("PRAGMA journal_mode=WAL");
-    Exec("PRAGMA synchronous=FULL");
+    Exec("PRAGMA synchronous=NORMAL");
+    sqlite3_wal_hook(m_db, &Preferences::OnWalCommit, this);
     Exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)");
     if (sqlite3_prepare_v2(m_db,
                            "INSERT INTO prefs (key, type, value) VALUES (?1, ?2, ?3) "
@@ -45,10 +54,16 @@ Preferences::Preferences(const std::filesystem::path &file)
         Log::Error(std::string("preferences: cannot prepare statements: ") + sqlite3_errmsg(m_db));
     }
     LoadAll();
+    StartSyncer(file);
 }
 
 Preferences::~Preferences()
 {
+    if (!m_unsaved.empty())
+    {
+        RetryUnsaved();
+    }
+    StopSyncer();
     sqlite3_finalize(m_upsert);
     sqlite3_finalize(m_delete);
     if (m_db != nullptr)
@@ -126,28 +141,73 @@ void Preferences::Store(std::string_view key, const Value &value)
     {
         return;
     }
-    sqlite3_reset(m_upsert);
-    sqlite3_bind_text(m_upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    if (const auto *s = std::get_if<std::string>(&value))
+    if (!m_unsaved.empty())
     {
-        sqlite3_bind_int(m_upsert, 2, kString);
-        sqlite3_bind_text(m_upsert, 3, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
+        RetryUnsaved();
     }
-    else if (const auto *i = std::get_if<std::int32_t>(&value))
+    if (!WriteRow(key, &value))
     {
-        sqlite3_bind_int(m_upsert, 2, kInt);
-        sqlite3_bind_int(m_upsert, 3, *i);
+        m_unsaved.emplace(key);
     }
-    else
+}
+
+bool Preferences::WriteRow(std::string_view key, const Value *value)
+{
+    sqlite3_stmt *statement = value != nullptr ? m_upsert : m_delete;
+    sqlite3_reset(statement);
+    sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    if (value != nullptr)
     {
-        sqlite3_bind_int(m_upsert, 2, kFloat);
-        sqlite3_bind_double(m_upsert, 3, static_cast<double>(std::get<float>(value)));
+        if (const auto *s = std::get_if<std::string>(value))
+        {
+            sqlite3_bind_int(statement, 2, kString);
+            sqlite3_bind_text(statement, 3, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
+        }
+        else if (const auto *i = std::get_if<std::int32_t>(value))
+        {
+            sqlite3_bind_int(statement, 2, kInt);
+            sqlite3_bind_int(statement, 3, *i);
+        }
+        else
+        {
+            sqlite3_bind_int(statement, 2, kFloat);
+            sqlite3_bind_double(statement, 3, static_cast<double>(std::get<float>(*value)));
+        }
     }
-    if (sqlite3_step(m_upsert) != SQLITE_DONE)
+    const bool ok = sqlite3_step(statement) == SQLITE_DONE;
+    sqlite3_reset(statement);
+    if (!ok)
     {
-        Log::Error("preferences: cannot write " + std::string(key) + ": " + sqlite3_errmsg(m_db));
+        // Logged once per run of failures: a full disk would otherwise log every write.
+        if (!m_failing)
+        {
+            Log::Error("preferences: cannot " + std::string(value != nullptr ? "write " : "delete ") +
+                       std::string(key) + ": " + sqlite3_errmsg(m_db) + "; kept in memory, trying again");
+        }
+        m_failing = true;
+        StorageStatus::ReportFailure();
+        return false;
     }
-    sqlite3_reset(m_upsert);
+    if (m_failing)
+    {
+        m_failing = false;
+        Log::Info("preferences: writing again");
+    }
+    StorageStatus::ReportSuccess();
+    return true;
+}
+
+void Preferences::RetryUnsaved()
+{
+    for (auto it = m_unsaved.begin(); it != m_unsaved.end();)
+    {
+        const auto value = m_values.find(*it);
+        if (!WriteRow(*it, value != m_values.end() ? &value->second : nullptr))
+        {
+            return; // still failing: the rest waits for the next write
+        }
+        it = m_unsaved.erase(it);
+    }
 }
 
 void Preferences::SetString(std::string_view key, std::string_view value)
@@ -221,22 +281,121 @@ void Preferences::DeleteKey(std::string_view key)
     {
         return;
     }
-    sqlite3_reset(m_delete);
-    sqlite3_bind_text(m_delete, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    if (sqlite3_step(m_delete) != SQLITE_DONE)
+    if (!m_unsaved.empty())
     {
-        Log::Error("preferences: cannot delete " + std::string(key) + ": " + sqlite3_errmsg(m_db));
+        RetryUnsaved();
     }
-    sqlite3_reset(m_delete);
+    if (!WriteRow(key, nullptr))
+    {
+        m_unsaved.emplace(key);
+    }
 }
 
 void Preferences::DeleteAll()
 {
     m_values.clear();
+    m_unsaved.clear();
     if (m_db != nullptr)
     {
         Exec("DELETE FROM prefs");
     }
+}
+
+int Preferences::OnWalCommit(void *self, sqlite3 *, const char *, int pages)
+{
+    auto &prefs = *static_cast<Preferences *>(self);
+    std::lock_guard lock(prefs.m_syncMutex);
+    prefs.m_syncDirty = true;
+    prefs.m_walPages = pages;
+    if (pages >= kCheckpointPages)
+    {
+        prefs.m_syncWake.notify_one();
+    }
+    return SQLITE_OK;
+}
+
+void Preferences::StartSyncer(const std::filesystem::path &file)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+    {
+        Log::Warning("preferences: no syncer for " + file.string() + ": " + sqlite3_errmsg(db) +
+                     "; the log is synced when the store closes");
+        sqlite3_close(db);
+        return;
+    }
+    // Checkpoints from this connection sync the log before they copy it and the database after.
+    sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    sqlite3_busy_timeout(db, 2000);
+    m_syncer = std::thread([this, db, wal = std::filesystem::path(file.string() + "-wal")] { SyncLoop(db, wal); });
+}
+
+void Preferences::StopSyncer()
+{
+    if (!m_syncer.joinable())
+    {
+        return;
+    }
+    {
+        std::lock_guard lock(m_syncMutex);
+        m_syncStop = true;
+    }
+    m_syncWake.notify_one();
+    m_syncer.join();
+}
+
+void Preferences::SyncLoop(sqlite3 *db, std::filesystem::path wal)
+{
+    int walFd = -1;
+    bool lagging = false;
+    std::unique_lock lock(m_syncMutex);
+    while (!m_syncStop)
+    {
+        m_syncWake.wait_for(lock, std::chrono::seconds(1),
+                            [this] { return m_syncStop || m_walPages >= kCheckpointPages; });
+        const bool checkpoint = m_walPages >= kCheckpointPages;
+        const bool dirty = std::exchange(m_syncDirty, false);
+        if (checkpoint)
+        {
+            m_walPages = 0; // the next commit tells how far the log has grown again
+        }
+        if (!checkpoint && !dirty)
+        {
+            continue;
+        }
+        lock.unlock();
+        if (checkpoint)
+        {
+            // Passive never waits for the writer, so the caller of a write never waits for it either. The log
+            // starts over at the next write once all of it is in the database; when writes keep coming faster
+            // than that, the next checkpoint holds them back for a moment instead of letting the log grow.
+            int logPages = 0;
+            int copiedPages = 0;
+            const int mode = lagging ? SQLITE_CHECKPOINT_RESTART : SQLITE_CHECKPOINT_PASSIVE;
+            const int rc = sqlite3_wal_checkpoint_v2(db, nullptr, mode, &logPages, &copiedPages);
+            lagging = rc == SQLITE_OK && mode == SQLITE_CHECKPOINT_PASSIVE && copiedPages < logPages;
+        }
+        else
+        {
+            // Between checkpoints the log alone holds the newest writes: sync it so that a power loss
+            // loses at most about a second of them.
+            if (walFd < 0)
+            {
+                walFd = ::open(wal.c_str(), O_RDONLY | O_CLOEXEC);
+            }
+            if (walFd >= 0)
+            {
+                ::fdatasync(walFd);
+            }
+        }
+        lock.lock();
+    }
+    lock.unlock();
+    if (walFd >= 0)
+    {
+        ::close(walFd);
+    }
+    sqlite3_close(db);
 }
 
 } // namespace engine

@@ -86,6 +86,7 @@ constexpr Field kFields[] = {
     {"pages.policy",           Form::Url,         false, nullptr},
     {"pages.servic",           Form::Url,         false, nullptr},
     {"support.mail",           Form::Mail,        false, nullptr},
+    {"dev.panel_gold",         Form::Bool,        false, "false"},
     {"host.enabled",           Form::Bool,        false, nullptr},
     {"host.Code",              Form::AnyText,     false, nullptr},
     {"host.channel",           Form::AnyText,     false, nullptr},

@@ -19,6 +19,12 @@ class RenderTarget
     virtual void Present()
     {
     }
+    /// True, once, when the picture last presented was lost (a window uncovered or restored): the next
+    /// frame is drawn even if nothing in it changed.
+    virtual bool TakePictureLost()
+    {
+        return false;
+    }
 };
 
 } // namespace engine

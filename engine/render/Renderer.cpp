@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <optional>
 
 namespace engine
 {
@@ -72,16 +74,22 @@ class GeometryBuilder
   public:
     using RectQuad = Renderer::RectQuad;
 
-    GeometryBuilder(std::vector<SDL_Vertex> &vertices, std::vector<int> &indices, std::vector<RectQuad> &rects)
-        : m_vertices(vertices), m_indices(indices), m_rects(rects)
+    /// Indices count from `base`, the first vertex of the batch being built.
+    GeometryBuilder(std::vector<SDL_Vertex> &vertices, std::vector<int> &indices, std::vector<RectQuad> &rects,
+                    std::size_t base)
+        : m_vertices(vertices), m_indices(indices), m_rects(rects), m_base(base)
     {
     }
 
+    int Raw(const SDL_Vertex &vertex)
+    {
+        m_vertices.push_back(vertex);
+        return static_cast<int>(m_vertices.size() - 1 - m_base);
+    }
     int Vertex(Vec2 screen, SDL_Color color, Vec2 uv)
     {
         // Texture v runs downwards, node space upwards.
-        m_vertices.push_back({{screen.x, screen.y}, color, {uv.x, 1.0f - uv.y}});
-        return static_cast<int>(m_vertices.size()) - 1;
+        return Raw({{screen.x, screen.y}, color, {uv.x, 1.0f - uv.y}});
     }
     void Triangle(int a, int b, int c)
     {
@@ -114,6 +122,7 @@ class GeometryBuilder
     std::vector<SDL_Vertex> &m_vertices;
     std::vector<int> &m_indices;
     std::vector<RectQuad> &m_rects;
+    std::size_t m_base;
 };
 
 float OriginAngle(FillOrigin origin)
@@ -296,6 +305,7 @@ void Renderer::SetTarget(std::unique_ptr<RenderTarget> target)
 {
     ReleaseTextures();
     m_target = std::move(target);
+    m_shownValid = false;
     if (m_target)
     {
         Screen::SetSize(m_target->GetWidth(), m_target->GetHeight());
@@ -308,7 +318,7 @@ void Renderer::SetFontPath(std::filesystem::path path)
     m_fontPath = std::move(path);
     for (auto &[key, entry] : m_texts)
     {
-        SDL_DestroyTexture(entry.texture);
+        SDL_DestroyTexture(entry.ref.texture);
     }
     m_texts.clear();
     m_fonts.reset();
@@ -318,23 +328,60 @@ void Renderer::ReleaseTextures()
 {
     for (auto &[sprite, entry] : m_sprites)
     {
-        SDL_DestroyTexture(entry.texture);
+        SDL_DestroyTexture(entry.ref.texture);
     }
     m_sprites.clear();
     for (auto &[key, entry] : m_texts)
     {
-        SDL_DestroyTexture(entry.texture);
+        SDL_DestroyTexture(entry.ref.texture);
     }
     m_texts.clear();
 }
 
+void Renderer::FrameContent::Clear()
+{
+    width = 0;
+    height = 0;
+    clearColor = 0;
+    items = 0;
+    batches.clear();
+    rects.clear();
+    vertices.clear();
+    indices.clear();
+}
+
+bool Renderer::FrameContent::SameAs(const FrameContent &o) const
+{
+    // Plain data without padding: equal bytes draw equal pixels.
+    const auto sameBytes = [](const auto &a, const auto &b)
+    { return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0); };
+    return width == o.width && height == o.height && clearColor == o.clearColor &&
+           std::equal(batches.begin(), batches.end(), o.batches.begin(), o.batches.end(),
+                      [](const Batch &a, const Batch &b)
+                      {
+                          return a.clip == b.clip && a.texture.serial == b.texture.serial && a.rectEnd == b.rectEnd &&
+                                 a.vertexEnd == b.vertexEnd && a.indexEnd == b.indexEnd;
+                      }) &&
+           sameBytes(rects, o.rects) && sameBytes(vertices, o.vertices) && sameBytes(indices, o.indices);
+}
+
 void Renderer::Draw()
 {
-    if (m_target)
+    if (!m_target)
     {
-        Render();
-        m_target->Present();
+        return;
     }
+    Build();
+    const bool lost = m_target->TakePictureLost();
+    if (m_shownValid && !lost && m_build.SameAs(m_shown))
+    {
+        ++m_stats.framesSkipped;
+        return;
+    }
+    DrawBuilt();
+    m_target->Present();
+    std::swap(m_build, m_shown);
+    m_shownValid = true;
 }
 
 void Renderer::Render()
@@ -343,16 +390,24 @@ void Renderer::Render()
     {
         return;
     }
+    Build();
+    DrawBuilt();
+    // The target now holds a picture that was never presented: the next Draw starts afresh.
+    m_shownValid = false;
+}
+
+void Renderer::Build()
+{
     ++m_frame;
-    SDL_Renderer *sdl = m_target->GetSdlRenderer();
     if (Screen::GetWidth() != m_target->GetWidth() || Screen::GetHeight() != m_target->GetHeight())
     {
         Screen::SetSize(m_target->GetWidth(), m_target->GetHeight());
     }
-    SDL_RenderSetClipRect(sdl, nullptr);
+    m_build.Clear();
+    m_build.width = Screen::GetWidth();
+    m_build.height = Screen::GetHeight();
     const SDL_Color clear = ToSdl(m_clearColor, 1.0f);
-    SDL_SetRenderDrawColor(sdl, clear.r, clear.g, clear.b, clear.a);
-    SDL_RenderClear(sdl);
+    m_build.clearColor = (Uint32{clear.r} << 24) | (Uint32{clear.g} << 16) | (Uint32{clear.b} << 8) | clear.a;
 
     // Nothing draws into the letterbox bars.
     const Vec2 topLeft = Screen::CanvasToScreen({-Screen::kReferenceWidth / 2.0f, Screen::kReferenceHeight / 2.0f});
@@ -361,13 +416,10 @@ void Renderer::Render()
     const int top = static_cast<int>(std::lround(topLeft.y));
     m_canvasArea = {left, top, static_cast<int>(std::lround(bottomRight.x)) - left,
                     static_cast<int>(std::lround(bottomRight.y)) - top};
-    m_currentClip = {};
 
-    m_stats.itemsDrawn = 0;
-    m_stats.geometryCalls = 0;
     for (const DrawItem &item : CollectDrawList(m_engine.GetScene()))
     {
-        ApplyClip(item);
+        m_itemClip = ClipFor(item);
         switch (item.kind)
         {
         case DrawKind::Image:
@@ -383,7 +435,7 @@ void Renderer::Render()
             DrawTrail(static_cast<const Trail &>(*item.widget), item.groupAlpha);
             break;
         }
-        ++m_stats.itemsDrawn;
+        ++m_build.items;
     }
     if (m_frame % kTextIdleFrames == 0)
     {
@@ -393,7 +445,7 @@ void Renderer::Render()
     m_stats.cachedSprites = m_sprites.size();
 }
 
-void Renderer::ApplyClip(const DrawItem &item)
+Renderer::PixelRect Renderer::ClipFor(const DrawItem &item) const
 {
     PixelRect clip = m_canvasArea;
     if (item.clipped)
@@ -406,19 +458,62 @@ void Renderer::ApplyClip(const DrawItem &item)
         const int y1 = std::min(clip.y + clip.h, static_cast<int>(std::ceil(br.y)));
         clip = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
     }
-    if (clip == m_currentClip)
-    {
-        return;
-    }
-    m_currentClip = clip;
-    const SDL_Rect rect{clip.x, clip.y, clip.w, clip.h};
-    SDL_RenderSetClipRect(m_target->GetSdlRenderer(), &rect);
+    return clip;
 }
 
-void Renderer::Submit(SDL_Texture *texture)
+void Renderer::EndBatch(TextureRef texture)
+{
+    const std::size_t rectBegin = m_build.batches.empty() ? 0 : m_build.batches.back().rectEnd;
+    const std::size_t indexBegin = m_build.batches.empty() ? 0 : m_build.batches.back().indexEnd;
+    if (m_build.rects.size() == rectBegin && m_build.indices.size() == indexBegin)
+    {
+        m_build.vertices.resize(m_build.batches.empty() ? 0 : m_build.batches.back().vertexEnd);
+        return;
+    }
+    m_build.batches.push_back(
+        {m_itemClip, texture, m_build.rects.size(), m_build.vertices.size(), m_build.indices.size()});
+}
+
+std::size_t Renderer::BatchVertexBase() const
+{
+    return m_build.batches.empty() ? 0 : m_build.batches.back().vertexEnd;
+}
+
+void Renderer::DrawBuilt()
 {
     SDL_Renderer *sdl = m_target->GetSdlRenderer();
-    if (!m_rects.empty())
+    SDL_RenderSetClipRect(sdl, nullptr);
+    const Uint32 clear = m_build.clearColor;
+    SDL_SetRenderDrawColor(sdl, static_cast<Uint8>(clear >> 24), static_cast<Uint8>(clear >> 16),
+                           static_cast<Uint8>(clear >> 8), static_cast<Uint8>(clear));
+    SDL_RenderClear(sdl);
+    m_stats.itemsDrawn = m_build.items;
+    m_stats.geometryCalls = 0;
+    std::optional<PixelRect> currentClip;
+    std::size_t rectBegin = 0;
+    std::size_t vertexBegin = 0;
+    std::size_t indexBegin = 0;
+    for (const Batch &batch : m_build.batches)
+    {
+        if (currentClip != batch.clip)
+        {
+            currentClip = batch.clip;
+            const SDL_Rect rect{batch.clip.x, batch.clip.y, batch.clip.w, batch.clip.h};
+            SDL_RenderSetClipRect(sdl, &rect);
+        }
+        DrawBatch(batch, rectBegin, vertexBegin, indexBegin);
+        rectBegin = batch.rectEnd;
+        vertexBegin = batch.vertexEnd;
+        indexBegin = batch.indexEnd;
+    }
+    ++m_stats.framesDrawn;
+}
+
+void Renderer::DrawBatch(const Batch &batch, std::size_t rectBegin, std::size_t vertexBegin, std::size_t indexBegin)
+{
+    SDL_Renderer *sdl = m_target->GetSdlRenderer();
+    SDL_Texture *texture = batch.texture.texture;
+    if (batch.rectEnd > rectBegin)
     {
         int tw = 1;
         int th = 1;
@@ -426,8 +521,9 @@ void Renderer::Submit(SDL_Texture *texture)
         {
             SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
         }
-        for (const RectQuad &q : m_rects)
+        for (std::size_t i = rectBegin; i < batch.rectEnd; ++i)
         {
+            const RectQuad &q = m_build.rects[i];
             const SDL_FRect dst{q.x, q.y, q.w, q.h};
             if (texture == nullptr)
             {
@@ -454,55 +550,63 @@ void Renderer::Submit(SDL_Texture *texture)
             }
             ++m_stats.geometryCalls;
         }
-        m_rects.clear();
     }
-    if (!m_indices.empty())
+    if (batch.indexEnd > indexBegin)
     {
-        SDL_RenderGeometry(sdl, texture, m_vertices.data(), static_cast<int>(m_vertices.size()), m_indices.data(),
-                           static_cast<int>(m_indices.size()));
+        SDL_RenderGeometry(sdl, texture, m_build.vertices.data() + vertexBegin,
+                           static_cast<int>(batch.vertexEnd - vertexBegin), m_build.indices.data() + indexBegin,
+                           static_cast<int>(batch.indexEnd - indexBegin));
         ++m_stats.geometryCalls;
     }
-    m_vertices.clear();
-    m_indices.clear();
 }
 
-SDL_Texture *Renderer::TextureFor(const std::shared_ptr<Sprite> &sprite)
+Renderer::TextureRef Renderer::MakeTexture(SDL_Surface *surface)
+{
+    SDL_Texture *texture = SDL_CreateTextureFromSurface(m_target->GetSdlRenderer(), surface);
+    if (texture == nullptr)
+    {
+        return {};
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    return {texture, m_nextTextureSerial++};
+}
+
+Renderer::TextureRef Renderer::TextureFor(const std::shared_ptr<Sprite> &sprite)
 {
     if (!sprite)
     {
-        return nullptr;
+        return {};
     }
     auto it = m_sprites.find(sprite.get());
     if (it != m_sprites.end())
     {
         if (it->second.sprite.lock() == sprite)
         {
-            return it->second.texture;
+            return it->second.ref;
         }
         // Another sprite now lives at the address of one that was unloaded.
-        SDL_DestroyTexture(it->second.texture);
+        SDL_DestroyTexture(it->second.ref.texture);
         m_sprites.erase(it);
     }
-    SDL_Texture *texture = SDL_CreateTextureFromSurface(m_target->GetSdlRenderer(), sprite->GetSurface());
-    if (texture == nullptr)
+    const TextureRef ref = MakeTexture(sprite->GetSurface());
+    if (ref.texture == nullptr)
     {
         Log::Warning("cannot make a texture of " + sprite->GetPath() + ": " + SDL_GetError());
-        return nullptr;
+        return {};
     }
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     // Let go of textures whose sprites were unloaded while we are at it.
     std::erase_if(m_sprites,
                   [](auto &entry)
                   {
                       if (entry.second.sprite.expired())
                       {
-                          SDL_DestroyTexture(entry.second.texture);
+                          SDL_DestroyTexture(entry.second.ref.texture);
                           return true;
                       }
                       return false;
                   });
-    m_sprites.emplace(sprite.get(), SpriteTexture{sprite, texture});
-    return texture;
+    m_sprites.emplace(sprite.get(), SpriteTexture{sprite, ref});
+    return ref;
 }
 
 void Renderer::DrawImage(const Image &image, float alpha)
@@ -512,10 +616,10 @@ void Renderer::DrawImage(const Image &image, float alpha)
     {
         return;
     }
-    SDL_Texture *texture = TextureFor(image.GetSprite());
-    GeometryBuilder geo(m_vertices, m_indices, m_rects);
+    const TextureRef texture = TextureFor(image.GetSprite());
+    GeometryBuilder geo(m_build.vertices, m_build.indices, m_build.rects, BatchVertexBase());
     BuildImage(geo, image, Affine::ForNode(image.GetNode()), color);
-    Submit(texture);
+    EndBatch(texture);
 }
 
 const Renderer::TextTexture *Renderer::TextureFor(const Text &text, int fontPixels, int wrapPixels)
@@ -578,14 +682,13 @@ const Renderer::TextTexture *Renderer::TextureFor(const Text &text, int fontPixe
             SDL_FreeSurface(glyphs);
         }
     }
-    SDL_Texture *texture = SDL_CreateTextureFromSurface(m_target->GetSdlRenderer(), canvas);
+    const TextureRef ref = MakeTexture(canvas);
     SDL_FreeSurface(canvas);
-    if (texture == nullptr)
+    if (ref.texture == nullptr)
     {
         return nullptr;
     }
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    auto [it, inserted] = m_texts.emplace(std::move(key), TextTexture{texture, width, height, m_frame});
+    auto [it, inserted] = m_texts.emplace(std::move(key), TextTexture{ref, width, height, m_frame});
     return &it->second;
 }
 
@@ -596,7 +699,7 @@ void Renderer::EvictTexts()
                   {
                       if (m_frame - entry.second.lastUsed > kTextIdleFrames)
                       {
-                          SDL_DestroyTexture(entry.second.texture);
+                          SDL_DestroyTexture(entry.second.ref.texture);
                           return true;
                       }
                       return false;
@@ -635,9 +738,9 @@ void Renderer::DrawText(const Text &text, float alpha)
         const Vec2 corner = map.Apply({x, y + h});
         map.origin += Vec2{std::round(corner.x) - corner.x, std::round(corner.y) - corner.y};
     }
-    GeometryBuilder geo(m_vertices, m_indices, m_rects);
+    GeometryBuilder geo(m_build.vertices, m_build.indices, m_build.rects, BatchVertexBase());
     geo.Quad(map, {x, y}, {x + w, y + h}, {0.0f, 0.0f}, {1.0f, 1.0f}, ToSdl({1.0f, 1.0f, 1.0f, 1.0f}, alpha));
-    Submit(entry->texture);
+    EndBatch(entry->ref);
 }
 
 void Renderer::DrawParticles(const ParticleBurst &burst, float alpha)
@@ -647,7 +750,7 @@ void Renderer::DrawParticles(const ParticleBurst &burst, float alpha)
         return;
     }
     const Affine map = Affine::ForNode(burst.GetNode());
-    GeometryBuilder geo(m_vertices, m_indices, m_rects);
+    GeometryBuilder geo(m_build.vertices, m_build.indices, m_build.rects, BatchVertexBase());
     for (const ParticleBurst::Particle &p : burst.GetParticles())
     {
         const float t = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
@@ -667,7 +770,7 @@ void Renderer::DrawParticles(const ParticleBurst &burst, float alpha)
         geo.Triangle(a, b, c);
         geo.Triangle(a, c, d);
     }
-    Submit(TextureFor(burst.GetSprite()));
+    EndBatch(TextureFor(burst.GetSprite()));
 }
 
 void Renderer::DrawTrail(const Trail &trail, float alpha)
@@ -698,7 +801,7 @@ void Renderer::DrawTrail(const Trail &trail, float alpha)
         return;
     }
     const float scale = Screen::GetScale();
-    GeometryBuilder geo(m_vertices, m_indices, m_rects);
+    GeometryBuilder geo(m_build.vertices, m_build.indices, m_build.rects, BatchVertexBase());
     int previousLeft = -1;
     int previousRight = -1;
     const std::size_t n = samples.size();
@@ -715,10 +818,8 @@ void Renderer::DrawTrail(const Trail &trail, float alpha)
         const SDL_Color color = ToSdl(LerpColor(trail.GetStartColor(), trail.GetEndColor(), t), alpha);
         const float u = static_cast<float>(i) / static_cast<float>(n - 1);
         // Straight into pixel space: the vertices are already on the target.
-        m_vertices.push_back({{samples[i].at.x + normal.x, samples[i].at.y + normal.y}, color, {u, 0.0f}});
-        m_vertices.push_back({{samples[i].at.x - normal.x, samples[i].at.y - normal.y}, color, {u, 1.0f}});
-        const int left = static_cast<int>(m_vertices.size()) - 2;
-        const int right = left + 1;
+        const int left = geo.Raw({{samples[i].at.x + normal.x, samples[i].at.y + normal.y}, color, {u, 0.0f}});
+        const int right = geo.Raw({{samples[i].at.x - normal.x, samples[i].at.y - normal.y}, color, {u, 1.0f}});
         if (previousLeft >= 0)
         {
             geo.Triangle(previousLeft, previousRight, right);
@@ -727,7 +828,7 @@ void Renderer::DrawTrail(const Trail &trail, float alpha)
         previousLeft = left;
         previousRight = right;
     }
-    Submit(TextureFor(trail.GetSprite()));
+    EndBatch(TextureFor(trail.GetSprite()));
 }
 
 } // namespace engine

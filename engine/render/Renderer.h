@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_Vertex;
 
@@ -34,10 +35,20 @@ struct RenderStats
     std::uint64_t textRenders = 0;
     std::size_t cachedTexts = 0;
     std::size_t cachedSprites = 0;
+    /// Frames drawn and presented / left alone because nothing on screen changed, since the renderer started.
+    std::uint64_t framesDrawn = 0;
+    std::uint64_t framesSkipped = 0;
 };
 
 /// Draws the scene's canvases at the end of every frame into its target. Without a target it is the
 /// null renderer: headless runs draw nothing and open nothing.
+///
+/// Every frame it works out what it would draw (the geometry, colours, textures and clips of every
+/// visible widget, the target's size and the clear colour) and compares that with what it last
+/// presented. When they are the same, nothing on screen changed and the frame is neither drawn nor
+/// presented; any change that shows (a node moved, shown, hidden, created or destroyed, a tween, a
+/// particle, a trail, a text, a sprite, an opacity) differs there and is drawn that frame. Nodes and
+/// widgets need not report their changes: what they would draw is the record.
 class Renderer final : public EngineService
 {
   public:
@@ -65,9 +76,11 @@ class Renderer final : public EngineService
         m_clearColor = color;
     }
 
-    /// Draws the scene now and presents it; nothing for the null renderer. The render stage calls it.
+    /// Draws the scene and presents it when it differs from what was presented last (or the target
+    /// lost its picture); nothing for the null renderer. The render stage calls it.
     void Draw();
-    /// Draws the scene without presenting it, so that what was drawn can still be read back.
+    /// Draws the scene now without presenting it, so that what was drawn can still be read back. The
+    /// next Draw draws again.
     void Render();
     const RenderStats &GetStats() const
     {
@@ -75,43 +88,24 @@ class Renderer final : public EngineService
     }
 
   private:
+    struct TextureRef
+    {
+        SDL_Texture *texture = nullptr;
+        /// Unique per texture made: a texture freed and another made at its address differ.
+        std::uint64_t serial = 0;
+    };
     struct SpriteTexture
     {
         std::weak_ptr<Sprite> sprite;
-        SDL_Texture *texture = nullptr;
+        TextureRef ref;
     };
     struct TextTexture
     {
-        SDL_Texture *texture = nullptr;
+        TextureRef ref;
         int width = 0;
         int height = 0;
         std::uint64_t lastUsed = 0;
     };
-
-    void ReleaseTextures();
-    SDL_Texture *TextureFor(const std::shared_ptr<Sprite> &sprite);
-    const TextTexture *TextureFor(const Text &text, int fontPixels, int wrapPixels);
-    void EvictTexts();
-    void ApplyClip(const DrawItem &item);
-    void Submit(SDL_Texture *texture);
-
-    void DrawImage(const Image &image, float alpha);
-    void DrawText(const Text &text, float alpha);
-    void DrawParticles(const ParticleBurst &burst, float alpha);
-    void DrawTrail(const Trail &trail, float alpha);
-
-    Engine &m_engine;
-    Engine::StageId m_stage = 0;
-    std::unique_ptr<RenderTarget> m_target;
-    std::filesystem::path m_fontPath;
-    std::unique_ptr<FontLibrary> m_fonts;
-    Color m_clearColor{0.0f, 0.0f, 0.0f, 1.0f};
-    std::unordered_map<const Sprite *, SpriteTexture> m_sprites;
-    std::unordered_map<std::string, TextTexture> m_texts;
-    std::uint64_t m_frame = 0;
-    RenderStats m_stats;
-
-    // Per frame: the canvas area on the target, the clip in force, and the geometry being built.
     struct PixelRect
     {
         int x = 0;
@@ -131,11 +125,72 @@ class Renderer final : public EngineService
     };
 
   private:
+    /// Consecutive geometry of one widget that shares a texture and a clip; its rectangles, vertices
+    /// and indices end where the next batch's begin.
+    struct Batch
+    {
+        PixelRect clip;
+        TextureRef texture;
+        std::size_t rectEnd = 0;
+        std::size_t vertexEnd = 0;
+        std::size_t indexEnd = 0;
+    };
+    /// Everything a frame draws, in order.
+    struct FrameContent
+    {
+        int width = 0;
+        int height = 0;
+        std::uint32_t clearColor = 0;
+        std::size_t items = 0;
+        std::vector<Batch> batches;
+        std::vector<RectQuad> rects;
+        std::vector<SDL_Vertex> vertices;
+        std::vector<int> indices;
+
+        void Clear();
+        bool SameAs(const FrameContent &other) const;
+    };
+
+    void ReleaseTextures();
+    TextureRef MakeTexture(SDL_Surface *surface);
+    TextureRef TextureFor(const std::shared_ptr<Sprite> &sprite);
+    const TextTexture *TextureFor(const Text &text, int fontPixels, int wrapPixels);
+    void EvictTexts();
+    PixelRect ClipFor(const DrawItem &item) const;
+    /// Closes the geometry added since the last batch into one drawn with `texture`.
+    void EndBatch(TextureRef texture);
+    /// The first vertex of the batch being built.
+    std::size_t BatchVertexBase() const;
+    /// Works out this frame's content into m_build.
+    void Build();
+    /// Draws m_build into the target.
+    void DrawBuilt();
+    void DrawBatch(const Batch &batch, std::size_t rectBegin, std::size_t vertexBegin, std::size_t indexBegin);
+
+    void DrawImage(const Image &image, float alpha);
+    void DrawText(const Text &text, float alpha);
+    void DrawParticles(const ParticleBurst &burst, float alpha);
+    void DrawTrail(const Trail &trail, float alpha);
+
+    Engine &m_engine;
+    Engine::StageId m_stage = 0;
+    std::unique_ptr<RenderTarget> m_target;
+    std::filesystem::path m_fontPath;
+    std::unique_ptr<FontLibrary> m_fonts;
+    Color m_clearColor{0.0f, 0.0f, 0.0f, 1.0f};
+    std::unordered_map<const Sprite *, SpriteTexture> m_sprites;
+    std::unordered_map<std::string, TextTexture> m_texts;
+    std::uint64_t m_nextTextureSerial = 1;
+    std::uint64_t m_frame = 0;
+    RenderStats m_stats;
+
+    // The frame being built (the canvas area on the target, the clip of the widget being built) and
+    // the one presented last.
     PixelRect m_canvasArea;
-    PixelRect m_currentClip;
-    std::vector<SDL_Vertex> m_vertices;
-    std::vector<int> m_indices;
-    std::vector<RectQuad> m_rects;
+    PixelRect m_itemClip;
+    FrameContent m_build;
+    FrameContent m_shown;
+    bool m_shownValid = false;
 };
 
 } // namespace engine

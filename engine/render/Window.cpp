@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include <utility>
+
 namespace engine
 {
 
@@ -70,15 +72,34 @@ void Window::Present()
     SDL_RenderPresent(m_renderer);
 }
 
+bool Window::TakePictureLost()
+{
+    return std::exchange(m_pictureLost, false);
+}
+
 void Window::PumpEvents(Engine &engine)
 {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0)
     {
-        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        if (event.type == SDL_WINDOWEVENT)
         {
-            // Before the event goes on, so that listeners map its pointer positions to the new size.
-            UpdateScreenSize();
+            switch (event.window.event)
+            {
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                // Before the event goes on, so that listeners map its pointer positions to the new size.
+                UpdateScreenSize();
+                m_pictureLost = true;
+                break;
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_RESTORED:
+                // The system may not keep what was shown: the frame is drawn again even if nothing changed.
+                m_pictureLost = true;
+                break;
+            default:
+                break;
+            }
         }
         m_events.Handle(engine, event);
     }

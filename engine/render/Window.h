@@ -31,6 +31,7 @@ class Window final : public RenderTarget
     int GetWidth() const override;
     int GetHeight() const override;
     void Present() override;
+    bool TakePictureLost() override;
 
     /// Takes every pending SDL event: each goes to SdlEvents, and the window acts on the ones about
     /// itself (see WindowEvents). Call once per frame, before the frame runs.
@@ -45,6 +46,7 @@ class Window final : public RenderTarget
     SDL_Window *m_window = nullptr;
     SDL_Renderer *m_renderer = nullptr;
     WindowEvents m_events;
+    bool m_pictureLost = true;
 };
 
 } // namespace engine

@@ -117,6 +117,9 @@ struct WebRequests::Transfer
     bool done = false;
     bool cancelled = false;
     std::size_t received = 0;
+    std::function<void(std::uint64_t, std::uint64_t)> onProgress;
+    std::uint64_t bodyBytes = 0;
+    std::uint64_t reportedBytes = 0;
     std::size_t cap = 0;
     bool overCap = false;
     std::FILE *file = nullptr;
@@ -168,6 +171,7 @@ struct WebRequests::Transfer
         {
             return 0; // aborts the transfer with a write error
         }
+        self.bodyBytes += n;
         if (self.file != nullptr)
         {
             return std::fwrite(data, 1, n, self.file);
@@ -190,6 +194,8 @@ struct WebRequests::Transfer
             // A new reply begins (after a redirect or an interim 100): only the last one is kept.
             self.reply.headers.clear();
             self.reply.body.clear();
+            self.bodyBytes = 0;
+            self.reportedBytes = 0;
         }
         else if (const auto colon = line.find(':'); colon != std::string_view::npos)
         {
@@ -218,6 +224,7 @@ struct WebRequests::Impl
     {
         int running = 0;
         curl_multi_perform(multi, &running);
+        ReportProgress();
         int left = 0;
         while (CURLMsg *message = curl_multi_info_read(multi, &left))
         {
@@ -234,6 +241,40 @@ struct WebRequests::Impl
                     break;
                 }
             }
+        }
+    }
+
+    /// Calls the progress callbacks of the transfers that received more. A callback may send, cancel
+    /// or destroy, so each transfer is looked up again by id.
+    void ReportProgress()
+    {
+        std::vector<WebRequestId> moved;
+        for (const auto &transfer : transfers)
+        {
+            if (transfer->onProgress && !transfer->cancelled && transfer->bodyBytes != transfer->reportedBytes)
+            {
+                moved.push_back(transfer->id);
+            }
+        }
+        for (const WebRequestId id : moved)
+        {
+            const auto it = std::find_if(transfers.begin(), transfers.end(),
+                                         [id](const auto &transfer) { return transfer->id == id; });
+            if (it == transfers.end())
+            {
+                continue;
+            }
+            Transfer &transfer = **it;
+            const Object *owner = transfer.owner.Get();
+            if (transfer.cancelled || owner == nullptr || owner->IsDestroyRequested())
+            {
+                continue;
+            }
+            curl_off_t length = -1;
+            curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+            transfer.reportedBytes = transfer.bodyBytes;
+            auto report = transfer.onProgress; // the callback may end the transfer
+            report(transfer.bodyBytes, length > 0 ? static_cast<std::uint64_t>(length) : 0u);
         }
     }
 
@@ -316,6 +357,7 @@ WebRequestId WebRequests::Send(Object &owner, WebRequest request, Callback callb
     t.owner = Ref<Object>(owner);
     t.callback = std::move(callback);
     t.sentFrame = m_engine.GetTimeState().frameCount;
+    t.onProgress = std::move(request.onProgress);
     const bool download = !request.downloadTo.empty();
     t.cap = download ? m_limits.maxDownloadBytes : m_limits.maxReplyBytes;
     m_impl->transfers.push_back(std::move(transfer));

@@ -43,6 +43,10 @@ struct WebRequest
     /// It is written to a temporary file beside it and renamed over it only on status 200; on any
     /// other outcome the file is left as it was. The larger download cap applies.
     std::filesystem::path downloadTo;
+    /// Set: called on the main thread while the reply body arrives, with the body bytes so far and
+    /// the length the reply announced (0 when it announced none); at most once per transfer step,
+    /// and only when more has arrived. Not called once the request is dropped.
+    std::function<void(std::uint64_t received, std::uint64_t total)> onProgress;
 };
 
 /// What came back. Transient: copy what you keep.

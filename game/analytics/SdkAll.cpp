@@ -38,6 +38,15 @@ SdkAll *SdkAll::Instance()
     return InstanceSlot().Get();
 }
 
+std::string SdkAll::VersionName()
+{
+    if (const SdkAll *sdk = Instance())
+    {
+        return sdk->VERSION_NAME;
+    }
+    return platform::Settings::Current().GetOr("sdk.version_name");
+}
+
 std::string SdkAll::BaseUrl() const
 {
     const char *path = serverType == ServerType::RELEASE ? "server.release_url" : "server.debug_url";

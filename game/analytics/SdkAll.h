@@ -18,6 +18,8 @@ class SdkAll : public engine::Component
 
     /// The production server root for RELEASE, the test server root otherwise; "" when unset.
     std::string BaseUrl() const;
+    /// The running instance's version name, else the settings' ("sdk.version_name").
+    static std::string VersionName();
 
     std::string APP_ID;
     std::string UMENG_ID;

@@ -7,8 +7,14 @@
 #include "engine/Engine.h"
 #include "engine/input/EventSystem.h"
 #include "engine/ui/Screen.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/ToggleGroup.h"
 #include "engine/web/WebRequests.h"
+#include "net/BeijingTime.h"
 #include "net/HttpClient.h"
+#include "net/HttpDataManager.h"
+#include "panels/Panel_Withdraw.h"
 #include "platform/DesktopAdNetwork.h"
 #include "platform/DesktopAdScreen.h"
 #include "ui/PanelBase.h"
@@ -30,7 +36,7 @@ namespace
 
 // Moves between the press and the release: enough for the drag to start and follow the finger.
 constexpr int kDragMoves = 4;
-// A finger's reach from the waiting sphere, in screen pixels: well inside the board.
+// A finger's reach from the waiting sphere, in canvas units: well inside the board.
 constexpr float kAimReach = 420.0f;
 // The widest aim the bot takes either side of straight up, in degrees (the game allows about 75).
 constexpr int kMaxAimDegrees = 70;
@@ -44,8 +50,9 @@ constexpr unsigned kSpecialEvery = 6;
 constexpr double kStallSeconds = 120.0;
 
 // The buttons that move the game on, in the order a player would choose them: the lost game's
-// restart, a dialog's continue, then its close.
-constexpr std::array<std::string_view, 3> kPanelButtons{"Btn_Lose_Continue", "Btn_Continue", "Btn_Close"};
+// restart, a dialog's continue, an offered update, then its close. A required update stays up after
+// "Btn_Now"; the bot then stops as stalled rather than tapping on for ever.
+constexpr std::array<std::string_view, 4> kPanelButtons{"Btn_Lose_Continue", "Btn_Continue", "Btn_Now", "Btn_Close"};
 
 enum Kind
 {
@@ -92,7 +99,8 @@ std::string AutoPlay::Summary::Line() const
     std::ostringstream out;
     out << "autoplay: launches " << launches << ", merges " << merges << ", best number " << bestNumber << ", score "
         << score << ", level " << level << ", checkpoints " << checkpoints << ", game overs " << gameOvers
-        << ", videos " << videos << ", interstitials " << interstitials << ", refills " << refills;
+        << ", videos " << videos << ", interstitials " << interstitials << ", refills " << refills << ", withdrawals "
+        << withdrawals;
     return out.str();
 }
 
@@ -252,6 +260,11 @@ bool AutoPlay::HandleExtras(engine::Node &sphere)
     {
         return false;
     }
+    if (engine::Node *balance = FindActiveButton(*skin, "Btn_WithDraw"); balance != nullptr && WithdrawAllowed())
+    {
+        Tap(*balance);
+        return true;
+    }
     // A floating envelope pays with a video: take it, once per envelope.
     if (engine::Node *envelope = FindActiveButton(*skin, "RedEnvelope");
         envelope != nullptr && m_tappedEnvelope.Get() != envelope)
@@ -302,6 +315,8 @@ bool AutoPlay::HandlePanel()
     {
         m_seenPanel = engine::Ref<engine::Node>(&top->GetNode());
         m_panelFrames = 0;
+        m_withdrawAmount = 0.0f;
+        m_withdrawVisitDone = false;
         if (top->type() == PanelName::Panel_PassCheckpoint)
         {
             // The result dialog tells its two forms apart by their buttons.
@@ -317,6 +332,11 @@ bool AutoPlay::HandlePanel()
     }
     if (++m_panelFrames < kPanelSettleFrames)
     {
+        return true;
+    }
+    if (top->type() == PanelName::Panel_Withdraw)
+    {
+        HandleWithdraw(*top, *skin);
         return true;
     }
     for (const std::string_view name : kPanelButtons)
@@ -379,8 +399,10 @@ void AutoPlay::StartDrag(engine::Node &slot, engine::Node &sphere)
     const float theta = ChooseAim(sphere, centre) * 3.14159265f / 180.0f;
     // Press in the drag area just below the sphere, then pull toward the aim point above it.
     const engine::Vec2 slotCentre = ScreenPointOf(slot);
-    m_from = {centre.x, std::max(centre.y, slotCentre.y) + 20.0f};
-    m_to = {centre.x + std::sin(theta) * kAimReach, centre.y - std::cos(theta) * kAimReach};
+    // Reaches are canvas units, so the bot aims alike in a window of any size.
+    const float scale = engine::Screen::GetScale();
+    m_from = {centre.x, std::max(centre.y, slotCentre.y) + 20.0f * scale};
+    m_to = {centre.x + std::sin(theta) * kAimReach * scale, centre.y - std::cos(theta) * kAimReach * scale};
     m_aimed = engine::Ref<engine::Node>(&sphere);
     m_dragFrame = 0;
     Inject(kDown, m_from);
@@ -467,4 +489,118 @@ void AutoPlay::Update()
         return;
     }
     StartDrag(*slot, *sphere);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Withdrawals
+
+namespace
+{
+
+/// The calendar day of the server's clock, or nothing before it has answered.
+std::optional<int> ServerDay()
+{
+    const BeijingTime *clock = BeijingTime::Instance();
+    if (clock == nullptr || clock->time.tm_year == 0)
+    {
+        return std::nullopt;
+    }
+    return clock->time.tm_year * 400 + clock->time.tm_yday;
+}
+
+} // namespace
+
+bool AutoPlay::WithdrawAllowed() const
+{
+    if (HttpClient::Instance() == nullptr || HttpDataManager::isCashPending() || Panel_Withdraw::RequestInFlight() ||
+        (m_withdrawDay && m_withdrawDay == ServerDay()))
+    {
+        return false;
+    }
+    const int days = Panel_Withdraw::CurrentTier().Day;
+    const Panel_Withdraw::Verdict first = Panel_Withdraw::Check(100.0f, days);
+    if (first == Panel_Withdraw::Verdict::BindWeChat)
+    {
+        return !m_wechatTried;
+    }
+    return first == Panel_Withdraw::Verdict::Newcomer ||
+           Panel_Withdraw::Check(200.0f, days) == Panel_Withdraw::Verdict::Later;
+}
+
+void AutoPlay::HandleWithdraw(PanelBase &panel, engine::Node &skin)
+{
+    if (Panel_Withdraw::RequestInFlight())
+    {
+        return;
+    }
+    m_panelFrames = 0; // every step below is one tap, then a wait
+    const auto *dialog = dynamic_cast<const Panel_Withdraw *>(&panel);
+    if (m_withdrawAmount > 0.0f)
+    {
+        // Answered: a paid withdrawal took its amount off the balance.
+        if (DataManager::getCurrentMoney() <= m_withdrawBefore - m_withdrawAmount + 0.005f)
+        {
+            ++m_counts.withdrawals;
+        }
+        m_withdrawAmount = 0.0f;
+        m_withdrawVisitDone = true;
+        m_withdrawDay = ServerDay();
+    }
+    engine::Node *request = FindActiveButton(skin, "Btn_Withdraw");
+    if (!m_withdrawVisitDone && dialog != nullptr && request != nullptr)
+    {
+        const int days = Panel_Withdraw::CurrentTier().Day;
+        if (Panel_Withdraw::Check(dialog->getMoney(), days) == Panel_Withdraw::Verdict::BindWeChat && !m_wechatTried)
+        {
+            // The host's WeChat sign-in starts; the binding comes back later, if the player allows it.
+            m_wechatTried = true;
+            m_withdrawVisitDone = true;
+            Tap(*request);
+            return;
+        }
+        // The largest tier the rules allow, switched on first.
+        engine::Node *best = nullptr;
+        float bestAmount = 0.0f;
+        if (engine::Node *tiers = skin.Find("center_top"))
+        {
+            tiers->VisitDepthFirst(false,
+                                   [&](const engine::Node &node)
+                                   {
+                                       const auto *toggle = node.GetComponent<engine::Toggle>();
+                                       const auto *label = node.GetComponentInChildren<engine::Text>();
+                                       const auto amount = toggle != nullptr && label != nullptr
+                                                               ? Panel_Withdraw::TierAmount(label->GetText())
+                                                               : std::nullopt;
+                                       if (amount && *amount > bestAmount)
+                                       {
+                                           const auto verdict = Panel_Withdraw::Check(*amount, days);
+                                           if (verdict == Panel_Withdraw::Verdict::Newcomer ||
+                                               verdict == Panel_Withdraw::Verdict::Later)
+                                           {
+                                               best = const_cast<engine::Node *>(&node);
+                                               bestAmount = *amount;
+                                           }
+                                       }
+                                       return true;
+                                   });
+        }
+        if (best != nullptr && dialog->getMoney() != bestAmount)
+        {
+            Tap(*best);
+            return;
+        }
+        if (best != nullptr)
+        {
+            m_withdrawBefore = DataManager::getCurrentMoney();
+            m_withdrawAmount = bestAmount;
+            Tap(*request);
+            return;
+        }
+        m_withdrawVisitDone = true;
+        m_withdrawDay = ServerDay();
+    }
+    if (engine::Node *back = FindActiveButton(skin, "Btn_Back"))
+    {
+        Tap(*back);
+    }
 }

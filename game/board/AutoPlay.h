@@ -7,6 +7,9 @@
 #include "engine/Signal.h"
 
 #include <cstdint>
+#include <optional>
+
+class PanelBase;
 #include <random>
 #include <string>
 
@@ -33,6 +36,8 @@ class AutoPlay : public engine::Component
         int interstitials = 0;
         /// Times a special sphere's uses came back.
         int refills = 0;
+        /// Withdrawals the server paid.
+        int withdrawals = 0;
 
         /// One line: "autoplay: launches 500, merges …".
         std::string Line() const;
@@ -69,6 +74,11 @@ class AutoPlay : public engine::Component
     bool HandleAd();
     bool HandlePanel();
     bool HandleLoading();
+    /// In the withdraw dialog: picks the largest tier the rules allow, requests it, waits for the
+    /// answer and leaves with "Btn_Back".
+    void HandleWithdraw(PanelBase &panel, engine::Node &skin);
+    /// Whether the rules would let a withdrawal (or the WeChat sign-in it needs) go now.
+    bool WithdrawAllowed() const;
     /// Taps what offers a video or a special sphere before the next launch; true when it tapped.
     bool HandleExtras(engine::Node &sphere);
     /// A tap at the button's centre, or (`nearTop`) just inside its top edge.
@@ -103,6 +113,13 @@ class AutoPlay : public engine::Component
     engine::Ref<engine::Node> m_decided;
     engine::Ref<engine::Node> m_tappedEnvelope;
     int m_gravityLeft = -1;
+    // The withdrawal the bot asked for in the open dialog: its amount (0: none) and the balance before.
+    float m_withdrawAmount = 0.0f;
+    float m_withdrawBefore = 0.0f;
+    bool m_withdrawVisitDone = false;
+    /// The server day of the bot's last withdrawal visit: the server pays one a day.
+    std::optional<int> m_withdrawDay;
+    bool m_wechatTried = false;
     int m_universalLeft = -1;
 
     double m_lastProgress = 0.0;

@@ -1,14 +1,18 @@
 #include "board/Config.h"
 
 #include "analytics/AndroidSend.h"
+#include "analytics/SdkAll.h"
 #include "board/ObjectPool.h"
 #include "core/Singleton.h"
+#include "data/Constant.h"
 #include "data/DataManager.h"
 #include "data/IOperate.h"
 #include "data/PlayerRecord.h"
 #include "data/SphereInfo.h"
 #include "engine/ComponentRegistry.h"
+#include "engine/Device.h"
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/Preferences.h"
 #include "engine/StaticReset.h"
 #include "engine/TemplateReader.h"
@@ -19,6 +23,7 @@
 #include "ui/PanelBase.h"
 #include "ui/PanelMgr.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <vector>
@@ -88,6 +93,11 @@ std::mt19937 &Config::Random()
 {
     static std::mt19937 random(std::random_device{}());
     return random;
+}
+
+std::int32_t Config::RandomRange(std::int32_t lo, std::int32_t hi)
+{
+    return std::uniform_int_distribution<std::int32_t>(lo, hi)(Random());
 }
 
 void Config::SetRandomSeed(std::uint32_t seed)
@@ -427,8 +437,49 @@ void Config::SetFreeZeAll(bool isTrue)
 
 int Config::isUpdate()
 {
-    const UpdateConfig info = HttpDataManager::GetUpdateInfo();
-    return isUpdate(UpdateVersions{info.force_version, info.latest_version}, AndroidSend::getNative("Code"));
+    // Without stored update information there is no update: the built-in record's versions would
+    // read as a required update whenever the host gives no version code.
+    const std::optional<UpdateConfig> info = HttpDataManager::StoredUpdateInfo();
+    if (!info)
+    {
+        return kUpdateNone;
+    }
+    return isUpdate(UpdateVersions{info->force_version, info->latest_version}, AndroidSend::getNative("Code"));
+}
+
+std::string Config::SupportMailAddress(std::string_view mailbox, std::string_view subject)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string address = "mailto:" + std::string(mailbox) + "?subject=";
+    for (const char c : subject)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) != 0 || c == '-' || c == '_' || c == '.' || c == '~')
+        {
+            address += c;
+        }
+        else
+        {
+            address += '%';
+            address += kHex[byte >> 4];
+            address += kHex[byte & 0x0F];
+        }
+    }
+    return address;
+}
+
+void Config::OpenGmail()
+{
+    const std::string mailbox = Constant::SupportMail();
+    if (mailbox.empty())
+    {
+        engine::Log::Warning("support.mail is not set; no support mail");
+        return;
+    }
+    const std::string subject = std::string(Constant::kProductName) + "-" + SdkAll::VersionName() + "-" +
+                                engine::Device::GetDeviceUniqueIdentifier() + "-" +
+                                std::to_string(HttpDataManager::getUser().user_id);
+    engine::Device::OpenUrl(SupportMailAddress(mailbox, subject));
 }
 
 int Config::isUpdate(const std::optional<UpdateVersions> &info, std::string_view installedCode)

@@ -125,7 +125,9 @@ class Config : public SingletonGetMono<Config>
     static std::int32_t getPowBy(int n);
     /// A weighted draw: r uniform in 1..total, the first index whose running sum exceeds r, else 0.
     static std::int32_t getResult(std::span<const std::int32_t> rate, std::int32_t total);
-    /// Seeds the draws of getResult (the board's only randomness), for reproducible games.
+    /// A uniform whole number in lo..hi (both included), from the same seeded source as getResult.
+    static std::int32_t RandomRange(std::int32_t lo, std::int32_t hi);
+    /// Seeds the game's draws (getResult, RandomRange), for reproducible games.
     static void SetRandomSeed(std::uint32_t seed);
 
     /// Prepares the next sphere in the launch slot.
@@ -146,6 +148,11 @@ class Config : public SingletonGetMono<Config>
     static int isUpdate();
     /// 1: an optional update exists, 2: no update, 3: an update is required, 0: the check failed.
     static int isUpdate(const std::optional<UpdateVersions> &info, std::string_view installedCode);
+    /// Opens a new mail to the support mailbox (a setting) whose subject names the product, the
+    /// version, the device and the signed-in user.
+    static void OpenGmail();
+    /// "mailto:MAILBOX?subject=SUBJECT", the subject percent-escaped.
+    static std::string SupportMailAddress(std::string_view mailbox, std::string_view subject);
 
     void Deserialize(engine::TemplateReader &reader) override;
 

@@ -259,14 +259,24 @@ void MainHud::OnClick(engine::Node &target)
     else if (name == "Btn_Phone")
     {
         StatisticUtil::sendEvent("phone_click_home");
+        PanelMgr::GetInstance().ShowPanel(PanelName::Panel_Phone);
+    }
+    else if (name == "Btn_Setting")
+    {
+        PanelMgr::GetInstance().ShowPanel(PanelName::Panel_GameSite);
     }
     else if (name == "Btn_Retry")
     {
         PanelMgr::GetInstance().ShowPanel(PanelName::Panel_Restart);
     }
+    else if (name == "Btn_FlyCart")
+    {
+        PanelMgr::GetInstance().ShowPanel(PanelName::Panel_SkyCart);
+    }
     else if (name == "Btn_WithDraw")
     {
         StatisticUtil::sendEvent("home_money_cash_click");
+        PanelMgr::GetInstance().ShowPanel(PanelName::Panel_Withdraw);
     }
     else if (name == "Btn_Gm")
     {

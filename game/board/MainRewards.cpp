@@ -240,7 +240,11 @@ void MainRewards::WithDraw()
 
 void MainRewards::ShowAliRead(std::int32_t /*num*/)
 {
-    // The sky-cart host query belongs to the sky-cart timer, which is not part of the game yet.
+    if (!HttpDataManager::GetConfigInfo().taobao__dialog)
+    {
+        // The host keeps the answer for its own prompt; the game only has to ask.
+        AndroidSend::IsAliRead();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

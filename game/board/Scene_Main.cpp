@@ -121,6 +121,13 @@ void Scene_Main::InitData()
         m_DownBorder->SetSizeDelta({438.0f, (canvasHeight - m_Center->GetRectSize().y) / 2.0f});
     }
     hud.StartRoutine(hud.OpenNetwork());
+
+    const int update = Config::isUpdate();
+    if (update == Config::kUpdateOptional || update == Config::kUpdateRequired)
+    {
+        // true: the player may put the update off.
+        PanelMgr::GetInstance().ShowPanel(PanelName::Panel_Version, {update == Config::kUpdateOptional});
+    }
 }
 
 MainHud &Scene_Main::Hud() const

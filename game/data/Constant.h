@@ -11,6 +11,8 @@ class Constant
     static constexpr const char *ChannelTag = "channel";
     /// The channel that gets its own support page.
     static constexpr const char *SpecialChannelName = "vivo";
+    /// The product's name as the player sees it (the support mail's subject starts with it).
+    static constexpr const char *kProductName = "Morvessa";
 
     static std::string YsxyUrlVivo();
     static std::string YhxyUrlVivo();

@@ -45,19 +45,29 @@ void Download::StayDow()
     engine::WebRequest request;
     request.url = HttpDataManager::GetUpdateInfo().path;
     request.downloadTo = PackageName();
+    request.onProgress = [this](std::uint64_t got, std::uint64_t length)
+    {
+        received = got;
+        total = length;
+        onProgress.Raise();
+    };
     LogUtil::D("Download", "开始下载");
     downType = DownType::DownIng;
-    engine::WebRequests::Get().Send(
-        *this, std::move(request),
-        [this](const engine::WebReply &reply)
-        {
-            if (!reply.Ok())
-            {
-                engine::Log::Error(reply.error.empty() ? "HTTP " + std::to_string(reply.status) : reply.error);
-                return;
-            }
-            LogUtil::D("Download", "下载结束");
-            AndroidSend::InstallApk(reply.file.string());
-            downType = DownType::DownDone;
-        });
+    engine::WebRequests::Get().Send(*this, std::move(request),
+                                    [this](const engine::WebReply &reply)
+                                    {
+                                        if (!reply.Ok())
+                                        {
+                                            // The part file is gone with the failed transfer.
+                                            failure = reply.error.empty() ? "HTTP " + std::to_string(reply.status)
+                                                                          : reply.error;
+                                            engine::Log::Error(failure);
+                                            onProgress.Raise();
+                                            return;
+                                        }
+                                        LogUtil::D("Download", "下载结束");
+                                        AndroidSend::InstallApk(reply.file.string());
+                                        downType = DownType::DownDone;
+                                        onProgress.Raise();
+                                    });
 }

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "core/SingletonGetMono.h"
+#include "engine/Signal.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <string>
 
 /// Fetches the update package named by the cached update information into the data directory and
 /// hands it to the host's installer. The version panel starts it; the host reaches it on the node
@@ -18,6 +21,14 @@ class Download : public SingletonGetMono<Download>
     };
 
     DownType downType = DownType::DownStart;
+
+    /// Bytes of the package received so far, and its announced length (0 while unknown).
+    std::uint64_t received = 0;
+    std::uint64_t total = 0;
+    /// Why the last download failed; empty while none has.
+    std::string failure;
+    /// Raised as the package arrives, and once more when the download has ended either way.
+    engine::Signal<void(), Download> onProgress;
 
     /// Starts the download of the update information's `path` into the package file, once per run:
     /// outside DownStart it does nothing.

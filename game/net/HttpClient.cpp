@@ -87,15 +87,6 @@ std::string Body(const JsonMapper::Json &json)
     return JsonMapper::Dump(json);
 }
 
-std::string VersionText()
-{
-    if (const SdkAll *sdk = SdkAll::Instance())
-    {
-        return sdk->VERSION_NAME;
-    }
-    return platform::Settings::Current().GetOr("sdk.version_name");
-}
-
 } // namespace
 
 std::string HttpClient::APPLICATION_ID()
@@ -408,7 +399,7 @@ void HttpClient::getConfig()
 void HttpClient::getUpdateConfig()
 {
     GET<UpdateConfig>(BaseUrl() + "/api/" + HttpConstant::BASE_KEY() + "/" + HttpConstant::KEY_UPDATE +
-                          "?app_version_code=" + std::to_string(VersionCode(VersionText())),
+                          "?app_version_code=" + std::to_string(VersionCode(SdkAll::VersionName())),
                       [](bool success, std::optional<UpdateConfig> info)
                       {
                           if (success)

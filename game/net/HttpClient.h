@@ -6,6 +6,7 @@
 #include "net/LotteryResponse.h"
 #include "net/WithDrawResponseData.h"
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -113,6 +114,12 @@ class HttpClient : public SingletonGetMono<HttpClient>
     std::size_t QueuedAccountCalls() const
     {
         return m_accountCalls.size();
+    }
+    /// True from a requestCash until its answer (or its refusal to send).
+    bool isCashRequested() const
+    {
+        return std::any_of(m_accountCalls.begin(), m_accountCalls.end(),
+                           [](const AccountCall &call) { return std::string_view(call.kind) == "requestCash"; });
     }
 
   private:

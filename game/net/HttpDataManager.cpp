@@ -12,12 +12,13 @@ using platform::JsonMapper;
 namespace
 {
 
-template <class Record> Record Load(const char *key, Record (*fallback)())
+/// The record stored under `key`; none when nothing is stored or the stored text is damaged (logged).
+template <class Record> std::optional<Record> LoadStored(const char *key)
 {
     const std::string text = engine::Preferences::Get().GetString(key);
     if (text.empty())
     {
-        return fallback();
+        return std::nullopt;
     }
     try
     {
@@ -32,8 +33,14 @@ template <class Record> Record Load(const char *key, Record (*fallback)())
     {
         engine::Log::Warning(std::string("stored ") + key + " is damaged (" + error.what() +
                              "); using the built-in record");
-        return fallback();
+        return std::nullopt;
     }
+}
+
+template <class Record> Record Load(const char *key, Record (*fallback)())
+{
+    std::optional<Record> stored = LoadStored<Record>(key);
+    return stored ? std::move(*stored) : fallback();
 }
 
 template <class Record> void Save(const char *key, const Record &record)
@@ -106,6 +113,11 @@ void HttpDataManager::saveUpdateConfig(const UpdateConfig &info)
 UpdateConfig HttpDataManager::GetUpdateInfo()
 {
     return Load(KEY_UPDATE, &DefaultUpdate);
+}
+
+std::optional<UpdateConfig> HttpDataManager::StoredUpdateInfo()
+{
+    return LoadStored<UpdateConfig>(KEY_UPDATE);
 }
 
 void HttpDataManager::saveCookie(const std::string &value)

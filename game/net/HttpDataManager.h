@@ -4,6 +4,7 @@
 #include "net/LoginResponse.h"
 #include "net/UpdateConfig.h"
 
+#include <optional>
 #include <string>
 
 /// The game server's last good answers, kept in the preference store so every screen can read them
@@ -31,6 +32,8 @@ class HttpDataManager
     static void saveUpdateConfig(const UpdateConfig &info);
     /// Before the first fetch: no update (versions "0").
     static UpdateConfig GetUpdateInfo();
+    /// The stored update information; none before the first fetch or when the stored text is damaged.
+    static std::optional<UpdateConfig> StoredUpdateInfo();
     static void saveCookie(const std::string &value);
     static std::string getCookie();
     static void saveLuckey(bool value);

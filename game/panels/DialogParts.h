@@ -2,16 +2,19 @@
 
 #include "ads/AdManager.h"
 #include "core/ComponentEx.h"
+#include "core/LogicMgr.h"
 #include "engine/Node.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "ui/LogicTips.h"
 #include "ui/PanelBase.h"
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
 
-/// Small look-ups into a dialog's skin that the level-up, checkpoint and restart dialogs share.
+/// Small look-ups into a dialog's skin and the rules that the game's dialogs share.
 namespace dialog_parts
 {
 
@@ -68,6 +71,18 @@ inline void ShowNativeAd(engine::Image *backdrop, AdManager::Callback click = {}
     ads->showNativeAd(static_cast<int>(std::trunc(backdrop->GetNode().GetPosition().y)), std::move(click));
 }
 
+/// A floating tip; nothing when the tips service is not running.
+inline void AddTip(const std::string &content)
+{
+    if (LogicMgr *logic = LogicMgr::GetInstance())
+    {
+        if (LogicTips *tips = logic->GetLogic<LogicTips>())
+        {
+            tips->AddTips(content);
+        }
+    }
+}
+
 inline void RemoveNativeAd()
 {
     if (AdManager *ads = AdManager::Instance())
@@ -75,5 +90,19 @@ inline void RemoveNativeAd()
         ads->removeNativeAd();
     }
 }
+
+/// An interstitial frequency setting: `whenEmpty` for "", the decimal number truncated towards zero
+/// otherwise, nothing when it is not a number.
+std::optional<int> InterstitialEvery(std::string_view setting, int whenEmpty);
+/// Whether the close numbered `count` is followed by an interstitial under that setting (never for 0).
+bool InterstitialDue(std::string_view setting, int whenEmpty, int count);
+/// A red packet was given up: counts it and, every "hongbao_dialog_close_show_inter" give-ups (2 when
+/// empty, never for 0), shows an interstitial. Call after the dialog's close.
+void GiveUpRedPacket();
+
+/// Whether a floating tip is on screen (the tips layer has children).
+bool TipShowing();
+/// Shows a floating tip.
+void AddTip(const std::string &text);
 
 } // namespace dialog_parts

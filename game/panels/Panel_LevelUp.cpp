@@ -11,10 +11,6 @@
 #include "panels/DialogParts.h"
 #include "ui/AudioMgr.h"
 
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
-#include <limits>
 #include <string>
 
 REGISTER_PANEL(Panel_LevelUp)
@@ -78,12 +74,6 @@ void Panel_LevelUp::OnShowing()
 
 void Panel_LevelUp::OnClick(engine::Node &target)
 {
-    // Two taps can land in one frame, before the closed dialog is gone: the second must not count,
-    // restart or close again.
-    if (m_closing)
-    {
-        return;
-    }
     const std::string &name = target.GetName();
     if (name == "Btn_Continue")
     {
@@ -120,7 +110,6 @@ void Panel_LevelUp::closePanel()
 
 void Panel_LevelUp::Close()
 {
-    m_closing = true;
     PanelBase::Close();
     Config::isLevelShow = false;
     if (Config::showRedBag.HasConnections())
@@ -131,35 +120,10 @@ void Panel_LevelUp::Close()
 
 std::optional<int> Panel_LevelUp::InterstitialEvery(std::string_view setting)
 {
-    if (setting.empty())
-    {
-        return 4;
-    }
-    const std::string text(setting);
-    const char *begin = text.c_str();
-    char *end = nullptr;
-    errno = 0;
-    const double value = std::strtod(begin, &end);
-    // The whole text must be the number; hexadecimal, infinities and NaN are not decimal numbers.
-    if (end == begin || *end != '\0' || errno == ERANGE || !std::isfinite(value) ||
-        text.find_first_of("xXnN") != std::string::npos)
-    {
-        return std::nullopt;
-    }
-    const double truncated = std::trunc(value);
-    if (truncated > std::numeric_limits<int>::max() || truncated < std::numeric_limits<int>::min())
-    {
-        return std::nullopt;
-    }
-    return static_cast<int>(truncated);
+    return dialog_parts::InterstitialEvery(setting, 4);
 }
 
 bool Panel_LevelUp::InterstitialDue(std::string_view setting, int levelNum)
 {
-    const std::optional<int> every = InterstitialEvery(setting);
-    if (!every || *every == 0)
-    {
-        return false;
-    }
-    return levelNum % *every == 0;
+    return dialog_parts::InterstitialDue(setting, 4, levelNum);
 }

@@ -40,5 +40,4 @@ class Panel_LevelUp : public PanelBase
     void closePanel();
 
     engine::Ref<engine::Image> m_adBcImage;
-    bool m_closing = false;
 };

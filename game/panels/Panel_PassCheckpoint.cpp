@@ -92,12 +92,6 @@ void Panel_PassCheckpoint::OnShowing()
 
 void Panel_PassCheckpoint::OnClick(engine::Node &target)
 {
-    // Two taps can land in one frame, before the closed dialog is gone: the second must not count,
-    // restart or close again.
-    if (m_closing)
-    {
-        return;
-    }
     const std::string &name = target.GetName();
     if (name == "Btn_Continue")
     {
@@ -116,7 +110,7 @@ void Panel_PassCheckpoint::OnClick(engine::Node &target)
             ads->showRewardAd(AdManager::OnMainThread(
                 [self]
                 {
-                    if (self && !self->m_closing)
+                    if (self && !self->isClosing())
                     {
                         dialog_parts::RemoveNativeAd();
                         self->Close();
@@ -143,7 +137,6 @@ void Panel_PassCheckpoint::OnClick(engine::Node &target)
 
 void Panel_PassCheckpoint::Close()
 {
-    m_closing = true;
     PanelBase::Close();
     Config::isOpenCheckpoint = false;
     Config::RaiseJudgeLevelUp();

@@ -34,5 +34,4 @@ class Panel_PassCheckpoint : public PanelBase
 
     bool m_isWin = false;
     engine::Ref<engine::Image> m_adBcImage;
-    bool m_closing = false;
 };

@@ -63,12 +63,6 @@ void Panel_Restart::OnShowing()
 
 void Panel_Restart::OnClick(engine::Node &target)
 {
-    // Two taps can land in one frame, before the closed dialog is gone: the second must not count,
-    // restart or close again.
-    if (m_closing)
-    {
-        return;
-    }
     const std::string &name = target.GetName();
     if (name == "Btn_Continue")
     {
@@ -81,7 +75,7 @@ void Panel_Restart::OnClick(engine::Node &target)
             ads->showRewardAd(AdManager::OnMainThread(
                 [self]
                 {
-                    if (self && !self->m_closing)
+                    if (self && !self->isClosing())
                     {
                         self->Restart();
                     }
@@ -94,7 +88,6 @@ void Panel_Restart::OnClick(engine::Node &target)
     else if (name == "Btn_Close")
     {
         StatisticUtil::sendEvent("restart_dialog_click_close");
-        m_closing = true;
         dialog_parts::RemoveNativeAd();
         Close();
     }
@@ -102,7 +95,6 @@ void Panel_Restart::OnClick(engine::Node &target)
 
 void Panel_Restart::Restart()
 {
-    m_closing = true;
     dialog_parts::RemoveNativeAd();
     Config::RaiseRetryEvent();
     Close();

@@ -28,5 +28,4 @@ class Panel_Restart : public PanelBase
     void Restart();
 
     engine::Ref<engine::Image> m_adBcImage;
-    bool m_closing = false;
 };

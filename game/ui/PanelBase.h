@@ -63,6 +63,14 @@ class PanelBase : public ViewBase
     {
         return _panelArgs;
     }
+    /// True from the moment the panel manager starts closing this panel (a button, the mask, a close
+    /// of all panels) until it is gone. Two taps can land in one frame, before the closed dialog is
+    /// destroyed: from then on its buttons no longer reach OnClick, and a late callback (a video's
+    /// reward, a server answer) that would act on the dialog checks this first.
+    bool isClosing() const
+    {
+        return _closing;
+    }
 
     /// Stores the arguments, then Init().
     virtual void OnInit(const ViewArgs &panelArgs);
@@ -83,6 +91,11 @@ class PanelBase : public ViewBase
     PanelMgr::PanelShowStyle GetShowStyle();
 
   protected:
+    bool TakesInput() const override
+    {
+        return !_closing;
+    }
+
     bool _cache = false;
     PanelName _type = PanelName::none;
     bool _isClickMaskColse = true;
@@ -92,6 +105,10 @@ class PanelBase : public ViewBase
     PanelMgr::PanelMaskSytle _maskStyle = PanelMgr::PanelMaskSytle::None;
     float _openDuration = 0.2f;
     ViewArgs _panelArgs;
+
+  private:
+    friend class PanelMgr;
+    bool _closing = false;
 };
 
 using PanelRegistry = ViewRegistry<PanelBase>;

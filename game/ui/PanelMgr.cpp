@@ -149,6 +149,7 @@ void PanelMgr::HidePanel(PanelName type)
     if (PanelBase *panel = GetPanel(type))
     {
         const engine::Ref<PanelBase> ref(panel);
+        panel->_closing = true;
         std::erase_if(m_panelsDethList, [&](const engine::Ref<PanelBase> &p) { return p == ref; });
         StartShowPanel(*panel, panel->GetPanelShowStyle(), false);
     }
@@ -167,6 +168,7 @@ void PanelMgr::DestroyPanel(PanelName type)
     if (PanelBase *panel = GetPanel(type); panel != nullptr && !panel->cache())
     {
         const engine::Ref<PanelBase> ref(panel);
+        panel->_closing = true;
         panel->OnHideDone();
         PanelHidden.Raise(type);
         m_panels.erase(type);

@@ -87,7 +87,7 @@ void ViewBase::WireButtons()
             m_buttonClicks.push_back(button->onClick.Connect(
                 [self, target]
                 {
-                    if (self && target)
+                    if (self && target && self->TakesInput())
                     {
                         self->OnClick(*target);
                     }
@@ -97,21 +97,21 @@ void ViewBase::WireButtons()
         auto *ex = &node->AddComponent<ButtonEx>();
         ex->onLeftClick = [self](engine::Node &n)
         {
-            if (self)
+            if (self && self->TakesInput())
             {
                 self->OnClick(n);
             }
         };
         ex->onDown = [self](engine::Node &n)
         {
-            if (self)
+            if (self && self->TakesInput())
             {
                 self->OnDown(n);
             }
         };
         ex->onUp = [self](engine::Node &n)
         {
-            if (self)
+            if (self && self->TakesInput())
             {
                 self->OnUp(n);
             }

@@ -45,7 +45,8 @@ class ViewBase : public engine::Component
     /// A fresh, uncached clone of the template at `path` (top level), or null with the resource warnings.
     engine::Node *LoadSrc(const std::string &path);
 
-    /// A skin button was clicked; views tell buttons apart by the node's name.
+    /// A skin button was clicked; views tell buttons apart by the node's name. The skin's buttons
+    /// reach it only while TakesInput() holds.
     virtual void OnClick(engine::Node &target);
     virtual void OnDown(engine::Node &target);
     virtual void OnUp(engine::Node &target);
@@ -59,6 +60,12 @@ class ViewBase : public engine::Component
     virtual void Init();
 
   protected:
+    /// Whether the skin's buttons still reach OnClick, OnDown and OnUp; a closing dialog says no.
+    virtual bool TakesInput() const
+    {
+        return true;
+    }
+
     std::optional<std::string> mainSkinPath;
     bool isInit = false;
     engine::Ref<engine::Node> _skin;

@@ -7,7 +7,9 @@
 #include "data/SphereInfo.h"
 #include "engine/Device.h"
 #include "engine/Node.h"
+#include "engine/Preferences.h"
 #include "engine/Resources.h"
+#include "support/DevServer.h"
 #include "support/EngineTest.h"
 #include "ui/PanelBase.h"
 #include "ui/PanelMgr.h"
@@ -196,6 +198,35 @@ TEST(AutoPlayRunTest, OneSeedPlaysOneGameWithItsAds)
     EXPECT_GT(SummaryField(first, "refills"), 0) << first;
     // A different seed aims differently, and over the shots that shows in the result.
     EXPECT_NE(RunBot(settings + "--autoplay 150 --seed 8"), first);
+}
+
+TEST(AutoPlayRunTest, TheBotWithdrawsWhenTheRulesAllowAndLeavesTheDialog)
+{
+    // An account the rules let withdraw the newcomer 100 at once: 120 yuan, the 100 tier's 3 days,
+    // WeChat bound.
+    testing_support::DevServer server;
+    const std::filesystem::path data = testing_support::MakeTempDir("morvessa-bot-withdraw-");
+    const std::string device = engine::Device::GetDeviceUniqueIdentifier(data);
+    server.SignIn(device);
+    const std::int64_t user = server.SetAccount(
+        {{"device_id", device}, {"balance_cents", 12000}, {"active_days", 3}, {"wechat_openid", "wx-bot"}})["user_id"];
+    std::string args;
+    for (const std::string &arg : server.GameArgs())
+    {
+        args += "'" + arg + "' ";
+    }
+    const std::string summary = RunBot(args + "--autoplay 20 --seed 5 --data-dir '" + data.string() + "'");
+    ASSERT_NE(summary.find("autoplay: launches 20, "), std::string::npos) << summary;
+    EXPECT_EQ(SummaryField(summary, "withdrawals"), 1) << summary;
+    const nlohmann::json paid = server.Admin("GET", "/admin/withdrawals?user_id=" + std::to_string(user));
+    ASSERT_EQ(paid.size(), 1u);
+    EXPECT_EQ(paid[0]["amount_cents"], 10000);
+    // The red packets the bot opened went on top of the 20 that were left, on both sides alike.
+    engine::Preferences prefs(data / "preferences.sqlite3");
+    const std::int64_t clientCents = std::llround(prefs.GetFloat("key_current_money") * 100.0);
+    EXPECT_EQ(clientCents, server.Account(device)["balance_cents"].get<std::int64_t>());
+    EXPECT_GE(clientCents, 2000);
+    std::filesystem::remove_all(data);
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "data/DataManager.h"
 #include "data/SphereInfo.h"
 #include "engine/Preferences.h"
+#include "net/HttpDataManager.h"
+#include "support/StoreTest.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +65,52 @@ TEST(ConfigRules, IsUpdate)
     {
         EXPECT_EQ(Config::isUpdate(c.info, c.installed), c.expected)
             << (c.info ? c.info->force_version + "/" + c.info->latest_version : "none") << " @" << c.installed;
+    }
+}
+
+/// The update check as the game makes it: the stored update information and the host's version code.
+class UpdateCheckTest : public testing_support::StoreTest
+{
+  protected:
+    std::string SettingsJson() const override
+    {
+        return code.empty() ? R"({"host": {"channel": "qlm"}})"
+                            : R"({"host": {"channel": "qlm", "Code": ")" + code + R"("}})";
+    }
+    std::string code;
+};
+
+TEST_F(UpdateCheckTest, NothingStoredIsNoUpdateWhateverTheHostSays)
+{
+    struct Case
+    {
+        const char *stored; // the text under "key_update"; null: nothing
+        const char *code;   // the host's version code; "": none
+        int expected;
+    };
+    const Case cases[] = {
+        // Without update information there is nothing to update to, also when the host gives no code.
+        {nullptr, "", Config::kUpdateNone},
+        {nullptr, "19", Config::kUpdateNone},
+        {"not json", "", Config::kUpdateNone},
+        {R"({"latest_version":"25","force_version":"0"})", "19", Config::kUpdateOptional},
+        {R"({"latest_version":"25","force_version":"20"})", "19", Config::kUpdateRequired},
+        {R"({"latest_version":"19","force_version":"0"})", "19", Config::kUpdateNone},
+        {R"({"latest_version":"19","force_version":"0"})", "", Config::kUpdateRequired},
+    };
+    for (const Case &c : cases)
+    {
+        code = c.code;
+        InstallPlatform();
+        if (c.stored != nullptr)
+        {
+            engine::Preferences::Get().SetString(HttpDataManager::KEY_UPDATE, c.stored);
+        }
+        else
+        {
+            engine::Preferences::Get().DeleteKey(HttpDataManager::KEY_UPDATE);
+        }
+        EXPECT_EQ(Config::isUpdate(), c.expected) << (c.stored ? c.stored : "nothing") << " @" << c.code;
     }
 }
 

@@ -14,6 +14,7 @@
 #include "net/HttpDataManager.h"
 #include "platform/HostApp.h"
 #include "ui/LogicTips.h"
+#include "ui/PanelBase.h"
 #include "ui/PanelMgr.h"
 
 #include <cmath>
@@ -778,6 +779,20 @@ TEST_F(MainSceneTest, WithCashOffTheBalanceAndPhoneAreHidden)
     EXPECT_FALSE(Skin("Btn_Phone")->ActiveSelf());
     auto *image = Skin("Level")->GetComponent<engine::Image>();
     EXPECT_EQ(image->GetSprite(), engine::Resources::Get().Load<engine::Sprite>("Main/ic_home_bt_nowithdraw"));
+}
+
+TEST_F(MainSceneTest, TheBalanceButtonOpensTheWithdrawDialogAndItsBackButtonLeavesIt)
+{
+    DataManager::setCurrentMoney(12.3f);
+    Show();
+    pointer->Click(testing_support::PointerDriver::ScreenPointOf(*Skin("Btn_WithDraw")));
+    Step(1);
+    PanelBase *panel = PanelMgr::GetInstance().GetPanel(PanelName::Panel_Withdraw);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(TextOf(panel->skin()->Find("ImageBc")->Find("with_draw_money_value")), "当前账户余额：12.30");
+    pointer->Click(testing_support::PointerDriver::ScreenPointOf(*panel->skin()->Find("Btn_Back")));
+    Step(1);
+    EXPECT_FALSE(PanelMgr::GetInstance().AnyOpen());
 }
 
 TEST_F(MainSceneTest, HidingTheSceneUnsubscribesItsHooks)

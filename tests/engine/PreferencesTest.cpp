@@ -1,10 +1,14 @@
 #include "engine/Preferences.h"
 
 #include "engine/AtomicFile.h"
+#include "engine/Log.h"
+#include "engine/StorageStatus.h"
 #include "support/EngineTest.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -133,6 +137,94 @@ TEST_F(PreferencesTest, AWriteSurvivesSigkillRightAfterItReturns)
     engine::Preferences prefs(File());
     EXPECT_EQ(prefs.GetString("key_after"), "kept");
     EXPECT_EQ(prefs.GetFloat("key_current_money"), 99.5f);
+}
+
+std::string IntegrityCheck(const std::filesystem::path &file)
+{
+    sqlite3 *db = nullptr;
+    std::string result = "cannot open";
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+    {
+        sqlite3_exec(
+            db, "PRAGMA integrity_check",
+            [](void *out, int, char **values, char **)
+            {
+                *static_cast<std::string *>(out) = values[0] != nullptr ? values[0] : "";
+                return 0;
+            },
+            &result, nullptr);
+    }
+    sqlite3_close(db);
+    return result;
+}
+
+TEST_F(PreferencesTest, AKillDuringCheckpointsLeavesASoundStoreWithTheLastWrite)
+{
+    // Enough writes that the store's thread moves the log into the database several times while they go on.
+    const int writes = engine::Preferences::kCheckpointPages * 3;
+    for (int round = 0; round < 3; ++round)
+    {
+        WriteThenKill(
+            [&]
+            {
+                auto *prefs = new engine::Preferences(File());
+                for (int i = 1; i <= writes; ++i)
+                {
+                    prefs->SetInt("key_count", round * writes + i);
+                    prefs->SetString("key_text_" + std::to_string(i % 40),
+                                     std::string(200, static_cast<char>('a' + round)));
+                }
+            });
+        EXPECT_EQ(IntegrityCheck(File()), "ok");
+        engine::Preferences prefs(File());
+        EXPECT_EQ(prefs.GetInt("key_count"), (round + 1) * writes);
+        EXPECT_EQ(prefs.GetString("key_text_7"), std::string(200, static_cast<char>('a' + round)));
+    }
+}
+
+TEST_F(PreferencesTest, AFailedWriteIsKeptReportedAndWrittenWithTheNextOne)
+{
+    {
+        engine::Preferences prefs(File());
+        prefs.SetInt("key_first", 1);
+    }
+    // In a child, whose file-size limit stands in for a full disk.
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        engine::Log::SetStderrEnabled(false);
+        int failures = 0;
+        {
+            engine::Preferences prefs(File());
+            const rlimit full{0, RLIM_INFINITY};
+            const rlimit roomy{RLIM_INFINITY, RLIM_INFINITY};
+            ::setrlimit(RLIMIT_FSIZE, &full);
+            for (int i = 0; i < 50; ++i)
+            {
+                prefs.SetString("key_big_" + std::to_string(i), std::string(3000, 'x'));
+            }
+            failures += prefs.UnsavedCount() == 50 ? 0 : 1;
+            failures += engine::StorageStatus::IsFailing() ? 0 : 2;
+            failures += engine::StorageStatus::TakeNewFailure() ? 0 : 4;
+            failures += engine::StorageStatus::TakeNewFailure() ? 8 : 0; // once per run of failures
+            ::setrlimit(RLIMIT_FSIZE, &roomy);
+            prefs.SetInt("key_after", 2);
+            failures += prefs.UnsavedCount() == 0 ? 0 : 16;
+            failures += engine::StorageStatus::IsFailing() ? 32 : 0;
+        }
+        ::_exit(failures);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "bit mask of the child's failed checks";
+    EXPECT_EQ(IntegrityCheck(File()), "ok");
+    engine::Preferences prefs(File());
+    EXPECT_EQ(prefs.GetInt("key_first"), 1);
+    EXPECT_EQ(prefs.GetInt("key_after"), 2);
+    EXPECT_EQ(prefs.GetString("key_big_49"), std::string(3000, 'x'));
 }
 
 TEST_F(PreferencesTest, AnAtomicFileReplacementSurvivesSigkillRightAfterItReturns)

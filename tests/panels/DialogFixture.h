@@ -81,6 +81,25 @@ class DialogFixture : public testing_support::StoreTest
         pointer.Click(testing_support::PointerDriver::ScreenPointOf(node));
         Step(1);
     }
+    /// Two taps on the button within one frame, before a dialog that the first one closed is gone.
+    void DoubleTap(PanelName panel, const std::string &button)
+    {
+        TapInOneFrame(panel, {button, button});
+    }
+    /// A tap on each of `buttons`, in order, all within one frame.
+    void TapInOneFrame(PanelName panel, const std::vector<std::string> &buttons)
+    {
+        auto &events = Eng().GetService<engine::EventSystem>();
+        for (const std::string &button : buttons)
+        {
+            engine::Node &node = Part(panel, button);
+            ASSERT_TRUE(node.ActiveInHierarchy()) << button << " is hidden";
+            const engine::Vec2 at = testing_support::PointerDriver::ScreenPointOf(node);
+            events.InjectPointerDown(at);
+            events.InjectPointerUp(at);
+        }
+        Step(1);
+    }
     void SetConfig(void (*edit)(ConfigInfo &))
     {
         ConfigInfo info = HttpDataManager::GetConfigInfo();

@@ -112,13 +112,9 @@ TEST_F(RestartTest, ADoubleTapInOneFrameActsOnce)
         int judges = 0;
         const auto retryId = Config::RetryEvent.Connect([&] { ++retries; });
         const auto judgeId = Config::JudgeLevelUp.Connect([&] { ++judges; });
-        PanelBase *panel = Open(c.name, c.args);
-        ASSERT_NE(panel, nullptr);
-        engine::Node &button = Part(c.name, c.button);
+        ASSERT_NE(Open(c.name, c.args), nullptr);
         logLines.clear();
-        panel->OnClick(button);
-        panel->OnClick(button);
-        Step(1);
+        DoubleTap(c.name, c.button);
         EXPECT_FALSE(IsOpen(c.name));
         EXPECT_EQ(retries, c.retries);
         EXPECT_EQ(judges, c.judges);

@@ -119,6 +119,34 @@ DevServer::~DevServer()
     std::filesystem::remove_all(m_dir, ec);
 }
 
+void DevServer::SetUpdate(const nlohmann::json &update) const
+{
+    Admin("POST", "/admin/update", update);
+}
+
+std::string DevServer::SetPackage(const std::string &name, std::size_t bytes, std::size_t chunkBytes,
+                                  int chunkDelayMs) const
+{
+    nlohmann::json body{{"name", name}, {"bytes", bytes}, {"chunk_delay_ms", chunkDelayMs}};
+    if (chunkBytes > 0)
+    {
+        body["chunk_bytes"] = chunkBytes;
+    }
+    Admin("POST", "/admin/package", body);
+    return m_baseUrl + "/download/" + name;
+}
+
+void DevServer::Kill()
+{
+    if (m_pid > 0)
+    {
+        kill(m_pid, SIGKILL);
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_pid = -1;
+    }
+}
+
 void DevServer::Stop()
 {
     if (m_pid > 0)

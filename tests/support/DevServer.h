@@ -57,6 +57,14 @@ class DevServer
     /// Sets fields of an account (`user_id` or `device_id` names it); returns the new state.
     nlohmann::json SetAccount(const nlohmann::json &fields) const;
     void SetBalanceCents(std::int64_t userId, std::int64_t cents) const;
+    /// Serves `update` as the update information (instead of update.json).
+    void SetUpdate(const nlohmann::json &update) const;
+    /// Serves a package of `bytes` bytes under "/download/NAME", in pieces of `chunkBytes` with
+    /// `chunkDelayMs` between them (0: in one piece); returns its address.
+    std::string SetPackage(const std::string &name, std::size_t bytes, std::size_t chunkBytes = 0,
+                           int chunkDelayMs = 0) const;
+    /// Stops the server at once, as a crash or a pulled cable would (SIGKILL).
+    void Kill();
 
     /// One request as the game sends it: the four headers, the body encrypted, the cookie (when
     /// given) under "Set-Cookie"; GETs plain. The reply is decrypted when it does not read as JSON.

@@ -320,6 +320,45 @@ TEST_F(PanelMgrTest, APanelWithoutItsSkinIsNotOpenedAndLeavesNoFrozenDialog)
     EXPECT_EQ(std::count(log.begin(), log.end(), "Panel_Version.OnShowing"), 0);
 }
 
+/// Two taps can land in one frame, or a tap during the closing animation: once closing has started,
+/// however it started, the panel's buttons no longer reach it.
+TEST_F(PanelMgrTest, OnceClosingStartsTheButtonsNoLongerReachThePanel)
+{
+    auto &events = Eng().GetService<engine::EventSystem>();
+    for (const bool byMask : {false, true})
+    {
+        SCOPED_TRACE(byMask ? "closed by the mask" : "closed by the manager");
+        UsePanel({.name = PanelName::Panel_Gold, .show = Show::CenterScaleBigNomal, .mask = Mask::Translucence});
+        Mgr().ShowPanel(PanelName::Panel_Gold);
+        Advance(0.6);
+        ProbePanel *panel = Panel(PanelName::Panel_Gold);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_FALSE(panel->isClosing());
+        const Vec2 ok = testing_support::PointerDriver::ScreenPointOf(*panel->skin()->Find("Btn_Ok"));
+        TakeHooks();
+        testing_support::PointerDriver(Eng()).Click(ok);
+        EXPECT_THAT(TakeHooks(),
+                    ElementsAre("Panel_Gold.OnDown:Btn_Ok", "Panel_Gold.OnUp:Btn_Ok", "Panel_Gold.OnClick:Btn_Ok"));
+        if (byMask)
+        {
+            // The mask's click and a tap on the button, in one frame.
+            events.InjectPointerDown(kOffSkin);
+            events.InjectPointerUp(kOffSkin);
+        }
+        else
+        {
+            Mgr().HidePanel(PanelName::Panel_Gold);
+        }
+        events.InjectPointerDown(ok);
+        events.InjectPointerUp(ok);
+        Step(1);
+        EXPECT_TRUE(panel->isClosing());
+        EXPECT_TRUE(TakeHooks().empty());
+        Advance(0.6);
+        EXPECT_FALSE(Mgr().AnyOpen());
+    }
+}
+
 TEST_F(PanelMgrTest, CloseAllPanelStartsClosingEveryOpenPanel)
 {
     UsePanel({.name = PanelName::Panel_Gold, .show = Show::UpToSlide});

@@ -51,6 +51,9 @@ Reply AdminApi::Handle(const Request &request)
         {"GET", "/admin/withdrawals", &AdminApi::Withdrawals},
         {"GET", "/admin/reports", &AdminApi::Reports},
         {"POST", "/admin/tags", &AdminApi::SetTags},
+        {"POST", "/admin/update", &AdminApi::SetUpdate},
+        {"POST", "/admin/package", &AdminApi::SetPackage},
+        {"POST", "/admin/hold", &AdminApi::Hold},
     };
     if (request.method == "GET" && request.path == "/admin/health")
     {
@@ -142,6 +145,13 @@ Json AdminApi::Clock(const Request &request)
         store.SetClockOffset(field::Integer(body, "offset_seconds", -(INT64_C(1) << 40), INT64_C(1) << 40));
     }
     return Json{{"offset_seconds", store.ClockOffset()}, {"now", m_service.Now()}, {"day", m_service.Day()}};
+}
+
+Json AdminApi::Hold(const Request &request)
+{
+    const std::int64_t seconds = field::Integer(ObjectBody(request), "withdrawal_seconds", 0, 60);
+    m_service.SetWithdrawalHold(seconds);
+    return Json{{"withdrawal_seconds", seconds}};
 }
 
 Json AdminApi::Accounts(const Request &)
@@ -277,6 +287,50 @@ Json AdminApi::SetTags(const Request &request)
     }
     m_service.GetStore().SetTags(uid, platform::JsonMapper::Dump(body["tags"]));
     return Json{{"gt_uid", uid}, {"tags", body["tags"]}};
+}
+
+Json AdminApi::SetUpdate(const Request &request)
+{
+    Json body = ObjectBody(request);
+    if (body.empty())
+    {
+        m_service.SetUpdateOverride(std::nullopt); // back to update.json
+        return Json::object();
+    }
+    for (const char *key : {"latest_version", "force_version", "path", "title", "des"})
+    {
+        field::OptionalText(body, key); // each a text when given, as the game reads them
+    }
+    m_service.SetUpdateOverride(body);
+    return body;
+}
+
+Json AdminApi::SetPackage(const Request &request)
+{
+    const Json body = ObjectBody(request);
+    const std::string name = field::Text(body, "name");
+    const bool plain = !name.empty() && name.size() <= 64 &&
+                       name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._-") ==
+                           std::string::npos;
+    if (!plain)
+    {
+        throw BadRequest(400, "name must be 1 to 64 letters, digits, '.', '_' or '-'");
+    }
+    Service::Package package;
+    package.bytes = static_cast<std::size_t>(field::Integer(body, "bytes", 0, 64 << 20));
+    if (body.contains("chunk_bytes"))
+    {
+        package.chunkBytes = static_cast<std::size_t>(field::Integer(body, "chunk_bytes", 1, 64 << 20));
+    }
+    if (body.contains("chunk_delay_ms"))
+    {
+        package.chunkDelayMs = static_cast<int>(field::Integer(body, "chunk_delay_ms", 0, 10000));
+    }
+    m_service.SetPackage(name, package);
+    return Json{{"name", name},
+                {"bytes", package.bytes},
+                {"chunk_bytes", package.chunkBytes},
+                {"chunk_delay_ms", package.chunkDelayMs}};
 }
 
 } // namespace devserver

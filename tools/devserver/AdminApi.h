@@ -6,7 +6,8 @@ namespace devserver
 {
 
 /// The test and operator path under /admin/, answered only to loopback peers: the clock offset,
-/// account state, the ledger, withdrawals, received reports and user tags. Plain JSON with
+/// account state, the ledger, withdrawals, received reports, user tags, the update information and
+/// the update packages. Plain JSON with
 /// ordinary HTTP statuses.
 class AdminApi
 {
@@ -26,6 +27,9 @@ class AdminApi
     Json Withdrawals(const Request &request);
     Json Reports(const Request &request);
     Json SetTags(const Request &request);
+    Json SetUpdate(const Request &request);
+    Json SetPackage(const Request &request);
+    Json Hold(const Request &request);
 
     /// The account named by user_id or device_id, in the query or in a JSON body.
     Account Find(const Request &request, const Json &body);

@@ -126,13 +126,16 @@ Reply GameApi::Handle(const Request &request)
                 route.withdrawEnvelope ? WithdrawEnvelope(200, "ok", data) : Envelope(200, "ok", data);
             Reply sealed = Sealed(envelope);
             sealed.headers = std::move(reply.headers);
+            sealed.holdSeconds = route.handler == &GameApi::RequestCash ? m_service.TakeWithdrawalHold() : 0;
             return sealed;
         }
         catch (const BadRequest &e)
         {
             m_service.Log(std::to_string(e.Code()) + " " + method + " " + path + ": " + e.what());
-            return Sealed(route.withdrawEnvelope ? WithdrawEnvelope(e.Code(), e.what(), Json::array())
-                                                 : Envelope(e.Code(), e.what(), nullptr));
+            Reply refused = Sealed(route.withdrawEnvelope ? WithdrawEnvelope(e.Code(), e.what(), Json::array())
+                                                          : Envelope(e.Code(), e.what(), nullptr));
+            refused.holdSeconds = route.handler == &GameApi::RequestCash ? m_service.TakeWithdrawalHold() : 0;
+            return refused;
         }
     }
     m_service.Log("404 " + method + " " + path);
@@ -165,7 +168,8 @@ Reply GameApi::PlainFile(const Request &request, const std::string &name)
             return reply;
         }
     }
-    auto file = m_service.ReadFile(name);
+    auto file =
+        name == "update.json" && m_service.UpdateOverride() ? m_service.UpdateOverride() : m_service.ReadFile(name);
     reply.body = platform::JsonMapper::Dump(file ? Envelope(200, "ok", std::move(*file))
                                                  : Envelope(500, name + " is missing or broken", nullptr));
     return reply;

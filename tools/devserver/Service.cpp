@@ -3,6 +3,7 @@
 #include "AdminApi.h"
 #include "GameApi.h"
 #include "OutsideApi.h"
+#include "PackageApi.h"
 
 #include <openssl/rand.h>
 
@@ -26,6 +27,10 @@ Reply Service::Handle(const Request &request)
             return AdminApi(*this).Handle(request);
         }
         if (auto reply = OutsideApi(*this).Handle(request))
+        {
+            return *reply;
+        }
+        if (auto reply = PackageApi(*this).Handle(request))
         {
             return *reply;
         }
@@ -81,6 +86,12 @@ std::optional<Json> Service::ReadFile(const std::string &name)
         return std::nullopt;
     }
     return json;
+}
+
+std::optional<Service::Package> Service::FindPackage(std::string_view name) const
+{
+    const auto it = m_packages.find(name);
+    return it != m_packages.end() ? std::optional<Package>(it->second) : std::nullopt;
 }
 
 std::string Service::RandomHex()

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace devserver
 {
@@ -56,14 +57,48 @@ class Service
     {
         return m_lastSignIn;
     }
+    /// An update package served under /download/NAME, registered through the admin path.
+    struct Package
+    {
+        std::size_t bytes = 0;
+        std::size_t chunkBytes = 0;
+        int chunkDelayMs = 0;
+    };
+    void SetPackage(const std::string &name, const Package &package)
+    {
+        m_packages[name] = package;
+    }
+    std::optional<Package> FindPackage(std::string_view name) const;
+    /// Update information served instead of update.json until the server stops; none: the file.
+    void SetUpdateOverride(std::optional<Json> update)
+    {
+        m_updateOverride = std::move(update);
+    }
+    const std::optional<Json> &UpdateOverride() const
+    {
+        return m_updateOverride;
+    }
     /// 32 random lowercase hexadecimal digits.
     static std::string RandomHex();
+    /// The answer to the next withdrawal request waits `seconds` before it leaves (set through the
+    /// admin path); taking it clears it.
+    void SetWithdrawalHold(std::int64_t seconds)
+    {
+        m_withdrawalHold = seconds;
+    }
+    std::int64_t TakeWithdrawalHold()
+    {
+        return std::exchange(m_withdrawalHold, 0);
+    }
 
   private:
     Options m_options;
     Store &m_store;
     std::mutex m_mutex;
     std::map<std::string, std::int64_t, std::less<>> m_lastSignIn;
+    std::map<std::string, Package, std::less<>> m_packages;
+    std::optional<Json> m_updateOverride;
+    std::int64_t m_withdrawalHold = 0;
 };
 
 } // namespace devserver

@@ -43,6 +43,11 @@ struct Reply
     std::string contentType = "application/json;charset=utf-8";
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;
+    /// Set: the body goes out in pieces of this many bytes, with `chunkDelayMs` between them.
+    std::size_t chunkBytes = 0;
+    int chunkDelayMs = 0;
+    /// Seconds the transport waits before sending the reply: an answer a client gives up on.
+    std::int64_t holdSeconds = 0;
 };
 
 /// What a client sent that cannot be served: becomes the envelope's code and message, and a log line.

@@ -6,12 +6,14 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <thread>
 
 namespace
@@ -207,12 +209,30 @@ int main(int argc, char **argv)
         const auto handle = [&service](const httplib::Request &req, httplib::Response &res)
         {
             const devserver::Reply reply = service.Handle(ToRequest(req));
+            // Outside the service's lock: other requests go on meanwhile.
+            std::this_thread::sleep_for(std::chrono::seconds(reply.holdSeconds));
             res.status = reply.status;
             for (const auto &[key, value] : reply.headers)
             {
                 res.set_header(key, value);
             }
-            res.set_content(reply.body, reply.contentType);
+            if (reply.chunkBytes == 0 || reply.body.empty())
+            {
+                res.set_content(reply.body, reply.contentType);
+                return;
+            }
+            // A package sent piece by piece, so a client can be cut off in the middle of it.
+            auto body = std::make_shared<const std::string>(std::move(reply.body));
+            res.set_content_provider(body->size(), reply.contentType,
+                                     [body, chunk = reply.chunkBytes, delay = reply.chunkDelayMs](
+                                         std::size_t offset, std::size_t length, httplib::DataSink &sink)
+                                     {
+                                         if (offset > 0 && delay > 0)
+                                         {
+                                             std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+                                         }
+                                         return sink.write(body->data() + offset, std::min(chunk, length));
+                                     });
         };
         server.Get(".*", handle);
         server.Post(".*", handle);

@@ -1,20 +1,27 @@
 #include "engine/render/Renderer.h"
 
+#include "engine/Engine.h"
 #include "engine/Node.h"
 #include "engine/Resources.h"
 #include "engine/Sprite.h"
 #include "engine/render/OffscreenTarget.h"
+#include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/ParticleBurst.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Trail.h"
 #include "support/EngineTest.h"
 
 #include <SDL.h>
 
+#include <cstring>
+#include <functional>
 #include <set>
+#include <vector>
 
 namespace
 {
@@ -92,6 +99,18 @@ class RendererTest : public testing_support::EngineTest
             }
         }
         return colours.size();
+    }
+
+    /// The target's pixels as they are now.
+    std::vector<Uint8> Picture() const
+    {
+        const SDL_Surface *s = m_target->GetSurface();
+        const auto *bytes = static_cast<const Uint8 *>(s->pixels);
+        return {bytes, bytes + static_cast<std::size_t>(s->pitch) * static_cast<std::size_t>(s->h)};
+    }
+    std::uint64_t Drawn()
+    {
+        return Renderer().GetStats().framesDrawn;
     }
 
     engine::OffscreenTarget *m_target = nullptr;
@@ -236,6 +255,127 @@ TEST_F(RendererTest, SpritesAreTintedAndSlicedCornersKeepTheirSize)
     // The rounded corner stays round: its very corner is empty, a little way in is filled.
     ExpectNear(At({-298.0f, 58.0f}), {0, 0, 0, 255});
     EXPECT_GT(At({-285.0f, 0.0f}).g, 150);
+}
+
+// Whatever changes what shows is drawn that very frame, and what is then on the target is the whole
+// scene as a fresh draw gives it; a frame in which nothing shows a change draws and presents nothing.
+TEST_F(RendererTest, DrawsAFrameExactlyWhenWhatShowsChanged)
+{
+    UseTarget(540, 960);
+    auto sprite = Eng().GetResources().Load<engine::Sprite>("UI/btn_round");
+    ASSERT_NE(sprite, nullptr);
+    struct Scene
+    {
+        Node *root = nullptr;
+        Node *box = nullptr;
+        Node *other = nullptr;
+        engine::Text *text = nullptr;
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<void(Scene &)> change;
+        /// Frames after the change that must each be drawn (an animation), besides the first.
+        int animatedFrames = 0;
+    };
+    const std::vector<Case> cases{
+        {"a node moved",
+         [](Scene &s) {
+             s.box->SetAnchoredPosition({40.0f, 30.0f});
+         }},
+        {"a node rotated",
+         [](Scene &s) {
+             s.box->SetLocalEulerAngles({0.0f, 0.0f, 10.0f});
+         }},
+        {"moved under another parent", [](Scene &s) { s.other->SetParent(&s.text->GetNode(), false); }},
+        {"a node hidden", [](Scene &s) { s.box->SetActive(false); }},
+        {"a node created", [](Scene &s) { Node::CreateUi("New", s.root).AddComponent<engine::Image>(); }},
+        {"a node destroyed", [](Scene &s) { engine::Destroy(*s.other); }},
+        {"a widget disabled", [](Scene &s) { s.box->GetComponent<engine::Image>()->SetEnabled(false); }},
+        {"drawing order swapped", [](Scene &s) { s.other->SetAsFirstSibling(); }},
+        {"a colour",
+         [](Scene &s) {
+             s.box->GetComponent<engine::Image>()->SetColor({0, 0, 1, 1});
+         }},
+        {"a sprite", [sprite](Scene &s) { s.box->GetComponent<engine::Image>()->SetSprite(sprite); }},
+        {"a fill amount",
+         [](Scene &s)
+         {
+             auto *image = s.box->GetComponent<engine::Image>();
+             image->SetType(engine::ImageType::Filled);
+             image->SetFillAmount(0.5f);
+         }},
+        {"a group's opacity", [](Scene &s) { s.root->AddComponent<engine::CanvasGroup>().SetAlpha(0.5f); }},
+        {"a text", [](Scene &s) { s.text->SetText("200"); }},
+        {"a text's size", [](Scene &s) { s.text->SetFontSize(60); }},
+        {"a tween", [](Scene &s) { engine::Tween::Scale(*s.box, 2.0f, 0.2f); }, 10},
+        {"a particle burst", [](Scene &s) { s.box->AddComponent<engine::ParticleBurst>(); }, 20},
+        {"a trail behind a moving node",
+         [](Scene &s)
+         {
+             s.other->AddComponent<engine::Trail>();
+             engine::Tween::AnchorPos(*s.other, {300.0f, -300.0f}, 0.2f);
+         },
+         10},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        scene.root = &RootCanvas();
+        scene.box = &Box(*scene.root, {}, {200.0f, 200.0f}, {1, 0, 0, 1}).GetNode();
+        scene.other = &Box(*scene.root, {-200.0f, 300.0f}, {150.0f, 150.0f}, {0, 1, 0, 1}).GetNode();
+        Node &label = Node::CreateUi("Label", scene.root);
+        label.SetAnchoredPosition({0.0f, -400.0f});
+        label.SetSizeDelta({400.0f, 100.0f});
+        scene.text = &label.AddComponent<engine::Text>();
+        scene.text->SetText("100");
+        Step(2);
+
+        const std::uint64_t idle = Drawn();
+        const std::uint64_t skipped = Renderer().GetStats().framesSkipped;
+        Step(5);
+        EXPECT_EQ(Drawn(), idle) << "nothing changed, yet a frame was drawn";
+        EXPECT_EQ(Renderer().GetStats().framesSkipped, skipped + 5);
+
+        c.change(scene);
+        for (int frame = 0; frame <= c.animatedFrames; ++frame)
+        {
+            const std::uint64_t before = Drawn();
+            Step(1);
+            ASSERT_EQ(Drawn(), before + 1) << "frame " << frame << " after the change was not drawn";
+        }
+        const std::vector<Uint8> shown = Picture();
+        Renderer().Render();
+        EXPECT_TRUE(shown == Picture()) << "what was drawn differs from the scene drawn afresh";
+
+        engine::Destroy(*scene.root);
+        Step(1);
+    }
+}
+
+TEST_F(RendererTest, ASettledSceneStopsDrawingAndANewTargetDrawsAgain)
+{
+    UseTarget(540, 960);
+    Node &root = RootCanvas();
+    Node &box = Box(root, {}, {200.0f, 200.0f}, {1, 0, 0, 1}).GetNode();
+    engine::Tween::AnchorPos(box, {100.0f, 0.0f}, 0.5f);
+    Step(10);
+    const std::uint64_t moving = Drawn();
+    EXPECT_GE(moving, 10u);
+    Step(60); // the tween ends within these
+    const std::uint64_t settled = Drawn();
+    Step(30);
+    EXPECT_EQ(Drawn(), settled);
+
+    // A read-back draw leaves a picture that was never presented: the next frame presents again.
+    Renderer().Render();
+    Step(1);
+    EXPECT_EQ(Drawn(), settled + 2);
+    UseTarget(540, 960);
+    Step(1);
+    EXPECT_EQ(Drawn(), settled + 3);
+    ExpectNear(At({100.0f, 0.0f}), {255, 0, 0, 255});
 }
 
 } // namespace

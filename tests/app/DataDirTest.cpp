@@ -1,0 +1,163 @@
+// Runs the game executable on data directories it can and cannot use.
+#include "support/EngineTest.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+namespace
+{
+
+struct RunResult
+{
+    int exitCode = -1;
+    std::string output;
+};
+
+/// Runs the game headless for a few frames on `dataDir`, as `user` when given (through setpriv).
+RunResult RunGame(const std::filesystem::path &dataDir, const std::string &asUser = "")
+{
+    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY ";
+    if (!asUser.empty())
+    {
+        command += "setpriv --reuid=" + asUser + " --regid=" + asUser + " --clear-groups ";
+    }
+    command += std::string("'") + MORVESSA_EXE + "' --headless --frames 5 --data-dir '" + dataDir.string() + "' 2>&1";
+    RunResult result;
+    FILE *pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+    {
+        return result;
+    }
+    std::array<char, 4096> buffer{};
+    std::size_t n = 0;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+    {
+        result.output.append(buffer.data(), n);
+    }
+    const int status = ::pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+class DataDirTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        dir = testing_support::MakeTempDir("morvessa-datadir-");
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        std::filesystem::permissions(dir / "locked", std::filesystem::perms::owner_all, ec);
+        std::filesystem::remove_all(dir, ec);
+    }
+    std::filesystem::path dir;
+};
+
+TEST_F(DataDirTest, AnUnusableDirectoryStopsTheGameNamingItAndWhy)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<std::filesystem::path(const std::filesystem::path &)> make;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"a regular file in its place",
+         [](const std::filesystem::path &base)
+         {
+             std::ofstream(base / "data") << "not a directory";
+             return base / "data";
+         },
+         "it is a file, not a directory"},
+        {"a regular file where a parent should be",
+         [](const std::filesystem::path &base)
+         {
+             std::ofstream(base / "parent") << "x";
+             return base / "parent" / "data";
+         },
+         "Not a directory"},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto dataDir = c.make(dir);
+        const RunResult run = RunGame(dataDir);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.output.find("cannot use the data directory " + dataDir.string() + ": " + c.reason),
+                  std::string::npos)
+            << run.output;
+        // It stops before playing: nothing of the game ran.
+        EXPECT_EQ(run.output.find("Morvessa starting"), std::string::npos) << run.output;
+    }
+}
+
+TEST_F(DataDirTest, ADirectoryWithoutWritePermissionStopsTheGame)
+{
+    std::string user;
+    if (::geteuid() == 0)
+    {
+        // Root writes anywhere: the case needs a user without rights.
+        if (std::system("setpriv --reuid=65534 --regid=65534 --clear-groups true 2>/dev/null") != 0)
+        {
+            GTEST_SKIP() << "running as root and cannot switch to the user nobody (setpriv)";
+        }
+        const std::string canRun = std::string("setpriv --reuid=65534 --regid=65534 --clear-groups '") + MORVESSA_EXE +
+                                   "' --help >/dev/null 2>&1";
+        if (std::system(canRun.c_str()) != 0)
+        {
+            GTEST_SKIP() << "the user nobody cannot run " << MORVESSA_EXE;
+        }
+        user = "65534";
+    }
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                          std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                          std::filesystem::perms::others_exec);
+    std::filesystem::create_directory(dir / "locked");
+    const auto readOnly = std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                          std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+                          std::filesystem::perms::others_read | std::filesystem::perms::others_exec;
+    // Both an existing directory without write permission and one that cannot be created in it.
+    std::filesystem::create_directory(dir / "locked" / "existing");
+    std::filesystem::permissions(dir / "locked" / "existing", readOnly);
+    std::filesystem::permissions(dir / "locked", readOnly);
+    for (const auto &dataDir : {dir / "locked" / "existing", dir / "locked" / "new"})
+    {
+        SCOPED_TRACE(dataDir.string());
+        const RunResult run = RunGame(dataDir, user);
+        EXPECT_EQ(run.exitCode, 2) << run.output;
+        EXPECT_NE(run.output.find("cannot use the data directory " + dataDir.string() + ": Permission denied"),
+                  std::string::npos)
+            << run.output;
+    }
+    std::filesystem::permissions(dir / "locked" / "existing", std::filesystem::perms::owner_all);
+}
+
+TEST_F(DataDirTest, APathWithSpacesAndNonAsciiCharactersHoldsTheGamesFiles)
+{
+    const auto dataDir = dir / "my data 红包 é" / "存档";
+    const RunResult run = RunGame(dataDir);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (const char *file : {"Config.txt", "preferences.sqlite3", "morvessa.log", "device-id"})
+    {
+        EXPECT_TRUE(std::filesystem::is_regular_file(dataDir / file)) << file;
+    }
+    std::ifstream log(dataDir / "morvessa.log");
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("data in " + dataDir.string()), std::string::npos);
+    // A second start finds the same directory usable and its player file readable.
+    EXPECT_EQ(RunGame(dataDir).exitCode, 0);
+}
+
+} // namespace
