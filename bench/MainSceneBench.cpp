@@ -11,6 +11,8 @@
 #include "engine/StaticReset.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "ui/PanelBase.h"
+#include "ui/PanelMgr.h"
 #include "ui/SceneMgr.h"
 
 #include <benchmark/benchmark.h>
@@ -156,5 +158,28 @@ void BM_MainSceneMerge(benchmark::State &state)
     state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_MainSceneMerge)->Unit(benchmark::kMicrosecond);
+
+/// The level-up dialog opened again after it was closed and a merge swept the resources: the call
+/// and the frame that shows it. Argument: the resource memory budget in MiB (0: every asset nobody
+/// holds is let go at the sweep, so the dialog's skin and art are loaded anew each time).
+void BM_DialogReopen(benchmark::State &state)
+{
+    MainSceneWorld world(20);
+    engine::Resources &resources = world.eng->GetResources();
+    resources.SetMemoryBudget(static_cast<std::size_t>(state.range(0)) << 20);
+    PanelMgr &panels = PanelMgr::GetInstance();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        panels.DestroyPanel(PanelName::Panel_LevelUp);
+        world.eng->StepFrames(2);
+        resources.UnloadUnusedAssets(); // what a sphere leaving the board does
+        state.ResumeTiming();
+        panels.ShowPanel(PanelName::Panel_LevelUp);
+        world.eng->StepFrames(1);
+    }
+    state.counters["assets"] = static_cast<double>(resources.LoadedCount());
+}
+BENCHMARK(BM_DialogReopen)->ArgName("budgetMiB")->Arg(0)->Arg(64)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,5 +1,6 @@
 // The physics fixed step with a pile of resting circles: through the engine (placement sync,
-// Box2D step, contact delivery) and bare Box2D stepping the same world.
+// Box2D step, contact delivery) and bare Box2D stepping the same world; and the two side by side in
+// one run, on the game's pile and on a pile of the game's mixed sphere sizes.
 
 #include "engine/Engine.h"
 #include "engine/Node.h"
@@ -13,8 +14,12 @@
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -142,5 +147,158 @@ void PileArguments(benchmark::internal::Benchmark *b)
 
 BENCHMARK(BM_PhysicsEngineStep)->Apply(PileArguments);
 BENCHMARK(BM_PhysicsBareBox2DStep)->Apply(PileArguments);
+
+/// An engine with `count` circles of the game's sphere radii (60 to 105 UI units, drawn from a fixed
+/// seed) dropped into a field wide and tall enough to hold them all, settled.
+std::unique_ptr<Engine> MakeMixedPile(int count, bool allowSleeping)
+{
+    EngineOptions options;
+    options.assetRoot = MORVESSA_ASSET_DIR;
+    options.logToFile = false;
+    auto engine = std::make_unique<Engine>(options);
+    constexpr float kMaxRadius = 105.0f;
+    const int columns = 7;
+    const float width = static_cast<float>(columns) * 2.0f * kMaxRadius + 40.0f;
+    const int rows = (count + columns - 1) / columns;
+    const float height = static_cast<float>(rows) * 2.0f * kMaxRadius + 1000.0f;
+    AddWall({0.0f, -20.0f}, {width + 80.0f, 40.0f}, "Base");
+    AddWall({-width / 2 - 20.0f, height / 2}, {40.0f, height}, "Border");
+    AddWall({width / 2 + 20.0f, height / 2}, {40.0f, height}, "Border");
+    Node &board = Node::CreateUi("SphereParent");
+    std::mt19937 random(20261223);
+    std::uniform_real_distribution<float> radii(60.0f, kMaxRadius);
+    for (int i = 0; i < count; ++i)
+    {
+        const float radius = radii(random);
+        const int column = i % columns;
+        const int row = i / columns;
+        Node &sphere = Node::CreateUi("Sphere", &board);
+        sphere.SetTag("m_Sphere");
+        sphere.SetAnchoredPosition({-width / 2 + kMaxRadius + 20.0f + 2.0f * kMaxRadius * static_cast<float>(column) +
+                                        static_cast<float>(row % 2) * 15.0f,
+                                    kMaxRadius + 5.0f + 2.0f * kMaxRadius * static_cast<float>(row)});
+        auto &body = sphere.AddComponent<Rigidbody2D>();
+        body.SetMass(40.0f + 40.0f * (radius - 60.0f) / 5.0f); // the game's mass ladder
+        body.SetConstraints(RigidbodyConstraints2D::FreezeRotation);
+        sphere.AddComponent<CircleCollider2D>().SetRadius(radius);
+        sphere.AddComponent<ContactCounter>();
+    }
+    PhysicsWorld &world = engine->GetService<PhysicsWorld>();
+    world.GetB2World().SetAllowSleeping(allowSleeping);
+    for (int i = 0; i < kSettleSteps; ++i)
+    {
+        world.Step(Time::kFixedDeltaTime);
+    }
+    return engine;
+}
+
+/// A bare Box2D copy of `source`: the same bodies in the same order, the same shapes, masses, flags
+/// and motion, without user data or a contact listener.
+std::unique_ptr<b2World> CloneWorld(const b2World &source)
+{
+    auto copy = std::make_unique<b2World>(source.GetGravity());
+    copy->SetAllowSleeping(source.GetAllowSleeping());
+    copy->SetContinuousPhysics(source.GetContinuousPhysics());
+    std::vector<const b2Body *> bodies;
+    for (const b2Body *body = source.GetBodyList(); body != nullptr; body = body->GetNext())
+    {
+        bodies.push_back(body);
+    }
+    std::reverse(bodies.begin(), bodies.end()); // Box2D lists the newest first
+    for (const b2Body *from : bodies)
+    {
+        b2BodyDef def;
+        def.type = from->GetType();
+        def.position = from->GetPosition();
+        def.angle = from->GetAngle();
+        def.linearVelocity = from->GetLinearVelocity();
+        def.angularVelocity = from->GetAngularVelocity();
+        def.linearDamping = from->GetLinearDamping();
+        def.angularDamping = from->GetAngularDamping();
+        def.allowSleep = from->IsSleepingAllowed();
+        def.awake = from->IsAwake();
+        def.fixedRotation = from->IsFixedRotation();
+        def.bullet = from->IsBullet();
+        def.enabled = from->IsEnabled();
+        def.gravityScale = from->GetGravityScale();
+        b2Body *to = copy->CreateBody(&def);
+        std::vector<const b2Fixture *> fixtures;
+        for (const b2Fixture *fixture = from->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+        {
+            fixtures.push_back(fixture);
+        }
+        std::reverse(fixtures.begin(), fixtures.end());
+        for (const b2Fixture *fixture : fixtures)
+        {
+            b2FixtureDef fixtureDef;
+            fixtureDef.shape = fixture->GetShape();
+            fixtureDef.friction = fixture->GetFriction();
+            fixtureDef.restitution = fixture->GetRestitution();
+            fixtureDef.restitutionThreshold = fixture->GetRestitutionThreshold();
+            fixtureDef.density = fixture->GetDensity();
+            fixtureDef.isSensor = fixture->IsSensor();
+            fixtureDef.filter = fixture->GetFilterData();
+            to->CreateFixture(&fixtureDef);
+        }
+        if (def.type == b2_dynamicBody)
+        {
+            b2MassData mass;
+            from->GetMassData(&mass);
+            to->SetMassData(&mass);
+        }
+    }
+    return copy;
+}
+
+/// The engine's step and bare Box2D's step of a copy of the same world, interleaved step by step in
+/// one run (each goes first every other step). The time is the engine's; "bare" is Box2D's alone and
+/// "ratio" the engine's time over Box2D's. Arguments: circles, sleeping allowed, mixed radii.
+void BM_PhysicsStepSideBySide(benchmark::State &state)
+{
+    {
+        const int count = static_cast<int>(state.range(0));
+        const bool sleep = state.range(1) != 0;
+        auto engine = state.range(2) != 0 ? MakeMixedPile(count, sleep) : MakePile(count, sleep);
+        PhysicsWorld &world = engine->GetService<PhysicsWorld>();
+        const auto bare = CloneWorld(world.GetB2World());
+        using Clock = std::chrono::steady_clock;
+        Clock::duration engineTime{};
+        Clock::duration bareTime{};
+        bool engineFirst = true;
+        for (auto _ : state)
+        {
+            Clock::duration engineStep{};
+            for (int turn = 0; turn < 2; ++turn)
+            {
+                const auto start = Clock::now();
+                if ((turn == 0) == engineFirst)
+                {
+                    world.Step(Time::kFixedDeltaTime);
+                    engineStep = Clock::now() - start;
+                }
+                else
+                {
+                    bare->Step(Time::kFixedDeltaTime, PhysicsWorld::kVelocityIterations,
+                               PhysicsWorld::kPositionIterations);
+                    bareTime += Clock::now() - start;
+                }
+            }
+            engineFirst = !engineFirst;
+            engineTime += engineStep;
+            state.SetIterationTime(std::chrono::duration<double>(engineStep).count());
+        }
+        const auto micros = [](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
+        state.counters["bare_us"] = benchmark::Counter(micros(bareTime) / static_cast<double>(state.iterations()));
+        state.counters["ratio"] = micros(engineTime) / std::max(micros(bareTime), 1e-9);
+        state.counters["awake"] = AwakeBodies(world.GetB2World());
+        state.counters["bare_awake"] = AwakeBodies(*bare);
+    }
+    StaticReset::ResetAll();
+}
+BENCHMARK(BM_PhysicsStepSideBySide)
+    ->ArgNames({"circles", "sleep", "mixed"})
+    ->ArgsProduct({{60, 200}, {1, 0}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

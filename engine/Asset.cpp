@@ -9,4 +9,9 @@ Asset::Asset(std::string path) : m_path(std::move(path))
     m_name = slash == std::string::npos ? m_path : m_path.substr(slash + 1);
 }
 
+std::size_t Asset::GetMemoryBytes() const
+{
+    return sizeof(Asset) + m_path.size() + m_name.size();
+}
+
 } // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace engine
@@ -24,6 +25,8 @@ class Asset
     {
         return m_name;
     }
+    /// About how much memory the asset holds now; the resource cache keeps its total within a budget.
+    virtual std::size_t GetMemoryBytes() const;
 
   private:
     std::string m_path;

@@ -21,6 +21,31 @@ namespace
 
 constexpr int kMaxTemplateDepth = 32;
 
+/// The bytes a parsed JSON value holds: its values plus the text of its strings and keys.
+std::size_t JsonBytes(const nlohmann::json &j)
+{
+    std::size_t bytes = sizeof(nlohmann::json);
+    if (j.is_string())
+    {
+        bytes += j.get_ref<const std::string &>().capacity();
+    }
+    else if (j.is_object())
+    {
+        for (const auto &[key, value] : j.items())
+        {
+            bytes += key.capacity() + JsonBytes(value);
+        }
+    }
+    else if (j.is_array())
+    {
+        for (const nlohmann::json &value : j)
+        {
+            bytes += JsonBytes(value);
+        }
+    }
+    return bytes;
+}
+
 bool ReadNumbers(const nlohmann::json &j, float *out, std::size_t count)
 {
     if (!j.is_array() || j.size() < count)
@@ -502,6 +527,11 @@ std::span<const char *const> NodeTemplate::Extensions()
 {
     static const char *const extensions[] = {".json"};
     return extensions;
+}
+
+NodeTemplate::NodeTemplate(std::string path, nlohmann::json root)
+    : Asset(std::move(path)), m_root(std::move(root)), m_memoryBytes(Asset::GetMemoryBytes() + JsonBytes(m_root))
+{
 }
 
 std::shared_ptr<NodeTemplate> NodeTemplate::LoadFile(const std::filesystem::path &file, const std::string &path)

@@ -23,9 +23,7 @@ class Node;
 class NodeTemplate final : public Asset
 {
   public:
-    NodeTemplate(std::string path, nlohmann::json root) : Asset(std::move(path)), m_root(std::move(root))
-    {
-    }
+    NodeTemplate(std::string path, nlohmann::json root);
 
     const nlohmann::json &GetJson() const
     {
@@ -35,11 +33,17 @@ class NodeTemplate final : public Asset
     /// Awake and OnEnable in tree order once every reference inside the tree is resolved.
     Node &Instantiate(Node *parent = nullptr) const;
 
+    std::size_t GetMemoryBytes() const override
+    {
+        return m_memoryBytes;
+    }
+
     static std::span<const char *const> Extensions();
     static std::shared_ptr<NodeTemplate> LoadFile(const std::filesystem::path &file, const std::string &path);
 
   private:
     nlohmann::json m_root;
+    std::size_t m_memoryBytes = 0;
 };
 
 } // namespace engine

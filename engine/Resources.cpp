@@ -3,6 +3,8 @@
 #include "engine/Engine.h"
 #include "engine/NodeTemplate.h"
 
+#include <algorithm>
+
 namespace engine
 {
 
@@ -27,7 +29,40 @@ Node *Resources::Instantiate(std::string_view path, Node *parent)
 
 void Resources::UnloadUnusedAssets()
 {
-    std::erase_if(m_loaded, [](const auto &entry) { return entry.second.use_count() == 1; });
+    std::size_t bytes = LoadedBytes();
+    if (bytes <= m_memoryBudget)
+    {
+        return;
+    }
+    std::vector<std::map<Key, Entry>::iterator> unused;
+    for (auto it = m_loaded.begin(); it != m_loaded.end(); ++it)
+    {
+        if (it->second.asset.use_count() == 1)
+        {
+            unused.push_back(it);
+        }
+    }
+    std::sort(unused.begin(), unused.end(),
+              [](const auto &a, const auto &b) { return a->second.lastUsed < b->second.lastUsed; });
+    for (const auto &it : unused)
+    {
+        if (bytes <= m_memoryBudget)
+        {
+            break;
+        }
+        bytes -= std::min(bytes, it->second.asset->GetMemoryBytes());
+        m_loaded.erase(it);
+    }
+}
+
+std::size_t Resources::LoadedBytes() const
+{
+    std::size_t bytes = 0;
+    for (const auto &[key, entry] : m_loaded)
+    {
+        bytes += entry.asset->GetMemoryBytes();
+    }
+    return bytes;
 }
 
 bool Resources::IsSafePath(std::string_view path)

@@ -2,6 +2,8 @@
 
 #include "engine/Asset.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -20,10 +22,16 @@ class Node;
 /// ("Prefabs/m_Sphere").
 /// An asset type T supplies `static std::span<const char* const> Extensions()` and
 /// `static std::shared_ptr<T> LoadFile(file, path)`. A missing resource is absent (null), never fatal.
-/// Loaded assets are shared while anyone holds them; UnloadUnusedAssets lets go of the rest.
+/// Loaded assets are shared while anyone holds them. Assets nobody holds stay loaded too, so that
+/// art shown again is not decoded again; UnloadUnusedAssets lets go of the least recently loaded of
+/// them once everything loaded passes the memory budget.
 class Resources
 {
   public:
+    /// What the loaded assets may hold before unused ones are let go: every sprite and sound of the
+    /// game decoded (about 15 MiB) fits, with room to spare.
+    static constexpr std::size_t kDefaultMemoryBudget = std::size_t{64} << 20;
+
     explicit Resources(std::filesystem::path root);
     explicit Resources(std::vector<std::filesystem::path> roots);
 
@@ -34,7 +42,8 @@ class Resources
         const Key key{std::type_index(typeid(T)), std::string(path)};
         if (auto it = m_loaded.find(key); it != m_loaded.end())
         {
-            return std::static_pointer_cast<T>(it->second);
+            it->second.lastUsed = ++m_useClock;
+            return std::static_pointer_cast<T>(it->second.asset);
         }
         const std::filesystem::path file = Locate(path, T::Extensions());
         if (file.empty())
@@ -44,7 +53,7 @@ class Resources
         std::shared_ptr<T> asset = T::LoadFile(file, std::string(path));
         if (asset)
         {
-            m_loaded.emplace(key, asset);
+            m_loaded.emplace(key, Entry{asset, ++m_useClock});
         }
         return asset;
     }
@@ -52,15 +61,32 @@ class Resources
     /// Clones the template at `path` under `parent` (or at the top); null when there is no such template.
     Node *Instantiate(std::string_view path, Node *parent = nullptr);
 
-    /// Drops every loaded asset that nobody else holds. Cheap enough to run on every merge.
+    /// While the loaded assets hold more than the budget, drops the least recently loaded one that
+    /// nobody else holds. Cheap enough to run on every merge.
     void UnloadUnusedAssets();
     std::size_t LoadedCount() const
     {
         return m_loaded.size();
     }
+    /// What the loaded assets hold now (held ones included).
+    std::size_t LoadedBytes() const;
+    std::size_t GetMemoryBudget() const
+    {
+        return m_memoryBudget;
+    }
+    /// Takes effect at the next UnloadUnusedAssets; 0 lets go of every asset nobody holds.
+    void SetMemoryBudget(std::size_t bytes)
+    {
+        m_memoryBudget = bytes;
+    }
 
   private:
     using Key = std::pair<std::type_index, std::string>;
+    struct Entry
+    {
+        std::shared_ptr<Asset> asset;
+        std::uint64_t lastUsed = 0; // stamp of the latest Load that answered it
+    };
 
     /// The first existing file for `path` with one of `extensions`; empty when none, or when the
     /// path would leave the asset root.
@@ -87,7 +113,9 @@ class Resources
     static bool IsSafePath(std::string_view path);
 
     std::vector<std::filesystem::path> m_roots;
-    std::map<Key, std::shared_ptr<Asset>> m_loaded;
+    std::map<Key, Entry> m_loaded;
+    std::uint64_t m_useClock = 0;
+    std::size_t m_memoryBudget = kDefaultMemoryBudget;
 };
 
 } // namespace engine

@@ -5,10 +5,30 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+
 namespace engine
 {
 
-Sprite::Sprite(std::string path, SDL_Surface *surface) : Asset(std::move(path)), m_surface(surface)
+namespace
+{
+
+// The largest side a PNG header may give.
+constexpr std::uint32_t kMaxSide = 0x7fffffffu;
+
+std::uint32_t BigEndian32(const unsigned char *bytes)
+{
+    return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) | (std::uint32_t{bytes[2]} << 8) |
+           std::uint32_t{bytes[3]};
+}
+
+} // namespace
+
+Sprite::Sprite(std::string path, std::filesystem::path file, int width, int height)
+    : Asset(std::move(path)), m_file(std::move(file)), m_width(width), m_height(height)
 {
 }
 
@@ -17,14 +37,42 @@ Sprite::~Sprite()
     SDL_FreeSurface(m_surface);
 }
 
-int Sprite::GetWidth() const
+SDL_Surface *Sprite::GetSurface() const
 {
-    return m_surface->w;
+    if (m_surface != nullptr || m_decodeFailed)
+    {
+        return m_surface;
+    }
+    SDL_Surface *loaded = IMG_Load(m_file.string().c_str());
+    if (loaded == nullptr)
+    {
+        Log::Warning("cannot decode " + m_file.string() + ": " + IMG_GetError());
+        m_decodeFailed = true;
+        return nullptr;
+    }
+    SDL_Surface *rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (rgba == nullptr)
+    {
+        Log::Warning("cannot convert " + m_file.string() + ": " + SDL_GetError());
+        m_decodeFailed = true;
+        return nullptr;
+    }
+    if (rgba->w != m_width || rgba->h != m_height)
+    {
+        Log::Warning("cannot decode " + m_file.string() + ": its pixels do not match its header");
+        SDL_FreeSurface(rgba);
+        m_decodeFailed = true;
+        return nullptr;
+    }
+    m_surface = rgba;
+    return m_surface;
 }
 
-int Sprite::GetHeight() const
+std::size_t Sprite::GetMemoryBytes() const
 {
-    return m_surface->h;
+    const std::size_t header = sizeof(Sprite) + GetPath().size() + m_file.native().size();
+    return m_surface != nullptr ? header + static_cast<std::size_t>(m_surface->pitch) * m_surface->h : header;
 }
 
 std::span<const char *const> Sprite::Extensions()
@@ -35,20 +83,26 @@ std::span<const char *const> Sprite::Extensions()
 
 std::shared_ptr<Sprite> Sprite::LoadFile(const std::filesystem::path &file, const std::string &path)
 {
-    SDL_Surface *loaded = IMG_Load(file.string().c_str());
-    if (loaded == nullptr)
+    // The signature, then the IHDR chunk (length 13, type, width, height): all that a size needs.
+    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    std::array<unsigned char, 24> head{};
+    std::ifstream in(file, std::ios::binary);
+    in.read(reinterpret_cast<char *>(head.data()), static_cast<std::streamsize>(head.size()));
+    if (!in || std::memcmp(head.data(), kSignature, sizeof(kSignature)) != 0 || BigEndian32(&head[8]) != 13 ||
+        std::memcmp(&head[12], "IHDR", 4) != 0)
     {
-        Log::Warning("cannot decode " + file.string() + ": " + IMG_GetError());
+        Log::Warning("cannot decode " + file.string() + ": not a PNG image");
         return nullptr;
     }
-    SDL_Surface *rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (rgba == nullptr)
+    const std::uint32_t width = BigEndian32(&head[16]);
+    const std::uint32_t height = BigEndian32(&head[20]);
+    if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide)
     {
-        Log::Warning("cannot convert " + file.string() + ": " + SDL_GetError());
+        Log::Warning("cannot decode " + file.string() + ": an image of " + std::to_string(width) + " x " +
+                     std::to_string(height) + " pixels");
         return nullptr;
     }
-    return std::make_shared<Sprite>(path, rgba);
+    return std::make_shared<Sprite>(path, file, static_cast<int>(width), static_cast<int>(height));
 }
 
 } // namespace engine

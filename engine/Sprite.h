@@ -2,6 +2,7 @@
 
 #include "engine/Asset.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <span>
@@ -11,26 +12,41 @@ struct SDL_Surface;
 namespace engine
 {
 
-/// A PNG image, decoded to 32-bit RGBA pixels.
+/// A PNG image. Loading reads only its size (the IHDR chunk); the pixels are decoded when first asked
+/// for, so a run that draws nothing (the null renderer) decodes nothing.
 class Sprite final : public Asset
 {
   public:
-    Sprite(std::string path, SDL_Surface *surface);
+    Sprite(std::string path, std::filesystem::path file, int width, int height);
     ~Sprite() override;
 
-    int GetWidth() const;
-    int GetHeight() const;
-    /// The decoded pixels (SDL_PIXELFORMAT_RGBA32); the renderer makes its textures from them.
-    SDL_Surface *GetSurface() const
+    int GetWidth() const
     {
-        return m_surface;
+        return m_width;
     }
+    int GetHeight() const
+    {
+        return m_height;
+    }
+    /// The decoded pixels (SDL_PIXELFORMAT_RGBA32), decoded on the first call; null (with one warning)
+    /// when the file does not decode. The renderer makes its textures from them.
+    SDL_Surface *GetSurface() const;
+    bool IsDecoded() const
+    {
+        return m_surface != nullptr;
+    }
+    std::size_t GetMemoryBytes() const override;
 
     static std::span<const char *const> Extensions();
+    /// Null (and a warning) when the file is not a PNG with a sane size.
     static std::shared_ptr<Sprite> LoadFile(const std::filesystem::path &file, const std::string &path);
 
   private:
-    SDL_Surface *m_surface = nullptr;
+    std::filesystem::path m_file;
+    int m_width = 0;
+    int m_height = 0;
+    mutable SDL_Surface *m_surface = nullptr;
+    mutable bool m_decodeFailed = false;
 };
 
 } // namespace engine

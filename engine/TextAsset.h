@@ -22,6 +22,10 @@ class TextAsset final : public Asset
     {
         return m_contents;
     }
+    std::size_t GetMemoryBytes() const override
+    {
+        return Asset::GetMemoryBytes() + m_contents.capacity();
+    }
 
     static std::span<const char *const> Extensions();
     static std::shared_ptr<TextAsset> LoadFile(const std::filesystem::path &file, const std::string &path);

@@ -48,11 +48,12 @@ void AudioSource::Play()
     audio.Stop(m_voice);
     m_voice = {};
     m_playingClip.reset();
-    if (!m_clip)
+    Mix_Chunk *chunk = m_clip ? m_clip->GetChunk() : nullptr;
+    if (chunk == nullptr)
     {
         return;
     }
-    m_voice = audio.Play(m_clip->GetChunk(), m_loop ? -1 : 0, EffectiveVolume());
+    m_voice = audio.Play(*chunk, m_loop ? -1 : 0, EffectiveVolume());
     m_playingClip = m_clip;
 }
 
@@ -79,14 +80,15 @@ bool AudioSource::IsPlaying() const
 
 void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip> &clip, float volumeScale)
 {
-    if (!clip)
+    Mix_Chunk *chunk = clip ? clip->GetChunk() : nullptr;
+    if (chunk == nullptr)
     {
         return;
     }
     AudioSystem &audio = AudioSystem::Get();
     std::erase_if(m_oneShots, [&audio](const OneShot &shot) { return !audio.IsPlaying(shot.voice); });
     const float scale = std::max(volumeScale, 0.0f);
-    const AudioVoice voice = audio.Play(clip->GetChunk(), 0, EffectiveVolume(scale));
+    const AudioVoice voice = audio.Play(*chunk, 0, EffectiveVolume(scale));
     if (voice.channel >= 0)
     {
         m_oneShots.push_back({voice, scale, clip});

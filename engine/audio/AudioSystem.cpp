@@ -17,6 +17,8 @@ namespace
 
 constexpr int kInitialChannels = 16;
 constexpr int kMaximumChannels = 256;
+constexpr int kDeviceBufferFrames = 1024;
+constexpr int kDummyBufferFrames = 256;
 
 bool &DummyForced()
 {
@@ -82,7 +84,10 @@ bool AudioSystem::Open(bool dummy)
         }
         return false;
     }
-    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0)
+    // The dummy driver's thread sleeps a buffer's length between mixes, and closing waits for it: a
+    // short buffer keeps a headless run from waiting at its end.
+    const int bufferFrames = dummy ? kDummyBufferFrames : kDeviceBufferFrames;
+    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, bufferFrames) != 0)
     {
         Log::Warning(std::string("cannot open the audio device: ") + Mix_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -1,9 +1,9 @@
 #include "engine/render/OffscreenTarget.h"
 
 #include "engine/Log.h"
+#include "engine/render/PngWriter.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 namespace engine
 {
@@ -44,9 +44,10 @@ int OffscreenTarget::GetHeight() const
 
 bool OffscreenTarget::SavePng(const std::filesystem::path &file) const
 {
-    if (IMG_SavePNG(m_surface, file.string().c_str()) != 0)
+    std::string error;
+    if (!PngWriter::Write(*m_surface, file, error))
     {
-        Log::Error("cannot write " + file.string() + ": " + IMG_GetError());
+        Log::Error("cannot write " + file.string() + ": " + error);
         return false;
     }
     return true;

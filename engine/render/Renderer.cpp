@@ -588,7 +588,12 @@ Renderer::TextureRef Renderer::TextureFor(const std::shared_ptr<Sprite> &sprite)
         SDL_DestroyTexture(it->second.ref.texture);
         m_sprites.erase(it);
     }
-    const TextureRef ref = MakeTexture(sprite->GetSurface());
+    SDL_Surface *pixels = sprite->GetSurface();
+    if (pixels == nullptr)
+    {
+        return {}; // the sprite said once that it does not decode
+    }
+    const TextureRef ref = MakeTexture(pixels);
     if (ref.texture == nullptr)
     {
         Log::Warning("cannot make a texture of " + sprite->GetPath() + ": " + SDL_GetError());

@@ -1,10 +1,8 @@
 #include "panels/DialogParts.h"
 
-#include "core/LogicMgr.h"
 #include "data/DataManager.h"
 #include "net/HttpDataManager.h"
 #include "ui/LayerMgr.h"
-#include "ui/LogicTips.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -63,17 +61,6 @@ bool TipShowing()
 {
     const engine::Node *layer = LayerMgr::GetInstance().GetLayer(LayerType::Tips);
     return layer != nullptr && layer->ChildCount() > 0;
-}
-
-void AddTip(const std::string &text)
-{
-    if (LogicMgr *logic = LogicMgr::GetInstance())
-    {
-        if (LogicTips *tips = logic->GetLogic<LogicTips>())
-        {
-            tips->AddTips(text);
-        }
-    }
 }
 
 } // namespace dialog_parts

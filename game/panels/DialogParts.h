@@ -102,7 +102,5 @@ void GiveUpRedPacket();
 
 /// Whether a floating tip is on screen (the tips layer has children).
 bool TipShowing();
-/// Shows a floating tip.
-void AddTip(const std::string &text);
 
 } // namespace dialog_parts

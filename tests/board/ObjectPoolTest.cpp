@@ -70,7 +70,7 @@ TEST_F(ObjectPoolTest, OneEventPerFrameAndDroppedEventsKeepTheGateOpen)
     EXPECT_EQ(d.SphereNum(), 8.0f);
 }
 
-TEST_F(ObjectPoolTest, SpawnNamesTheNodeAfterTheTemplateAndUnspawnReleasesUnusedAssets)
+TEST_F(ObjectPoolTest, SpawnNamesTheNodeAfterTheTemplateAndUnspawnKeepsRecentArtWithinTheBudget)
 {
     auto *sphere = ObjectPool::Instance()->Spawn<ClassSphere>("m_Sphere", &Board());
     ASSERT_NE(sphere, nullptr);
@@ -79,16 +79,22 @@ TEST_F(ObjectPoolTest, SpawnNamesTheNodeAfterTheTemplateAndUnspawnReleasesUnused
     EXPECT_EQ(sphere->GetNode().GetParent(), &Board());
     EXPECT_EQ(ObjectPool::Instance()->Spawn<ClassSphere>("NoSuchTemplate", &Board()), nullptr);
 
-    // A sprite nobody shows any more is let go; the sphere template stays for the next spawn.
+    // A sprite nobody shows any more stays loaded while the budget has room, and goes once it has none;
+    // the sphere template stays for the next spawn either way.
     auto &resources = Eng().GetResources();
-    ASSERT_TRUE(resources.Load<engine::Sprite>("Sphere/qiu_9"));
-    const std::size_t loaded = resources.LoadedCount();
+    const std::weak_ptr<engine::Sprite> unused = resources.Load<engine::Sprite>("Sphere/qiu_9");
+    ASSERT_FALSE(unused.expired());
     const engine::Ref<engine::Node> node(sphere->GetNode());
     ObjectPool::Instance()->Unspawn(sphere->GetNode());
-    EXPECT_LT(resources.LoadedCount(), loaded);
+    EXPECT_FALSE(unused.expired());
     EXPECT_TRUE(node); // removed at the end of the frame
     Step(1);
     EXPECT_FALSE(node);
+    auto *next = ObjectPool::Instance()->Spawn<ClassSphere>("m_Sphere", &Board());
+    ASSERT_NE(next, nullptr);
+    resources.SetMemoryBudget(0);
+    ObjectPool::Instance()->Unspawn(next->GetNode());
+    EXPECT_TRUE(unused.expired());
     EXPECT_NE(ObjectPool::Instance()->Spawn<ClassSphere>("m_Sphere", &Board()), nullptr);
 }
 

@@ -52,4 +52,36 @@ TEST(ResourcesTest, RootsAreSearchedInOrderAndPathsStayInsideThem)
     std::filesystem::remove_all(game);
 }
 
+TEST(ResourcesTest, UnusedAssetsStayUntilTheBudgetIsPassedThenTheLeastRecentlyLoadedGoFirst)
+{
+    const auto root = testing_support::MakeTempDir("morvessa-res-budget-");
+    for (const char *name : {"a", "b", "c"})
+    {
+        Write(root / "File" / (std::string(name) + ".txt"), std::string(1000, *name));
+    }
+    engine::Resources resources(root);
+    const std::weak_ptr<engine::TextAsset> a = resources.Load<engine::TextAsset>("File/a");
+    const std::weak_ptr<engine::TextAsset> b = resources.Load<engine::TextAsset>("File/b");
+    const auto held = resources.Load<engine::TextAsset>("File/c");
+    ASSERT_TRUE(resources.Load<engine::TextAsset>("File/a")); // a is now the more recent of the unused two
+    const std::size_t all = resources.LoadedBytes();
+    EXPECT_GT(all, 3000u);
+
+    resources.UnloadUnusedAssets(); // the default budget holds them all
+    EXPECT_FALSE(a.expired());
+    EXPECT_FALSE(b.expired());
+
+    resources.SetMemoryBudget(all - 1); // one must go: the least recently loaded unused one
+    resources.UnloadUnusedAssets();
+    EXPECT_FALSE(a.expired());
+    EXPECT_TRUE(b.expired());
+
+    resources.SetMemoryBudget(0); // every unused asset goes; a held one never does
+    resources.UnloadUnusedAssets();
+    EXPECT_TRUE(a.expired());
+    EXPECT_EQ(resources.LoadedCount(), 1u);
+    EXPECT_EQ(resources.Load<engine::TextAsset>("File/c"), held);
+    std::filesystem::remove_all(root);
+}
+
 } // namespace

@@ -147,7 +147,7 @@ TEST_F(TemplateTest, BadEntriesWarnAndTheRestStillLoads)
     EXPECT_NE(warnings[1].find("\"fontSize\""), std::string::npos);
 }
 
-TEST_F(TemplateTest, ResourcesStayInsideTheAssetRootAndUnusedOnesAreReleased)
+TEST_F(TemplateTest, ResourcesStayInsideTheAssetRootAndUnusedOnesStayWithinTheBudget)
 {
     WriteAsset("File/number.txt", "1,2,3");
     std::ofstream(assets.parent_path() / "outside.txt") << "secret";
@@ -161,9 +161,15 @@ TEST_F(TemplateTest, ResourcesStayInsideTheAssetRootAndUnusedOnesAreReleased)
     EXPECT_EQ(text->GetName(), "number");
     EXPECT_EQ(Eng().GetResources().Load<engine::TextAsset>("File/number"), text);
     EXPECT_EQ(Eng().GetResources().LoadedCount(), 1u);
+    Eng().GetResources().SetMemoryBudget(0);
     Eng().GetResources().UnloadUnusedAssets();
-    EXPECT_EQ(Eng().GetResources().LoadedCount(), 1u); // still held here
+    EXPECT_EQ(Eng().GetResources().LoadedCount(), 1u); // still held here, whatever the budget
+    const engine::TextAsset *loaded = text.get();
     text.reset();
+    Eng().GetResources().SetMemoryBudget(engine::Resources::kDefaultMemoryBudget);
+    Eng().GetResources().UnloadUnusedAssets();
+    EXPECT_EQ(Eng().GetResources().Load<engine::TextAsset>("File/number").get(), loaded); // kept: not read again
+    Eng().GetResources().SetMemoryBudget(0);
     Eng().GetResources().UnloadUnusedAssets();
     EXPECT_EQ(Eng().GetResources().LoadedCount(), 0u);
 }

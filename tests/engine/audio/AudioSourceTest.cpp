@@ -11,8 +11,10 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <vector>
@@ -25,11 +27,12 @@ using engine::Node;
 namespace
 {
 
-/// Writes a 16-bit mono PCM WAV file of a 440 Hz tone.
-void WriteTone(const std::filesystem::path &file, float seconds, int rate = 22050)
+/// Writes a mono WAV file of a 440 Hz tone: 16-bit PCM, or 32-bit float samples.
+void WriteTone(const std::filesystem::path &file, float seconds, int rate = 22050, bool floatSamples = false)
 {
     const auto samples = static_cast<std::uint32_t>(seconds * static_cast<float>(rate));
-    const std::uint32_t dataBytes = samples * 2;
+    const std::uint32_t sampleBytes = floatSamples ? 4 : 2;
+    const std::uint32_t dataBytes = samples * sampleBytes;
     std::ofstream out(file, std::ios::binary);
     auto u32 = [&out](std::uint32_t v)
     {
@@ -47,19 +50,36 @@ void WriteTone(const std::filesystem::path &file, float seconds, int rate = 2205
     u32(36 + dataBytes);
     out << "WAVEfmt ";
     u32(16);
-    u16(1); // PCM
-    u16(1); // mono
+    u16(floatSamples ? 3 : 1); // IEEE float or PCM
+    u16(1);                    // mono
     u32(static_cast<std::uint32_t>(rate));
-    u32(static_cast<std::uint32_t>(rate) * 2);
-    u16(2);
-    u16(16);
+    u32(static_cast<std::uint32_t>(rate) * sampleBytes);
+    u16(static_cast<std::uint16_t>(sampleBytes));
+    u16(static_cast<std::uint16_t>(8 * sampleBytes));
     out << "data";
     u32(dataBytes);
     for (std::uint32_t i = 0; i < samples; ++i)
     {
-        const double phase = 2.0 * 3.14159265358979 * 440.0 * i / rate;
-        u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(8000.0 * std::sin(phase))));
+        const double wave = std::sin(2.0 * 3.14159265358979 * 440.0 * i / rate);
+        if (floatSamples)
+        {
+            const float value = static_cast<float>(0.25 * wave);
+            std::uint32_t bits = 0;
+            std::memcpy(&bits, &value, sizeof(bits));
+            u32(bits);
+        }
+        else
+        {
+            u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(8000.0 * wave)));
+        }
     }
+}
+
+/// Whether any sample of the clip's sound is not silence.
+bool Sounds(const AudioClip &clip)
+{
+    const Mix_Chunk *chunk = clip.GetChunk();
+    return chunk != nullptr && std::any_of(chunk->abuf, chunk->abuf + chunk->alen, [](Uint8 b) { return b != 0; });
 }
 
 class AudioSourceTest : public testing_support::EngineTest
@@ -73,6 +93,7 @@ class AudioSourceTest : public testing_support::EngineTest
         WriteTone(m_assets / "Audio" / "02.wav", 0.25f);
         WriteTone(m_assets / "Audio" / "blip.wav", 0.05f);
         WriteTone(m_assets / "Audio" / "bgm.wav", 3.0f);
+        WriteTone(m_assets / "Audio" / "float.wav", 0.5f, 22050, true);
         std::ofstream(m_assets / "Audio" / "broken.wav") << "not a sound at all";
         std::ofstream(m_assets / "Camera.json") << R"({"name": "Main Camera", "components": [
             {"type": "AudioSource", "clip": "Audio/bgm", "loop": true, "volume": 0.5},
@@ -214,6 +235,33 @@ TEST_F(AudioSourceTest, ManyOverlappingSoundsAllPlay)
         source.PlayOneShot(clip);
     }
     EXPECT_EQ(Mix_Playing(-1), 40);
+}
+
+TEST_F(AudioSourceTest, ClipsDecodeWhenFirstPlayedAndTheDummyDriverPlaysPcmAsSilenceOfItsLength)
+{
+    Node *camera = Eng().GetResources().Instantiate("Camera");
+    ASSERT_NE(camera, nullptr);
+    const auto sources = camera->GetComponents<AudioSource>();
+    ASSERT_EQ(sources.size(), 2u);
+    EXPECT_TRUE(sources[0]->IsPlaying());
+    // Loaded with the template, never played: no samples held.
+    EXPECT_FALSE(sources[1]->GetClip()->HoldsSamples());
+    EXPECT_LT(sources[1]->GetClip()->GetMemoryBytes(), 1000u);
+
+    // PCM on the dummy driver: silence as long as the sound, read from the header alone.
+    sources[1]->Play();
+    EXPECT_TRUE(sources[1]->IsPlaying());
+    EXPECT_FALSE(Sounds(*sources[1]->GetClip()));
+    EXPECT_NEAR(sources[1]->GetClip()->GetLength(), 0.25f, 0.01f);
+    EXPECT_GT(sources[1]->GetClip()->GetMemoryBytes(), 0.25 * AudioSystem::Get().GetFrequency());
+
+    // A format only the decoder knows the length of is decoded.
+    auto &speaker = Node::Create("Speaker").AddComponent<AudioSource>();
+    speaker.SetClip(Clip("Audio/float"));
+    speaker.Play();
+    EXPECT_TRUE(speaker.IsPlaying());
+    EXPECT_TRUE(Sounds(*speaker.GetClip()));
+    EXPECT_NEAR(speaker.GetClip()->GetLength(), 0.5f, 0.01f);
 }
 
 } // namespace
