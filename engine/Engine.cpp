@@ -146,6 +146,7 @@ void Engine::Frame()
     FlushDestruction();
     RunStage(Stage::Commit);
     RunStage(Stage::Render);
+    Log::FlushIfDue();
 }
 
 void Engine::RunFixedSteps()

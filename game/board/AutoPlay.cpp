@@ -49,6 +49,10 @@ constexpr unsigned kSpecialEvery = 6;
 // Without a launch for this long (stepped seconds) something is wrong with the game.
 constexpr double kStallSeconds = 120.0;
 
+// Taps on a locked red packet's open button (a few seconds apart) before the bot takes it that no
+// video will come and gives the packet up.
+constexpr int kRedOpenTaps = 4;
+
 // The buttons that move the game on, in the order a player would choose them: the lost game's
 // restart, a dialog's continue, an offered update, then its close. A required update stays up after
 // "Btn_Now"; the bot then stops as stalled rather than tapping on for ever.
@@ -99,7 +103,9 @@ std::string AutoPlay::Summary::Line() const
     std::ostringstream out;
     out << "autoplay: launches " << launches << ", merges " << merges << ", best number " << bestNumber << ", score "
         << score << ", level " << level << ", checkpoints " << checkpoints << ", game overs " << gameOvers
-        << ", videos " << videos << ", interstitials " << interstitials << ", refills " << refills << ", withdrawals "
+        << ", videos " << videos << ", interstitials " << interstitials << ", refills " << refills;
+    // The economy's figures; each dialog's count joins them as ", name N".
+    out << ", balance " << DataManager::FormatMoney(balance) << ", red packets " << redPackets << ", withdrawals "
         << withdrawals;
     return out.str();
 }
@@ -125,6 +131,7 @@ AutoPlay::Summary AutoPlay::Result() const
     Summary out = m_counts;
     out.score = DataManager::getScore();
     out.level = DataManager::getLevel();
+    out.balance = DataManager::getCurrentMoney();
     return out;
 }
 
@@ -315,6 +322,8 @@ bool AutoPlay::HandlePanel()
     {
         m_seenPanel = engine::Ref<engine::Node>(&top->GetNode());
         m_panelFrames = 0;
+        m_redOpenTaps = 0;
+        m_redCounted = false;
         m_withdrawAmount = 0.0f;
         m_withdrawVisitDone = false;
         if (top->type() == PanelName::Panel_PassCheckpoint)
@@ -334,6 +343,14 @@ bool AutoPlay::HandlePanel()
     {
         return true;
     }
+    if (top->type() == PanelName::Panel_red_bag)
+    {
+        if (HandleRedBag(*skin))
+        {
+            m_panelFrames = 0;
+        }
+        return true;
+    }
     if (top->type() == PanelName::Panel_Withdraw)
     {
         HandleWithdraw(*top, *skin);
@@ -349,6 +366,48 @@ bool AutoPlay::HandlePanel()
         }
     }
     return true;
+}
+
+bool AutoPlay::HandleRedBag(engine::Node &skin)
+{
+    if (FindActiveButton(skin, "open") != nullptr)
+    {
+        if (!m_redCounted)
+        {
+            m_redCounted = true;
+            ++m_counts.redPackets;
+        }
+        if (engine::Node *next = FindActiveButton(skin, "Btn_continue"))
+        {
+            Tap(*next);
+            return true;
+        }
+        return false;
+    }
+    if (engine::Node *take = FindActiveButton(skin, "Btn_fly_save"))
+    {
+        if (!m_redCounted)
+        {
+            m_redCounted = true;
+            ++m_counts.redPackets;
+        }
+        Tap(*take);
+        return true;
+    }
+    engine::Node *open = FindActiveButton(skin, "Btn_open");
+    if (open != nullptr && m_redOpenTaps < kRedOpenTaps)
+    {
+        ++m_redOpenTaps;
+        Tap(*open);
+        return true;
+    }
+    // No video came: give it up once its close button shows.
+    if (engine::Node *close = FindActiveButton(skin, "Btn_close"))
+    {
+        Tap(*close);
+        return true;
+    }
+    return false;
 }
 
 float AutoPlay::ChooseAim(const engine::Node &waiting, engine::Vec2 centre)

@@ -1,6 +1,7 @@
 // The bot on the real game: the start scene, the loading scene, the main scene and its dialogs.
 #include "board/AutoPlay.h"
 
+#include "ads/AdFixture.h"
 #include "board/ClassSphere.h"
 #include "board/Config.h"
 #include "data/DataManager.h"
@@ -11,6 +12,7 @@
 #include "engine/Resources.h"
 #include "support/DevServer.h"
 #include "support/EngineTest.h"
+#include "support/StoreTest.h"
 #include "ui/PanelBase.h"
 #include "ui/PanelMgr.h"
 #include "ui/SceneBase.h"
@@ -160,6 +162,89 @@ TEST_F(AutoPlayTest, QuittingAndStartingAgainBringsBackTheBoardAsItWas)
         EXPECT_NEAR(restored[i].pos[0], saved[i].pos[0], 1e-3) << i;
         EXPECT_NEAR(restored[i].pos[1], saved[i].pos[1], 1e-3) << i;
     }
+}
+
+/// The bot in front of a locked red packet, with and without a video to open it.
+class AutoPlayRedBagTest : public testing_support::StoreTest
+{
+  protected:
+    std::string SettingsJson() const override
+    {
+        return R"({"analytics": {"app_id": "0123456789abcdef0123456789abcdef"},
+                   "host": {"channel": "qlm", "Code": "19"}, )" +
+               ads_test::AdSettings(mode) + "}";
+    }
+    void TearDown() override
+    {
+        engine::Device::ForceReachability(std::nullopt);
+        StoreTest::TearDown();
+    }
+    /// The bot's game up to its first launch, then a locked red packet at a balance of 5.
+    AutoPlay &OfferALockedPacket()
+    {
+        engine::Device::ForceReachability(engine::NetworkReachability::ViaLocalAreaNetwork);
+        EXPECT_NE(Eng().GetResources().Instantiate("Start"), nullptr);
+        AutoPlay &bot = engine::Node::Create("AutoPlay").AddComponent<AutoPlay>();
+        bot.Configure(1000, 5);
+        for (int i = 0; i < 60 * 30 && bot.Result().launches < 1; ++i)
+        {
+            Step(1);
+        }
+        EXPECT_GE(bot.Result().launches, 1);
+        // Whatever the first merges offered is over; the packet under test is the one on screen.
+        for (int i = 0; i < 60 * 10 && PanelMgr::GetInstance().AnyOpen(); ++i)
+        {
+            Step(1);
+        }
+        DataManager::setCurrentMoney(5.0f);
+        PanelMgr::GetInstance().ShowPanel(PanelName::Panel_red_bag, {1});
+        EXPECT_TRUE(PanelMgr::GetInstance().IsOpen(PanelName::Panel_red_bag));
+        return bot;
+    }
+    /// Steps until the red packet has gone; the seconds that took.
+    double UntilThePacketIsGone()
+    {
+        int frames = 0;
+        for (; frames < 60 * 30 && PanelMgr::GetInstance().IsOpen(PanelName::Panel_red_bag); ++frames)
+        {
+            Step(1);
+        }
+        EXPECT_FALSE(PanelMgr::GetInstance().IsOpen(PanelName::Panel_red_bag));
+        return frames / 60.0;
+    }
+
+    std::string mode = "fill";
+};
+
+TEST_F(AutoPlayRedBagTest, TheBotOpensALockedPacketWithAVideo)
+{
+    AutoPlay &bot = OfferALockedPacket();
+    const AutoPlay::Summary before = bot.Result();
+    UntilThePacketIsGone();
+    const AutoPlay::Summary after = bot.Result();
+    EXPECT_EQ(after.redPackets, before.redPackets + 1);
+    EXPECT_EQ(after.videos, before.videos + 1);
+    EXPECT_GT(DataManager::getCurrentMoney(), 5.0f);
+    EXPECT_EQ(DataManager::getGiveUpNum(), 0);
+}
+
+class AutoPlayRedBagNoFillTest : public AutoPlayRedBagTest
+{
+  public:
+    AutoPlayRedBagNoFillTest()
+    {
+        mode = "no_fill";
+    }
+};
+
+TEST_F(AutoPlayRedBagNoFillTest, WithoutAVideoTheBotGivesThePacketUpOnceItsCloseButtonShows)
+{
+    AutoPlay &bot = OfferALockedPacket();
+    const AutoPlay::Summary before = bot.Result();
+    EXPECT_GE(UntilThePacketIsGone(), 2.0);
+    EXPECT_EQ(bot.Result().redPackets, before.redPackets);
+    EXPECT_FLOAT_EQ(DataManager::getCurrentMoney(), 5.0f);
+    EXPECT_EQ(DataManager::getGiveUpNum(), 1);
 }
 
 std::string RunBot(const std::string &args)

@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <thread>
 
 extern char **environ;
@@ -309,6 +310,13 @@ TEST(HttpClientBotTest, TheBotsGameEndsWithTheSameAccountOnBothSides)
     const Played played = PlayAgainstAFreshServer("300", "1");
     ASSERT_NE(played.summary.find("autoplay: launches 300, "), std::string::npos) << played.summary;
     EXPECT_EQ(played.client, played.server);
+    // The bot took its red packets, and its line tells the balance both sides hold.
+    std::smatch economy;
+    ASSERT_TRUE(
+        std::regex_search(played.summary, economy, std::regex(", balance ([0-9]+[.][0-9][0-9]), red packets ([0-9]+)")))
+        << played.summary;
+    EXPECT_EQ(economy[1].str(), played.client["balance"].get<std::string>());
+    EXPECT_GT(std::stoi(economy[2].str()), 1) << played.summary;
 }
 
 TEST(HttpClientBotTest, OneSeedPlaysOneGameAgainstTheServer)
