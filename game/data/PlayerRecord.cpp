@@ -86,22 +86,23 @@ PlayerRecord::PlayerRecord(engine::Engine &engine)
         m_report = std::make_shared<Report>(*ReportFile());
     }
     const std::filesystem::path file = Singleton<IOperate>::Instance().getBasePath() + "//" + DataManager::kPlayerFile;
-    m_writer = std::make_unique<engine::AtomicFileWriter>(file,
-                                                          [report = m_report](std::uint64_t number, bool ok)
-                                                          {
-                                                              if (report)
-                                                              {
-                                                                  report->Line("written " + std::to_string(number) +
-                                                                               (ok ? " ok" : " failed"));
-                                                              }
-                                                          });
+    m_writer = std::make_unique<engine::AtomicFileWriter>(
+        file,
+        [report = m_report, unsaved = m_unsaved](std::uint64_t number, bool ok)
+        {
+            unsaved->store(!ok);
+            if (report)
+            {
+                report->Line("written " + std::to_string(number) + (ok ? " ok" : " failed"));
+            }
+        });
     Read();
     engine.AddStage(engine::Stage::Commit, [this] { Commit(); });
 }
 
 PlayerRecord::~PlayerRecord()
 {
-    if (m_changed && m_info != m_handed)
+    if (m_info != m_handed || *m_unsaved)
     {
         Hand();
     }
@@ -198,7 +199,7 @@ void PlayerRecord::Hand()
 void PlayerRecord::SaveNow()
 {
     m_changed = false;
-    if (m_info != m_handed)
+    if (m_info != m_handed || *m_unsaved)
     {
         LogUtil::D("save", m_info.ToLine());
         Hand();

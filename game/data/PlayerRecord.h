@@ -5,6 +5,7 @@
 #include "engine/Engine.h"
 #include "engine/Signal.h"
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -65,6 +66,8 @@ class PlayerRecord : public engine::EngineService
     ClassPlayerInfo m_handed;
     bool m_changed = false;
     bool m_boardChanged = false;
+    /// The newest write failed: the next save writes the record again even when it did not change.
+    std::shared_ptr<std::atomic<bool>> m_unsaved = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<Report> m_report;
     std::unique_ptr<engine::AtomicFileWriter> m_writer;
 };
