@@ -14,6 +14,7 @@
 #include "net/BeijingTime.h"
 #include "net/HttpClient.h"
 #include "net/HttpDataManager.h"
+#include "panels/Panel_Phone.h"
 #include "panels/Panel_Withdraw.h"
 #include "platform/DesktopAdNetwork.h"
 #include "platform/DesktopAdScreen.h"
@@ -106,7 +107,7 @@ std::string AutoPlay::Summary::Line() const
         << ", videos " << videos << ", interstitials " << interstitials << ", refills " << refills;
     // The economy's figures; each dialog's count joins them as ", name N".
     out << ", balance " << DataManager::FormatMoney(balance) << ", red packets " << redPackets << ", withdrawals "
-        << withdrawals;
+        << withdrawals << ", spins " << spins;
     return out.str();
 }
 
@@ -272,6 +273,14 @@ bool AutoPlay::HandleExtras(engine::Node &sphere)
         Tap(*balance);
         return true;
     }
+    // Chances of the wheel are spun as soon as there are any.
+    if (engine::Node *phone = FindActiveButton(*skin, "Btn_Phone");
+        phone != nullptr && (DataManager::getCurrentLottery() > 0 || Panel_Phone::RedPacketChanceClaimable()))
+    {
+        // The bottom banner covers most of the button; its top edge shows above it.
+        Tap(*phone, true);
+        return true;
+    }
     // A floating envelope pays with a video: take it, once per envelope.
     if (engine::Node *envelope = FindActiveButton(*skin, "RedEnvelope");
         envelope != nullptr && m_tappedEnvelope.Get() != envelope)
@@ -354,6 +363,11 @@ bool AutoPlay::HandlePanel()
     if (top->type() == PanelName::Panel_Withdraw)
     {
         HandleWithdraw(*top, *skin);
+        return true;
+    }
+    if (top->type() == PanelName::Panel_Phone)
+    {
+        HandlePhone(*top, *skin);
         return true;
     }
     for (const std::string_view name : kPanelButtons)
@@ -548,6 +562,41 @@ void AutoPlay::Update()
         return;
     }
     StartDrag(*slot, *sphere);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The wheel
+
+void AutoPlay::HandlePhone(PanelBase &panel, engine::Node &skin)
+{
+    const auto *wheel = dynamic_cast<const Panel_Phone *>(&panel);
+    if (wheel == nullptr || !wheel->playOpen())
+    {
+        return; // the highlight is still running
+    }
+    m_panelFrames = 0; // every step below is one tap, then a wait
+    if (engine::Node *prize = FindActiveButton(skin, "Btn_Prize_Continue"))
+    {
+        Tap(*prize);
+        return;
+    }
+    if (engine::Node *claim = FindActiveButton(skin, "Btn_Synthesis");
+        claim != nullptr && Panel_Phone::RedPacketChanceClaimable())
+    {
+        Tap(*claim);
+        return;
+    }
+    if (engine::Node *play = FindActiveButton(skin, "Btn_Play");
+        play != nullptr && DataManager::getCurrentLottery() > 0)
+    {
+        ++m_counts.spins;
+        Tap(*play);
+        return;
+    }
+    if (engine::Node *close = FindActiveButton(skin, "Btn_Close"))
+    {
+        Tap(*close);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -43,6 +43,8 @@ class AutoPlay : public engine::Component
         int redPackets = 0;
         /// Withdrawals the server paid.
         int withdrawals = 0;
+        /// Spins of the phone-fragment wheel.
+        int spins = 0;
 
         /// One line: "autoplay: launches 500, merges …".
         std::string Line() const;
@@ -86,6 +88,8 @@ class AutoPlay : public engine::Component
     void HandleWithdraw(PanelBase &panel, engine::Node &skin);
     /// Whether the rules would let a withdrawal (or the WeChat sign-in it needs) go now.
     bool WithdrawAllowed() const;
+    /// In the wheel: claims the red packets' chances, spins while chances last, leaves with "Btn_Close".
+    void HandlePhone(PanelBase &panel, engine::Node &skin);
     /// Taps what offers a video or a special sphere before the next launch; true when it tapped.
     bool HandleExtras(engine::Node &sphere);
     /// A tap at the button's centre, or (`nearTop`) just inside its top edge.

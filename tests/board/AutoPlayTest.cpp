@@ -170,9 +170,7 @@ class AutoPlayRedBagTest : public testing_support::StoreTest
   protected:
     std::string SettingsJson() const override
     {
-        return R"({"analytics": {"app_id": "0123456789abcdef0123456789abcdef"},
-                   "host": {"channel": "qlm", "Code": "19"}, )" +
-               ads_test::AdSettings(mode) + "}";
+        return ads_test::GameSettings(mode);
     }
     void TearDown() override
     {
@@ -311,6 +309,38 @@ TEST(AutoPlayRunTest, TheBotWithdrawsWhenTheRulesAllowAndLeavesTheDialog)
     const std::int64_t clientCents = std::llround(prefs.GetFloat("key_current_money") * 100.0);
     EXPECT_EQ(clientCents, server.Account(device)["balance_cents"].get<std::int64_t>());
     EXPECT_GE(clientCents, 2000);
+    std::filesystem::remove_all(data);
+}
+
+TEST(AutoPlayRunTest, TheBotSpinsEveryChanceOfTheWheelAndBothSidesKeepTheSameLottery)
+{
+    testing_support::DevServer server;
+    const std::filesystem::path data = testing_support::MakeTempDir("morvessa-bot-wheel-");
+    const std::string device = engine::Device::GetDeviceUniqueIdentifier(data);
+    {
+        // Four chances saved from before; the new day adds its own.
+        engine::Preferences prefs(data / "preferences.sqlite3");
+        prefs.SetInt("key_current_lottery", 4);
+        prefs.SetFloat("key_current_money", 20.0f);
+    }
+    server.SignIn(device);
+    server.SetAccount({{"device_id", device}, {"balance_cents", 2000}});
+    std::string args;
+    for (const std::string &arg : server.GameArgs())
+    {
+        args += "'" + arg + "' ";
+    }
+    const std::string summary = RunBot(args + "--autoplay 40 --seed 3 --data-dir '" + data.string() + "'");
+    ASSERT_NE(summary.find("autoplay: launches 40, "), std::string::npos) << summary;
+    EXPECT_GE(SummaryField(summary, "spins"), 4) << summary;
+    engine::Preferences prefs(data / "preferences.sqlite3");
+    const nlohmann::json account = server.Account(device);
+    EXPECT_EQ(prefs.GetInt("key_current_lottery", -1), 0) << "every chance was spun";
+    EXPECT_EQ(account["lottery"]["lotteryNum"], 0);
+    EXPECT_FLOAT_EQ(account["lottery"]["allDebrisNum"].get<float>(), prefs.GetFloat("key_current_Debris", -1.0f));
+    EXPECT_GT(prefs.GetFloat("key_current_Debris", 0.0f), 0.0f) << "fragments were won";
+    EXPECT_EQ(std::llround(prefs.GetFloat("key_current_money") * 100.0), account["balance_cents"].get<std::int64_t>())
+        << "the wheel's cash prizes to the cent";
     std::filesystem::remove_all(data);
 }
 

@@ -102,9 +102,7 @@ class MainSceneTest : public MainSceneFixture
     void InstallStandIns()
     {
         std::string error;
-        auto settings = platform::Settings::Parse(R"({"analytics": {"app_id": "0123456789abcdef0123456789abcdef"}, )" +
-                                                      ads_test::AdSettings() + "}",
-                                                  "test settings", error);
+        auto settings = platform::Settings::Parse(ads_test::GameSettings(), "test settings", error);
         ASSERT_TRUE(settings) << error;
         platform::Settings::Install(*settings);
         platform::DesktopPlatform::Install(Eng(), platform::Settings::Current(), {});

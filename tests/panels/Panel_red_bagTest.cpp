@@ -28,9 +28,7 @@ class RedBagTest : public panels_test::DialogFixture
   protected:
     std::string SettingsJson() const override
     {
-        return R"({"analytics": {"app_id": "0123456789abcdef0123456789abcdef"},
-                   "host": {"channel": "qlm", "Code": "19"}, )" +
-               ads_test::AdSettings(mode) + "}";
+        return ads_test::GameSettings(mode);
     }
     void SetUp() override
     {
@@ -128,7 +126,10 @@ TEST_F(RedBagTest, AtABalanceOfZeroOpenAndClosePayTheFirstPacketAndCloseSpawnsNo
             EXPECT_EQ(TextOf(PanelName::Panel_red_bag, "open_reward"), MoneyText::Fixed(first, 2));
             EXPECT_EQ(TextOf(PanelName::Panel_red_bag, "over_money"), MoneyText::Fixed(first, 2) + "元");
             EXPECT_EQ(Tracked("red_cash_dialog_click_get").size(), 1u);
-            Click(PanelName::Panel_red_bag, "Btn_continue");
+            Click(PanelName::Panel_red_bag, "Btn_with_draw");
+            EXPECT_TRUE(IsOpen(PanelName::Panel_Withdraw)) << "the withdraw dialog follows";
+            PanelMgr::GetInstance().CloseAllPanel();
+            Step(2);
         }
         else
         {
@@ -229,11 +230,22 @@ TEST_F(RedBagNoFillTest, WithoutAVideoTheTipShowsForTwoSecondsAndThePacketStaysL
 {
     Advance(3.0); // past the ad network's start: it has tried and failed to load
     DataManager::setCurrentMoney(2.0f);
+    logLines.clear();
     ASSERT_NE(Open(Red::INDEX_LOCK), nullptr);
+    EXPECT_TRUE(Logged("loginDay-createDay:")) << "a locked packet refreshes the ad targeting";
     Advance(1.0);
     Click(PanelName::Panel_red_bag, "Btn_open");
     EXPECT_TRUE(Shown("load_tip"));
     EXPECT_EQ(Tracked("red_cash_dialog_click_open").size(), 1u);
+    const auto host = HostCalls();
+    EXPECT_TRUE(std::any_of(host.begin(), host.end(),
+                            [](const nlohmann::json &call)
+                            {
+                                const std::string text = call.dump();
+                                return text.find("sendMsgWithUserId") != std::string::npos &&
+                                       text.find("red_cash_dialog_click_open") != std::string::npos;
+                            }))
+        << "the host hears the tap with the user id";
     EXPECT_TRUE(Tracked("red_cash_dialog_rv_show").empty());
     Advance(1.1);
     EXPECT_TRUE(Shown("Btn_close")) << "the tip does not hold back the close button";
@@ -393,7 +405,9 @@ TEST_F(RedBagTest, TheFlyPacketPaysWhenTakenAndNothingWhenClosed)
 {
     DataManager::setCurrentMoney(6.0f);
     const float next = Next();
+    logLines.clear();
     ASSERT_NE(Open(Red::INDEX_FLY), nullptr);
+    EXPECT_FALSE(Logged("loginDay-createDay:"));
     EXPECT_EQ(TextOf(PanelName::Panel_red_bag, "fly_reward"), MoneyText::Fixed(next, 2));
     Click(PanelName::Panel_red_bag, "Btn_fly_save");
     EXPECT_FALSE(IsOpen(PanelName::Panel_red_bag));
