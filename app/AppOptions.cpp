@@ -118,6 +118,12 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string> &args
             {
                 return std::nullopt;
             }
+            // Empty would quietly mean the default directory: the player's own board.
+            if (v->empty())
+            {
+                error = "--data-dir needs a directory name";
+                return std::nullopt;
+            }
             options.dataDir = *v;
         }
         else if (arg == "--assets")

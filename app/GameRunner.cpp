@@ -11,6 +11,7 @@
 #include "engine/Node.h"
 #include "engine/Resources.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/render/FontLibrary.h"
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
@@ -22,6 +23,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <random>
 #include <system_error>
@@ -108,6 +110,22 @@ int GameRunner::Run(const AppOptions &config)
         return 2;
     }
     platform::Settings::Install(std::move(*settings));
+    std::filesystem::path font = engine::FontLibrary::DefaultPath();
+    if (!config.font.empty())
+    {
+        font = config.font;
+    }
+    else if (const char *fromEnv = std::getenv("MORVESSA_FONT"); fromEnv != nullptr && *fromEnv != '\0')
+    {
+        font = fromEnv;
+    }
+    // A picture without its text is no picture of the game.
+    if (std::error_code ec;
+        screenshot && (!std::filesystem::is_regular_file(font, ec) || !std::ifstream(font, std::ios::binary).good()))
+    {
+        std::cerr << "morvessa: cannot read the font " << font.string() << " (choose one with --font)\n";
+        return 1;
+    }
     if (!windowed)
     {
         engine::AudioSystem::ForceDummyDriver(true); // headless runs are silent
@@ -140,14 +158,7 @@ int GameRunner::Run(const AppOptions &config)
 
     // Headless, the renderer stays the null renderer: nothing is drawn and nothing opened.
     auto &renderer = engine.GetService<engine::Renderer>();
-    if (!config.font.empty())
-    {
-        renderer.SetFontPath(config.font);
-    }
-    else if (const char *font = std::getenv("MORVESSA_FONT"); font != nullptr && *font != '\0')
-    {
-        renderer.SetFontPath(font);
-    }
+    renderer.SetFontPath(font);
     engine::Window *window = nullptr;
     engine::OffscreenTarget *offscreen = nullptr;
     if (screenshot)

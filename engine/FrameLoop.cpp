@@ -37,6 +37,8 @@ void FrameLoop::InstallSignalHandlers()
 {
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
+    // The terminal closing: save and stop like any other stop asked for from outside.
+    std::signal(SIGHUP, OnStopSignal);
 }
 
 bool FrameLoop::TakeStop(Engine &engine)

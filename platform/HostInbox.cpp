@@ -12,6 +12,49 @@
 namespace platform
 {
 
+namespace
+{
+
+// A name from the host, short enough for a log line.
+std::string Clip(const std::string &name)
+{
+    constexpr std::size_t kShown = 80;
+    return name.size() <= kShown ? name : name.substr(0, kShown) + "...";
+}
+
+} // namespace
+
+void HostLineReader::Feed(std::string_view bytes, const std::function<void(std::string_view)> &line)
+{
+    while (!bytes.empty())
+    {
+        const auto eol = bytes.find('\n');
+        const std::string_view part = bytes.substr(0, eol);
+        bytes = eol == std::string_view::npos ? std::string_view() : bytes.substr(eol + 1);
+        if (!m_skipping && m_pending.size() + part.size() > kMaxLine)
+        {
+            engine::Log::Warning("host input: a line over " + std::to_string(kMaxLine) + " bytes refused");
+            m_pending.clear();
+            m_pending.shrink_to_fit();
+            m_skipping = true;
+        }
+        if (!m_skipping)
+        {
+            m_pending.append(part);
+        }
+        if (eol == std::string_view::npos)
+        {
+            return;
+        }
+        if (!m_skipping)
+        {
+            line(m_pending);
+        }
+        m_pending.clear();
+        m_skipping = false;
+    }
+}
+
 HostInbox::HostInbox(engine::Engine &engine) : m_engine(engine)
 {
     m_stage = m_engine.AddStage(engine::Stage::Input, [this] { Drain(); });
@@ -51,8 +94,8 @@ bool HostInbox::Deliver(const Call &call)
     engine::Node *node = engine::Engine::Exists() ? engine::Engine::Get().GetScene().Find(call.object) : nullptr;
     if (node == nullptr)
     {
-        engine::Log::Warning("host call " + call.object + "." + call.method + ": no active node \"" + call.object +
-                             "\"");
+        engine::Log::Warning("host call " + Clip(call.object) + "." + Clip(call.method) + ": no active node \"" +
+                             Clip(call.object) + "\"");
         return false;
     }
     // Handles, not pointers: a call may destroy components of the node.
@@ -78,7 +121,7 @@ bool HostInbox::Deliver(const Call &call)
             }
         }
     }
-    engine::Log::Warning("host call " + call.object + "." + call.method + ": no such method");
+    engine::Log::Warning("host call " + Clip(call.object) + "." + Clip(call.method) + ": no such method");
     return false;
 }
 
@@ -118,8 +161,20 @@ void HostInbox::StartReadingStdin()
 
 void HostInbox::ReadLoop()
 {
-    std::string pending;
-    char buffer[1024];
+    HostLineReader reader;
+    char buffer[4096];
+    const auto onLine = [this](std::string_view line)
+    {
+        Call call;
+        if (ParseLine(line, call))
+        {
+            Post(std::move(call));
+        }
+        else if (line.find_first_not_of(" \r") != std::string_view::npos)
+        {
+            engine::Log::Warning("host input: expected \"object method [argument]\"");
+        }
+    };
     while (!m_stop)
     {
         pollfd fd{STDIN_FILENO, POLLIN, 0};
@@ -141,21 +196,7 @@ void HostInbox::ReadLoop()
             }
             return; // end of input
         }
-        pending.append(buffer, static_cast<std::size_t>(n));
-        for (auto eol = pending.find('\n'); eol != std::string::npos; eol = pending.find('\n'))
-        {
-            Call call;
-            const std::string line = pending.substr(0, eol);
-            pending.erase(0, eol + 1);
-            if (ParseLine(line, call))
-            {
-                Post(std::move(call));
-            }
-            else if (line.find_first_not_of(" \r") != std::string::npos)
-            {
-                engine::Log::Warning("host input: expected \"object method [argument]\"");
-            }
-        }
+        reader.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), onLine);
     }
 }
 

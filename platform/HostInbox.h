@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -11,6 +12,27 @@
 
 namespace platform
 {
+
+/// Splits the host's byte stream into lines of at most `kMaxLine` bytes. A longer line is refused
+/// whole, with one log line, and its bytes are dropped as they come: the buffer never holds more
+/// than one line's worth, and each byte is scanned once.
+class HostLineReader
+{
+  public:
+    static constexpr std::size_t kMaxLine = 64 * 1024;
+
+    /// Appends `bytes`; calls `line` with each complete line (without its newline).
+    void Feed(std::string_view bytes, const std::function<void(std::string_view)> &line);
+    /// Bytes held for the line not yet ended.
+    std::size_t Buffered() const
+    {
+        return m_pending.size();
+    }
+
+  private:
+    std::string m_pending;
+    bool m_skipping = false; // inside a refused line, until its newline
+};
 
 /// The host application's calls into the game: a method, by name, of a component on the node with
 /// the given name, with one text argument. Calls posted from any thread wait in a queue that the

@@ -461,6 +461,11 @@ std::optional<Settings> Settings::Load(const Source &source, std::string &error)
     if (named || (!file.empty() && std::filesystem::exists(file, ec)))
     {
         const std::string origin = "settings file " + file.string();
+        if (std::filesystem::is_directory(file, ec))
+        {
+            error = origin + " is a directory, not a file";
+            return std::nullopt;
+        }
         const auto text = engine::AtomicFile::Read(file);
         if (!text)
         {

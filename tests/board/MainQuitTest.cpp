@@ -1,4 +1,4 @@
-// A SIGTERM to a running game is a quit: the board is saved and the process exits normally.
+// A SIGTERM or SIGHUP to a running game is a quit: the board is saved and the process exits normally.
 #include "data/ClassPlayerInfo.h"
 #include "data/SphereInfo.h"
 #include "support/EngineTest.h"
@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -51,61 +52,66 @@ bool LogSays(const std::filesystem::path &file, const std::string &text)
     return false;
 }
 
-TEST(MainQuitTest, SigtermDuringPlaySavesTheBoardAndExitsZero)
+TEST(MainQuitTest, SigtermOrSighupDuringPlaySavesTheBoardAndExitsZero)
 {
-    const auto dir = testing_support::MakeTempDir("morvessa-sigterm-");
-    // A saved board of two touching spheres in mid-air: their contact starts their fall, so only a save at the quit
-    // can write positions other than these.
-    ClassPlayerInfo before;
-    before.score = 30;
-    for (const auto &[id, num, x] : {std::tuple{7, 2.0, -30.0}, std::tuple{9, 4.0, 30.0}})
+    for (const int stopSignal : {SIGTERM, SIGHUP})
     {
-        SphereInfo sphere;
-        sphere.id = id;
-        sphere.num = num;
-        sphere.pos = {x, 0.0};
-        before.listSphereInfo.push_back(sphere);
-    }
-    {
-        std::ofstream out(dir / "Config.txt");
-        out << before.ToLine() << "\n";
-    }
-    const std::string dataDir = dir.string();
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-    {
-        execl(MORVESSA_EXE, MORVESSA_EXE, "--headless", "--data-dir", dataDir.c_str(), static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    // The stepped clock runs as fast as the machine lets it: wait for the main scene to show (a loaded
-    // sanitizer build on a small machine needs longer than a fixed pause), then a moment for the spheres to fall.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!LogSays(dir / "morvessa.log", "home_show") && std::chrono::steady_clock::now() < deadline)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    ASSERT_EQ(kill(child, SIGTERM), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        SCOPED_TRACE(strsignal(stopSignal));
+        const auto dir = testing_support::MakeTempDir("morvessa-sigterm-");
+        // A saved board of two touching spheres in mid-air: their contact starts their fall, so only a save at the quit
+        // can write positions other than these.
+        ClassPlayerInfo before;
+        before.score = 30;
+        for (const auto &[id, num, x] : {std::tuple{7, 2.0, -30.0}, std::tuple{9, 4.0, 30.0}})
+        {
+            SphereInfo sphere;
+            sphere.id = id;
+            sphere.num = num;
+            sphere.pos = {x, 0.0};
+            before.listSphereInfo.push_back(sphere);
+        }
+        {
+            std::ofstream out(dir / "Config.txt");
+            out << before.ToLine() << "\n";
+        }
+        const std::string dataDir = dir.string();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            execl(MORVESSA_EXE, MORVESSA_EXE, "--headless", "--data-dir", dataDir.c_str(),
+                  static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        // The stepped clock runs as fast as the machine lets it: wait for the main scene to show (a loaded
+        // sanitizer build on a small machine needs longer than a fixed pause), then a moment for the spheres to fall.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!LogSays(dir / "morvessa.log", "home_show") && std::chrono::steady_clock::now() < deadline)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        ASSERT_EQ(kill(child, stopSignal), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
 
-    const auto saved = ReadPlayer(dir / "Config.txt");
-    ASSERT_TRUE(saved);
-    EXPECT_EQ(saved->score, 30);
-    ASSERT_EQ(saved->listSphereInfo.size(), 2u);
-    for (std::size_t i = 0; i < 2; ++i)
-    {
-        const SphereInfo &was = before.listSphereInfo[i];
-        const SphereInfo &now = saved->listSphereInfo[i];
-        EXPECT_EQ(now.num, was.num);
-        EXPECT_EQ(now.id, -was.id) << "restored spheres carry negated ids";
-        EXPECT_NE(now.pos, was.pos) << "the landed place was saved";
+        const auto saved = ReadPlayer(dir / "Config.txt");
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->score, 30);
+        ASSERT_EQ(saved->listSphereInfo.size(), 2u);
+        for (std::size_t i = 0; i < 2; ++i)
+        {
+            const SphereInfo &was = before.listSphereInfo[i];
+            const SphereInfo &now = saved->listSphereInfo[i];
+            EXPECT_EQ(now.num, was.num);
+            EXPECT_EQ(now.id, -was.id) << "restored spheres carry negated ids";
+            EXPECT_NE(now.pos, was.pos) << "the landed place was saved";
+        }
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
     }
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
 }
 
 } // namespace
