@@ -3,6 +3,7 @@
 #include "board/AutoPlay.h"
 #include "board/Config.h"
 #include "data/PlayerRecord.h"
+#include "engine/DataDirLock.h"
 #include "engine/Device.h"
 #include "engine/Engine.h"
 #include "engine/FrameLoop.h"
@@ -84,8 +85,15 @@ int GameRunner::Run(const AppOptions &config)
     options.dataDir = engine::Device::ResolveDataDir(kAppName, scratch ? scratch->Path() : config.dataDir);
     const bool screenshot = !config.screenshot.empty();
     const bool windowed = !config.headless && !screenshot;
-    // Playing on without a usable data directory would save nothing and say nothing.
-    if (const std::string reason = engine::Device::PrepareDataDir(options.dataDir); !reason.empty())
+    // Playing on without a usable data directory would save nothing and say nothing; a second game on
+    // it would overwrite the first one's saves.
+    std::string reason = engine::Device::PrepareDataDir(options.dataDir);
+    std::optional<engine::DataDirLock> lock;
+    if (reason.empty())
+    {
+        lock = engine::DataDirLock::Acquire(options.dataDir, reason);
+    }
+    if (!lock)
     {
         const std::string message = "cannot use the data directory " + options.dataDir.string() + ": " + reason +
                                     "; the game could not save there (choose another with --data-dir)";

@@ -50,9 +50,14 @@ void SyncDirectory(const std::filesystem::path &dir)
 
 } // namespace
 
+std::filesystem::path AtomicFile::TempPath(const std::filesystem::path &file)
+{
+    return file.string() + ".tmp." + std::to_string(::getpid());
+}
+
 bool AtomicFile::Write(const std::filesystem::path &file, std::string_view contents)
 {
-    const std::filesystem::path temp = file.string() + ".tmp";
+    const std::filesystem::path temp = TempPath(file);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
     {

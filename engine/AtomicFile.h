@@ -16,6 +16,9 @@ class AtomicFile
     /// True when `file` holds `contents` on disk; on failure the old file is untouched and the
     /// reason is logged.
     static bool Write(const std::filesystem::path &file, std::string_view contents);
+    /// The temporary file that Write(`file`, ...) writes before the rename: named for this process,
+    /// so that two processes writing one file never write into each other's.
+    static std::filesystem::path TempPath(const std::filesystem::path &file);
     /// The whole file, or nothing when it cannot be read.
     static std::optional<std::string> Read(const std::filesystem::path &file);
 };

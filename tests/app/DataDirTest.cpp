@@ -1,4 +1,5 @@
 // Runs the game executable on data directories it can and cannot use.
+#include "data/ClassPlayerInfo.h"
 #include "support/EngineTest.h"
 
 #include <gtest/gtest.h>
@@ -8,11 +9,14 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -157,6 +161,53 @@ TEST_F(DataDirTest, APathWithSpacesAndNonAsciiCharactersHoldsTheGamesFiles)
     const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("data in " + dataDir.string()), std::string::npos);
     // A second start finds the same directory usable and its player file readable.
+    EXPECT_EQ(RunGame(dataDir).exitCode, 0);
+}
+
+TEST_F(DataDirTest, ASecondGameOnTheSameDirectoryStopsAndTheFirstPlaysOn)
+{
+    const auto dataDir = dir / "shared";
+    const std::string path = dataDir.string();
+    const pid_t first = fork();
+    ASSERT_GE(first, 0);
+    if (first == 0)
+    {
+        execl(MORVESSA_EXE, MORVESSA_EXE, "--headless", "--data-dir", path.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    const auto logSays = [&dataDir](const std::string &text)
+    {
+        std::ifstream in(dataDir / "morvessa.log");
+        const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return log.find(text) != std::string::npos;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!logSays("home_show") && std::chrono::steady_clock::now() < deadline)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(logSays("home_show"));
+
+    const RunResult second = RunGame(dataDir);
+    EXPECT_EQ(second.exitCode, 2);
+    EXPECT_NE(second.output.find("cannot use the data directory " + path + ": another Morvessa is running on it"),
+              std::string::npos)
+        << second.output;
+
+    ASSERT_EQ(kill(first, SIGTERM), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(first, &status, 0), first);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // The first game's record is whole, and only its start is in the log: the second wrote nothing there.
+    std::ifstream in(dataDir / "Config.txt");
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_NO_THROW(ClassPlayerInfo::FromLine(line));
+    std::ifstream log(dataDir / "morvessa.log");
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find("Morvessa starting"), text.rfind("Morvessa starting"));
+    // The lock went with the first game.
     EXPECT_EQ(RunGame(dataDir).exitCode, 0);
 }
 

@@ -5,6 +5,7 @@
 #include "core/ComponentEx.h"
 #include "core/LogicMgr.h"
 #include "data/DataManager.h"
+#include "engine/AtomicFile.h"
 #include "engine/Device.h"
 #include "engine/Preferences.h"
 #include "engine/Resources.h"
@@ -222,7 +223,7 @@ TEST_F(StartUpTest, ADataDirectoryThatStopsTakingSavesShowsATipOnceAndTheSavesGo
     ASSERT_EQ(tips.LastTips(), nullptr);
 
     // The player file can no longer be replaced: its temporary file cannot be made.
-    const auto blocker = DataDir() / (std::string(DataManager::kPlayerFile) + ".tmp");
+    const auto blocker = engine::AtomicFile::TempPath(DataDir() / DataManager::kPlayerFile);
     std::filesystem::create_directory(blocker);
     testing_support::LogCapture log;
     // Only a changed record, or one whose last write failed, is written.

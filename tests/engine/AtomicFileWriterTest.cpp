@@ -55,14 +55,15 @@ TEST(AtomicFileWriterTest, AFailedWriteIsReportedAndTheNextOneGoesThrough)
 {
     const auto dir = testing_support::MakeTempDir("morvessa-writer-");
     const auto file = dir / "Config.txt";
-    std::filesystem::create_directory(dir / "Config.txt.tmp"); // the temporary file cannot be made
+    std::filesystem::create_directory(
+        engine::AtomicFile::TempPath(dir / "Config.txt")); // the temporary file cannot be made
     std::vector<bool> results;
     engine::Log::SetStderrEnabled(false);
     {
         engine::AtomicFileWriter writer(file, [&](std::uint64_t, bool ok) { results.push_back(ok); });
         writer.Submit([] { return std::string("lost"); });
         writer.Flush();
-        std::filesystem::remove(dir / "Config.txt.tmp");
+        std::filesystem::remove(engine::AtomicFile::TempPath(dir / "Config.txt"));
         writer.Submit([] { return std::string("kept"); });
         // The destructor writes what is pending.
     }

@@ -233,14 +233,15 @@ TEST_F(PreferencesTest, AnAtomicFileReplacementSurvivesSigkillRightAfterItReturn
     ASSERT_TRUE(engine::AtomicFile::Write(file, "{\"old\":1}\n"));
     WriteThenKill([&] { engine::AtomicFile::Write(file, "{\"new\":2}\n"); });
     EXPECT_EQ(engine::AtomicFile::Read(file).value_or(""), "{\"new\":2}\n");
-    EXPECT_FALSE(std::filesystem::exists(dir / "Config.txt.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(engine::AtomicFile::TempPath(dir / "Config.txt")));
 }
 
 TEST_F(PreferencesTest, AFailedAtomicWriteLeavesTheOldFile)
 {
     const auto file = dir / "Config.txt";
     ASSERT_TRUE(engine::AtomicFile::Write(file, "old"));
-    std::filesystem::create_directory(dir / "Config.txt.tmp"); // the temp file cannot be created
+    std::filesystem::create_directory(
+        engine::AtomicFile::TempPath(dir / "Config.txt")); // the temp file cannot be created
     EXPECT_FALSE(engine::AtomicFile::Write(file, "new"));
     EXPECT_EQ(engine::AtomicFile::Read(file).value_or(""), "old");
 }
