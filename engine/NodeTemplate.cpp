@@ -536,6 +536,14 @@ NodeTemplate::NodeTemplate(std::string path, nlohmann::json root)
 
 std::shared_ptr<NodeTemplate> NodeTemplate::LoadFile(const std::filesystem::path &file, const std::string &path)
 {
+    std::error_code ec;
+    const std::uintmax_t bytes = std::filesystem::file_size(file, ec);
+    if (!ec && bytes > kMaxFileBytes)
+    {
+        Log::Warning("template " + path + ": " + file.string() + " holds " + std::to_string(bytes) +
+                     " bytes, over the limit of " + std::to_string(kMaxFileBytes));
+        return nullptr;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in)
     {

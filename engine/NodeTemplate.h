@@ -38,7 +38,11 @@ class NodeTemplate final : public Asset
         return m_memoryBytes;
     }
 
+    /// The largest template file read: about thirty times the largest the game has.
+    static constexpr std::uintmax_t kMaxFileBytes = std::uintmax_t{1} << 20;
+
     static std::span<const char *const> Extensions();
+    /// Null, with a log line, for a file over kMaxFileBytes or not holding one JSON object.
     static std::shared_ptr<NodeTemplate> LoadFile(const std::filesystem::path &file, const std::string &path);
 
   private:

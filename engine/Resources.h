@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -21,7 +22,8 @@ class Node;
 /// Packaged resources under the asset roots (the first that has it wins), by path without extension
 /// ("Prefabs/m_Sphere").
 /// An asset type T supplies `static std::span<const char* const> Extensions()` and
-/// `static std::shared_ptr<T> LoadFile(file, path)`. A missing resource is absent (null), never fatal.
+/// `static std::shared_ptr<T> LoadFile(file, path)`. A missing resource is absent (null), never fatal;
+/// one that is there but cannot be loaded is absent too, and not tried again.
 /// Loaded assets are shared while anyone holds them. Assets nobody holds stay loaded too, so that
 /// art shown again is not decoded again; UnloadUnusedAssets lets go of the least recently loaded of
 /// them once everything loaded passes the memory budget.
@@ -50,10 +52,19 @@ class Resources
         {
             return nullptr;
         }
+        if (m_failed.contains(key))
+        {
+            return nullptr;
+        }
         std::shared_ptr<T> asset = T::LoadFile(file, std::string(path));
         if (asset)
         {
             m_loaded.emplace(key, Entry{asset, ++m_useClock});
+        }
+        else
+        {
+            // Said once: a broken file is not read, decoded and logged again on every spawn.
+            m_failed.insert(key);
         }
         return asset;
     }
@@ -114,6 +125,7 @@ class Resources
 
     std::vector<std::filesystem::path> m_roots;
     std::map<Key, Entry> m_loaded;
+    std::set<Key> m_failed; // files that exist but could not be loaded
     std::uint64_t m_useClock = 0;
     std::size_t m_memoryBudget = kDefaultMemoryBudget;
 };

@@ -16,8 +16,10 @@ namespace engine
 namespace
 {
 
-// The largest side a PNG header may give.
-constexpr std::uint32_t kMaxSide = 0x7fffffffu;
+// Past these the header is refused before anything is decoded: the game's largest art is under
+// 1000 pixels a side, and one image must not take more than the whole asset budget (64 MiB).
+constexpr std::uint32_t kMaxSide = 8192;
+constexpr std::uint64_t kMaxPixels = std::uint64_t{4096} * 4096;
 
 std::uint32_t BigEndian32(const unsigned char *bytes)
 {
@@ -96,7 +98,8 @@ std::shared_ptr<Sprite> Sprite::LoadFile(const std::filesystem::path &file, cons
     }
     const std::uint32_t width = BigEndian32(&head[16]);
     const std::uint32_t height = BigEndian32(&head[20]);
-    if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide)
+    if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide ||
+        std::uint64_t{width} * height > kMaxPixels)
     {
         Log::Warning("cannot decode " + file.string() + ": an image of " + std::to_string(width) + " x " +
                      std::to_string(height) + " pixels");

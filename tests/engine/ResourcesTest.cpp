@@ -1,7 +1,10 @@
 #include "engine/Resources.h"
 
+#include "engine/NodeTemplate.h"
+#include "engine/Sprite.h"
 #include "engine/TextAsset.h"
 #include "support/EngineTest.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +84,32 @@ TEST(ResourcesTest, UnusedAssetsStayUntilTheBudgetIsPassedThenTheLeastRecentlyLo
     EXPECT_TRUE(a.expired());
     EXPECT_EQ(resources.LoadedCount(), 1u);
     EXPECT_EQ(resources.Load<engine::TextAsset>("File/c"), held);
+    std::filesystem::remove_all(root);
+}
+
+TEST(ResourcesTest, AFileThatCannotBeLoadedIsRefusedOnceAndNotReadAgain)
+{
+    const auto root = testing_support::MakeTempDir("morvessa-res-bad-");
+    // A PNG header declaring 60,000 x 60,000 pixels, and a template past the size limit.
+    const unsigned char huge[] = {0x89, 'P', 'N', 'G',  '\r', '\n', 0x1a, '\n', 0,    0, 0, 13, 'I', 'H', 'D',
+                                  'R',  0,   0,   0xea, 0x60, 0,    0,    0xea, 0x60, 8, 6, 0,  0,   0};
+    std::filesystem::create_directories(root / "Sphere");
+    std::ofstream(root / "Sphere/huge.png", std::ios::binary).write(reinterpret_cast<const char *>(huge), sizeof huge);
+    Write(root / "Prefabs/big.json", "{\"name\": \"" + std::string(engine::NodeTemplate::kMaxFileBytes, 'x') + "\"}");
+
+    testing_support::LogCapture log;
+    engine::Resources resources(root);
+    for (int spawn = 0; spawn < 3; ++spawn)
+    {
+        EXPECT_EQ(resources.Load<engine::Sprite>("Sphere/huge"), nullptr);
+        EXPECT_EQ(resources.Load<engine::NodeTemplate>("Prefabs/big"), nullptr);
+    }
+    const auto warnings = log.Texts(engine::LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[0].find("60000 x 60000"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[1].find("over the limit"), std::string::npos) << warnings[1];
+    EXPECT_LT(warnings[1].size(), 300u); // not the template itself
+    EXPECT_EQ(resources.LoadedCount(), 0u);
     std::filesystem::remove_all(root);
 }
 

@@ -91,6 +91,17 @@ TEST_F(SpriteTest, FilesThatAreNoPngAreAbsentAndABrokenBodyWarnsOnceWhenDrawn)
     const std::vector<char> good = Bytes(WritePng("good", 8, 8));
     std::vector<char> zeroWide = good;
     std::fill(zeroWide.begin() + 16, zeroWide.begin() + 20, '\0');
+    // A header declaring `w` x `h` over the good body: refused before any pixel is decoded.
+    const auto declaring = [&good](std::uint32_t w, std::uint32_t h)
+    {
+        std::vector<char> bytes = good;
+        for (int i = 0; i < 4; ++i)
+        {
+            bytes[16 + i] = static_cast<char>(w >> (24 - 8 * i));
+            bytes[20 + i] = static_cast<char>(h >> (24 - 8 * i));
+        }
+        return bytes;
+    };
     const struct
     {
         const char *what;
@@ -99,6 +110,9 @@ TEST_F(SpriteTest, FilesThatAreNoPngAreAbsentAndABrokenBodyWarnsOnceWhenDrawn)
         {"text", {'h', 'e', 'l', 'l', 'o'}},
         {"cut in the header", {good.begin(), good.begin() + 20}},
         {"zero width", zeroWide},
+        {"60000 x 60000", declaring(60000, 60000)},
+        {"one side over 8192", declaring(8193, 1)},
+        {"each side fits, the area does not", declaring(8192, 2049)},
     };
     testing_support::LogCapture log;
     for (const auto &c : absent)
