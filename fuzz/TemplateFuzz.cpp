@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -16,6 +17,8 @@
 
 namespace
 {
+
+std::filesystem::path g_dir;
 
 struct Harness
 {
@@ -27,6 +30,13 @@ struct Harness
     {
         dir = std::filesystem::temp_directory_path() / ("morvessa-template-fuzz-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
+        g_dir = dir;
+        std::atexit(
+            []
+            {
+                std::error_code ec;
+                std::filesystem::remove_all(g_dir, ec);
+            });
         file = dir / "fuzz.json";
         engine::Log::SetStderrEnabled(false); // a warning per odd input would drown the fuzzer
         engine::EngineOptions options;
@@ -41,7 +51,8 @@ struct Harness
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    static Harness harness;
+    // Never destroyed: the engine's services outlive the statics they unsubscribe from at exit.
+    static Harness &harness = *new Harness;
     std::ofstream(harness.file, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char *>(data), static_cast<std::streamsize>(size));
     const auto prefab = engine::NodeTemplate::LoadFile(harness.file, "Fuzz/template");
