@@ -5,6 +5,7 @@
 #include "core/ComponentEx.h"
 #include "core/LogUtil.h"
 #include "data/DataManager.h"
+#include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -12,6 +13,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace
@@ -39,6 +41,7 @@ void MainPlayLoop::GetSaveValue()
         return;
     }
     const std::vector<SphereInfo> saved = DataManager::getSphereInfo();
+    std::size_t restored = 0;
     for (std::size_t i = 0; i < saved.size(); ++i)
     {
         const SphereInfo &info = saved[i];
@@ -48,6 +51,7 @@ void MainPlayLoop::GetSaveValue()
         {
             continue;
         }
+        ++restored;
         // Restored spheres count as older than every new one: a saved id of a sphere restored
         // before is negative already and stays as it is, so the order holds over every start.
         sphere->id = info.id < 0 ? info.id : info.id != 0 ? -info.id : -static_cast<std::int32_t>(i);
@@ -56,6 +60,13 @@ void MainPlayLoop::GetSaveValue()
         {
             body->SetConstraints(engine::RigidbodyConstraints2D::FreezeRotation);
         }
+    }
+    if (restored < saved.size())
+    {
+        // Saving now would write the spheres that did not come back out of the player's file.
+        Config::isCanSave = false;
+        engine::Log::Error("the saved board could not be restored (" + std::to_string(restored) + " of " +
+                           std::to_string(saved.size()) + " spheres); it stays in the player file unsaved over");
     }
 }
 

@@ -350,6 +350,7 @@ void Scene_Main::RetryEvent()
     DataManager::getLevelScore(0);
     DataManager::getScore(0);
     DataManager::getSphereInfo(std::vector<SphereInfo>{});
+    Config::isCanSave = true; // a board that could not be restored is given up by the restart
     Hud().SetInfo();
     if (Config *config = Config::Instance())
     {
