@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <limits>
 
 namespace engine
 {
@@ -132,6 +133,18 @@ inline float NormalizeDegrees(float degrees)
         d -= 360.0f;
     }
     return d;
+}
+
+/// a + b, held at the int range's end instead of overflowing: numbers from a player file or the
+/// host may sit anywhere in the range.
+inline int SaturatingAdd(int a, int b)
+{
+    int sum = 0;
+    if (__builtin_add_overflow(a, b, &sum))
+    {
+        return b > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+    }
+    return sum;
 }
 
 } // namespace engine

@@ -4,7 +4,6 @@
 #include "board/ObjectPool.h"
 #include "core/LogUtil.h"
 #include "core/StringAddUnit.h"
-#include "data/DataManager.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
 #include "engine/Resources.h"
@@ -143,11 +142,11 @@ void ClassSphere::SetSphereType(Type type)
 
 std::array<float, 10> ClassSphere::m_SizeTemp()
 {
-    const int e0 = std::max(DataManager::getLevelScore() - 2, 1);
+    const int e0 = Config::StartExponent();
     std::array<float, 10> ladder{};
     for (int k = 0; k < 10; ++k)
     {
-        ladder[k] = static_cast<float>(std::int64_t{1} << (e0 + k));
+        ladder[k] = static_cast<float>(Config::getPowBy(e0 + k));
     }
     return ladder;
 }

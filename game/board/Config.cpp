@@ -13,6 +13,7 @@
 #include "engine/Device.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Math.h"
 #include "engine/Preferences.h"
 #include "engine/StaticReset.h"
 #include "engine/TemplateReader.h"
@@ -23,6 +24,7 @@
 #include "ui/PanelBase.h"
 #include "ui/PanelMgr.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -203,17 +205,23 @@ void Config::setRVNUM(std::int32_t value)
 
 std::int32_t Config::getPowBy(int n)
 {
-    return static_cast<std::int32_t>(std::int64_t{1} << n);
+    // Held within what an int32 holds: a level score from a damaged file must not shift past it.
+    return std::int32_t{1} << std::clamp(n, 0, kMaxPow);
 }
 
 std::int32_t Config::getLevelScore()
 {
-    return getPowBy(DataManager::getLevelScore() + 8);
+    return getPowBy(engine::SaturatingAdd(DataManager::getLevelScore(), 8));
+}
+
+int Config::StartExponent()
+{
+    return std::clamp(engine::SaturatingAdd(DataManager::getLevelScore(), -2), 1, kMaxPow);
 }
 
 std::array<std::int32_t, 4> Config::m_GetStartIndex()
 {
-    const int e0 = std::max(DataManager::getLevelScore() - 2, 1);
+    const int e0 = StartExponent();
     return {getPowBy(e0), getPowBy(e0 + 1), getPowBy(e0 + 2), getPowBy(e0 + 3)};
 }
 

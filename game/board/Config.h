@@ -122,7 +122,12 @@ class Config : public SingletonGetMono<Config>
     static void setRVNUM(std::int32_t value);
 
     static void SetFirst();
+    /// The largest doubling a number on the board may have: 2^30 is the last power of two an int32 holds.
+    static constexpr int kMaxPow = 30;
+    /// 2^n, with n held between 0 and kMaxPow.
     static std::int32_t getPowBy(int n);
+    /// The doubling of the smallest number that new spheres may carry (1 to kMaxPow).
+    static int StartExponent();
     /// A weighted draw: r uniform in 1..total, the first index whose running sum exceeds r, else 0.
     static std::int32_t getResult(std::span<const std::int32_t> rate, std::int32_t total);
     /// A uniform whole number in lo..hi (both included), from the same seeded source as getResult.

@@ -6,6 +6,7 @@
 #include "data/MoneyText.h"
 #include "data/PlayerRecord.h"
 #include "engine/Log.h"
+#include "engine/Math.h"
 #include "engine/Preferences.h"
 #include "net/HttpClient.h"
 #include "net/HttpDataManager.h"
@@ -95,7 +96,8 @@ void DataManager::getLevel(int value)
 
 void DataManager::addLevel(int n)
 {
-    const int level = Record().Change().level += n;
+    ClassPlayerInfo &info = Record().Change();
+    const int level = info.level = engine::SaturatingAdd(info.level, n);
     setMaxLevel(level);
 }
 
@@ -111,7 +113,8 @@ void DataManager::getExp(int value)
 
 void DataManager::addExp(int n)
 {
-    Record().Change().exp += n;
+    ClassPlayerInfo &info = Record().Change();
+    info.exp = engine::SaturatingAdd(info.exp, n);
 }
 
 int DataManager::getLevelScore()
@@ -127,7 +130,7 @@ void DataManager::getLevelScore(int value)
 void DataManager::addLevelScore(int n)
 {
     // Announced before it is stored: the listeners read the number passed, not the store.
-    const int levelScore = Record().Info().levelScore + n;
+    const int levelScore = engine::SaturatingAdd(Record().Info().levelScore, n);
     Announce(DataMilestone::Kind::LevelScoreAdded, levelScore);
     Record().Change().levelScore = levelScore;
 }
@@ -155,7 +158,7 @@ void DataManager::getMaxScore(int value)
 void DataManager::addScore(int n)
 {
     ClassPlayerInfo &info = Record().Change();
-    info.score += n;
+    info.score = engine::SaturatingAdd(info.score, n);
     if (info.score > info.maxScore)
     {
         info.maxScore = info.score;

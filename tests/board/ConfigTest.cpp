@@ -16,6 +16,8 @@
 #include <array>
 #include <chrono>
 #include <csignal>
+#include <limits>
+#include <limits>
 #include <thread>
 
 namespace
@@ -127,6 +129,43 @@ TEST_F(ConfigTest, LadderAndCheckpointFollowTheLevelScore)
     EXPECT_EQ(Config::getLevelScore(), 2048);
     DataManager::getLevelScore(5);
     EXPECT_EQ(Config::m_GetStartIndex(), (std::array<std::int32_t, 4>{8, 16, 32, 64}));
+}
+
+TEST_F(ConfigTest, LevelScoresOutOfRangeGiveNumbersHeldWithinTheBoard)
+{
+    const struct
+    {
+        int levelScore;
+        std::int32_t checkpoint;
+        std::array<std::int32_t, 4> start;
+    } cases[] = {
+        {-5, 8, {2, 4, 8, 16}},
+        {std::numeric_limits<int>::min(), 1, {2, 4, 8, 16}},
+        {22, 1 << 30, {1 << 20, 1 << 21, 1 << 22, 1 << 23}},
+        {23, 1 << 30, {1 << 21, 1 << 22, 1 << 23, 1 << 24}},
+        {60, 1 << 30, {1 << 30, 1 << 30, 1 << 30, 1 << 30}},
+        {std::numeric_limits<int>::max(), 1 << 30, {1 << 30, 1 << 30, 1 << 30, 1 << 30}},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.levelScore);
+        DataManager::getLevelScore(c.levelScore);
+        EXPECT_EQ(Config::getLevelScore(), c.checkpoint);
+        EXPECT_EQ(Config::m_GetStartIndex(), c.start);
+    }
+    // The record's counters stop at the end of the range instead of wrapping.
+    DataManager::getLevelScore(std::numeric_limits<int>::max());
+    DataManager::addLevelScore(1);
+    EXPECT_EQ(DataManager::getLevelScore(), std::numeric_limits<int>::max());
+    DataManager::getScore(std::numeric_limits<int>::max() - 5);
+    DataManager::addScore(10);
+    EXPECT_EQ(DataManager::getScore(), std::numeric_limits<int>::max());
+    DataManager::getExp(std::numeric_limits<int>::max());
+    DataManager::addExp(2);
+    EXPECT_EQ(DataManager::getExp(), std::numeric_limits<int>::max());
+    DataManager::getLevel(std::numeric_limits<int>::max());
+    DataManager::addLevel(1);
+    EXPECT_EQ(DataManager::getLevel(), std::numeric_limits<int>::max());
 }
 
 TEST_F(ConfigTest, CreateDefuteKeepsTheWaitingSphereAndPlacesLargeOnesLower)
