@@ -17,7 +17,6 @@
 #include <chrono>
 #include <csignal>
 #include <limits>
-#include <limits>
 #include <thread>
 
 namespace
