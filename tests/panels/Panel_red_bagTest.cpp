@@ -8,15 +8,22 @@
 #include "data/DataManager.h"
 #include "data/MoneyText.h"
 #include "data/RewardManager.h"
+#include "engine/Device.h"
 #include "engine/Preferences.h"
+#include "engine/web/WebRequests.h"
+#include "net/HttpClient.h"
 #include "net/NoticeHttp.h"
+#include "platform/DesktopPlatform.h"
+#include "support/DevServer.h"
 #include "support/OffscreenShot.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 namespace
 {
@@ -503,6 +510,84 @@ TEST_F(RedBagTest, TheShippedSkinsCarryNoDeveloperButtons)
             EXPECT_EQ(text.find(cheat), std::string::npos) << entry.path().filename() << " has " << cheat;
         }
     }
+}
+
+/// Money moves: the client and the reference server over loopback hold the same balance afterwards.
+class RedBagServerTest : public RedBagTest
+{
+  protected:
+    void SetUp() override
+    {
+        RedBagTest::SetUp();
+        server.emplace();
+        platform::Settings::Install(server->Settings());
+        platform::DesktopPlatform::Install(Eng(), platform::Settings::Current(), {});
+        client = engine::Ref<HttpClient>(&engine::Node::Create("HttpClient").AddComponent<HttpClient>());
+        client->login();
+        Settle();
+        user = server->Account(DeviceId())["user_id"];
+    }
+    void TearDown() override
+    {
+        RedBagTest::TearDown();
+        server.reset();
+    }
+    std::string DeviceId() const
+    {
+        return engine::Device::GetDeviceUniqueIdentifier(DataDir());
+    }
+    /// Runs frames until nothing is on its way to the server.
+    void Settle()
+    {
+        ASSERT_TRUE(Until(
+            [&] { return engine::WebRequests::Get().PendingCount() == 0 && client->QueuedAccountCalls() == 0; }, 600));
+    }
+    std::int64_t ServerCents() const
+    {
+        return server->Account(DeviceId())["balance_cents"].get<std::int64_t>();
+    }
+    static std::int64_t Cents(float yuan)
+    {
+        return std::llround(static_cast<double>(yuan) * 100.0);
+    }
+
+    std::optional<testing_support::DevServer> server;
+    engine::Ref<HttpClient> client;
+    std::int64_t user = 0;
+};
+
+TEST_F(RedBagServerTest, EveryWayAPacketPaysReachesTheServerToTheCent)
+{
+    ASSERT_EQ(ServerCents(), 0);
+    ASSERT_EQ(DataManager::getCurrentMoney(), 0.0f);
+    // The first packet, closed at a balance of 0: paid all the same.
+    ASSERT_NE(Open(Red::INDEX_LOCK), nullptr);
+    PressClose("Btn_close");
+    Settle();
+    const float afterFirst = DataManager::getCurrentMoney();
+    EXPECT_GT(afterFirst, 0.0f);
+    EXPECT_EQ(ServerCents(), Cents(afterFirst));
+
+    // Opened by video, then the floating envelope's packet taken.
+    OpenByVideo();
+    Click(PanelName::Panel_red_bag, "Btn_continue");
+    Step(1);
+    ASSERT_NE(Open(Red::INDEX_FLY), nullptr);
+    Click(PanelName::Panel_red_bag, "Btn_fly_save");
+    Settle();
+    EXPECT_GT(DataManager::getCurrentMoney(), afterFirst);
+    EXPECT_EQ(ServerCents(), Cents(DataManager::getCurrentMoney()));
+
+    // A give-up pays nothing on either side.
+    const std::int64_t before = ServerCents();
+    ASSERT_NE(Open(Red::INDEX_LOCK), nullptr);
+    PressClose("Btn_close");
+    Settle();
+    EXPECT_EQ(ServerCents(), before);
+    // The lottery counters the video moved are the server's too.
+    const auto lottery = server->Account(DeviceId())["lottery"];
+    EXPECT_EQ(lottery["redmergaNum"], DataManager::getMergaRedNum());
+    EXPECT_EQ(lottery["redmergalotteryNum"], DataManager::getRedMergaLotteryNum());
 }
 
 class RedBagScreenshotTest : public RedBagTest
