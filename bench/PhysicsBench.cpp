@@ -8,6 +8,7 @@
 #include "engine/Time.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/CircleCollider2D.h"
+#include "engine/physics/ContactHandler.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody2D.h"
 
@@ -31,7 +32,7 @@ constexpr float kInnerWidth = 1080.0f; // nine spheres side by side
 constexpr int kSettleSteps = 1000;     // twenty seconds, enough for the pile to rest
 
 /// A counting component on every sphere, as the game's spheres listen to their contacts.
-class ContactCounter final : public Component
+class ContactCounter final : public Component, public ContactHandler
 {
   public:
     void OnContactBegin(Node & /*other*/) override

@@ -5,6 +5,7 @@
 #include "engine/Node.h"
 #include "engine/Time.h"
 #include "engine/physics/Collider2D.h"
+#include "engine/physics/ContactHandler.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/Rigidbody2D.h"
 
@@ -349,26 +350,34 @@ void PhysicsWorld::Deliver(const std::vector<ContactPair> &pairs, bool begin)
 void PhysicsWorld::DeliverTo(ObjectId self, ObjectId other, bool begin)
 {
     Node *node = ResolveNode(self);
+    if (node == nullptr || node->GetContactListeners().empty())
+    {
+        return; // walls and other nodes nobody listens on
+    }
     Node *otherNode = ResolveNode(other);
     for (std::size_t i = 0;; ++i)
     {
-        if (node == nullptr || otherNode == nullptr || !node->ActiveInHierarchy() || !otherNode->ActiveInHierarchy() ||
-            i >= node->ComponentCount())
+        if (node == nullptr || otherNode == nullptr || !node->ActiveInHierarchy() || !otherNode->ActiveInHierarchy())
         {
             return;
         }
-        Component *component = node->GetComponentAt(i);
-        if (component == nullptr || component->IsDestroyRequested() || !component->IsActiveAndEnabled())
+        const auto &listeners = node->GetContactListeners();
+        if (i >= listeners.size())
+        {
+            return;
+        }
+        const Node::ContactListener listener = listeners[i];
+        if (listener.component->IsDestroyRequested() || !listener.component->IsEnabled())
         {
             continue;
         }
         if (begin)
         {
-            component->OnContactBegin(*otherNode);
+            listener.handler->OnContactBegin(*otherNode);
         }
         else
         {
-            component->OnContactStay(*otherNode);
+            listener.handler->OnContactStay(*otherNode);
         }
         // Looked up again: a handler may deactivate either node or unload the whole scene.
         node = ResolveNode(self);
