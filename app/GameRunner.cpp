@@ -89,7 +89,10 @@ int GameRunner::Run(const AppOptions &config)
         std::cerr << "morvessa: " << message << "\n";
         if (windowed)
         {
-            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Morvessa", message.c_str(), nullptr);
+            if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Morvessa", message.c_str(), nullptr) != 0)
+            {
+                std::cerr << "morvessa: cannot show a message box: " << SDL_GetError() << "\n";
+            }
         }
         return 2;
     }

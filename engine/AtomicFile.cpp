@@ -1,6 +1,7 @@
 #include "engine/AtomicFile.h"
 
 #include "engine/Log.h"
+#include "engine/StorageStatus.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -56,6 +57,7 @@ bool AtomicFile::Write(const std::filesystem::path &file, std::string_view conte
     if (fd < 0)
     {
         Log::Error("cannot write " + temp.string() + ": " + std::strerror(errno));
+        StorageStatus::ReportFailure();
         return false;
     }
     const bool ok = WriteAll(fd, contents) && ::fsync(fd) == 0;
@@ -65,16 +67,19 @@ bool AtomicFile::Write(const std::filesystem::path &file, std::string_view conte
     {
         Log::Error("cannot write " + temp.string() + ": " + std::strerror(savedErrno));
         std::filesystem::remove(temp);
+        StorageStatus::ReportFailure();
         return false;
     }
     if (::rename(temp.c_str(), file.c_str()) != 0)
     {
         Log::Error("cannot replace " + file.string() + ": " + std::strerror(errno));
         std::filesystem::remove(temp);
+        StorageStatus::ReportFailure();
         return false;
     }
     // The rename itself is durable only once the directory is synced.
     SyncDirectory(file.parent_path());
+    StorageStatus::ReportSuccess();
     return true;
 }
 

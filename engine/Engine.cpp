@@ -145,6 +145,7 @@ void Engine::Frame()
     ForEachStarted(&Component::LateUpdate);
     FlushDestruction();
     RunStage(Stage::Render);
+    Log::FlushIfDue();
 }
 
 void Engine::RunFixedSteps()

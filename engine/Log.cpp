@@ -1,12 +1,19 @@
 #include "engine/Log.h"
 
-#include <spdlog/sinks/basic_file_sink.h>
+#include "engine/RotatingFile.h"
+
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <iostream>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace engine
@@ -21,9 +28,14 @@ struct LogState
     std::vector<std::pair<Log::ListenerId, Log::Listener>> listeners;
     Log::ListenerId nextId = 1;
     std::shared_ptr<spdlog::logger> stderrLogger;
-    std::shared_ptr<spdlog::logger> fileLogger;
+    std::unique_ptr<RotatingFile> file;
+    std::optional<std::chrono::steady_clock::time_point> unflushedSince;
+    std::atomic<bool> unflushed{false};
+    bool fileFailing = false;
     bool stderrEnabled = true;
 };
+
+constexpr auto kFlushInterval = std::chrono::seconds(1);
 
 LogState &State()
 {
@@ -46,6 +58,42 @@ spdlog::level::level_enum ToSpd(LogLevel level)
         return spdlog::level::err;
     }
     return spdlog::level::info;
+}
+
+std::string FileLine(LogLevel level, std::string_view message)
+{
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char stamp[48];
+    const std::size_t n = std::strftime(stamp, sizeof stamp, "[%Y-%m-%d %H:%M:%S", &local);
+    std::snprintf(stamp + n, sizeof stamp - n, ".%03d] [", static_cast<int>(millis));
+    std::string line = stamp;
+    line += ToString(level);
+    line += "] ";
+    line += message;
+    line += '\n';
+    return line;
+}
+
+// Called with the state locked. A log that cannot be written is said once on stderr, never fatal.
+void NoteFileResult(LogState &state, bool ok)
+{
+    if (!ok && !state.fileFailing)
+    {
+        std::cerr << "cannot write the log file " << state.file->File().string() << ": " << std::strerror(errno)
+                  << "; trying again\n";
+    }
+    state.fileFailing = !ok;
+}
+
+void FlushFile(LogState &state)
+{
+    NoteFileResult(state, state.file->Flush());
+    state.unflushedSince.reset();
+    state.unflushed = false;
 }
 
 } // namespace
@@ -95,9 +143,23 @@ void Log::Write(LogLevel level, std::string_view message)
             }
             state.stderrLogger->log(ToSpd(level), message);
         }
-        if (state.fileLogger)
+        if (state.file)
         {
-            state.fileLogger->log(ToSpd(level), message);
+            const bool written = state.file->Append(FileLine(level, message));
+            if (!written)
+            {
+                NoteFileResult(state, false);
+            }
+            const auto now = std::chrono::steady_clock::now();
+            if (!state.unflushedSince)
+            {
+                state.unflushedSince = now;
+                state.unflushed = true;
+            }
+            if (written && (level != LogLevel::Info || now - *state.unflushedSince >= kFlushInterval))
+            {
+                FlushFile(state);
+            }
         }
         if (t_delivering)
         {
@@ -138,26 +200,45 @@ bool Log::OpenFile(const std::filesystem::path &file)
 {
     LogState &state = State();
     std::lock_guard lock(state.mutex);
-    try
+    if (state.file)
     {
-        auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(file.string(), false);
-        auto logger = std::make_shared<spdlog::logger>("file", sink);
-        logger->set_pattern("[%Y-%m-%d %H:%M:%S.%e] [%l] %v");
-        logger->flush_on(spdlog::level::info);
-        state.fileLogger = std::move(logger);
-        return true;
+        FlushFile(state);
     }
-    catch (const spdlog::spdlog_ex &)
+    state.file = std::make_unique<RotatingFile>(file, kFileBytes, kOldFiles);
+    state.fileFailing = false;
+    // Opened now, so that a file that cannot be made is known at once.
+    const bool ok = state.file->Append("");
+    if (!ok)
     {
-        return false;
+        state.file.reset();
     }
+    return ok;
 }
 
 void Log::CloseFile()
 {
     LogState &state = State();
     std::lock_guard lock(state.mutex);
-    state.fileLogger.reset();
+    if (state.file)
+    {
+        FlushFile(state);
+        state.file.reset();
+    }
+}
+
+void Log::FlushIfDue()
+{
+    LogState &state = State();
+    if (!state.unflushed.load(std::memory_order_relaxed))
+    {
+        return;
+    }
+    std::lock_guard lock(state.mutex);
+    if (state.file && state.unflushedSince &&
+        std::chrono::steady_clock::now() - *state.unflushedSince >= kFlushInterval)
+    {
+        FlushFile(state);
+    }
 }
 
 void Log::SetStderrEnabled(bool enabled)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -33,9 +34,16 @@ class Log
     static ListenerId Subscribe(Listener listener);
     static void Unsubscribe(ListenerId id);
 
-    /// Also writes every line to `file` (appending), flushed line by line. False if it cannot be opened.
+    /// Also writes every line to `file` (appending). The file is handed to the system at every warning
+    /// and error, at least once a second (see FlushIfDue) and when it closes; past kFileBytes it rotates,
+    /// keeping kOldFiles old files. False if it cannot be opened; a file that stops taking lines later is
+    /// reported once on stderr and tried again, never fatal.
     static bool OpenFile(const std::filesystem::path &file);
     static void CloseFile();
+    /// Flushes the log file when its oldest unflushed line is a second old (the engine calls it every frame).
+    static void FlushIfDue();
+    static constexpr std::uintmax_t kFileBytes = 1024 * 1024;
+    static constexpr int kOldFiles = 2;
     /// Stops writing to stderr (tests that expect noisy failures keep their output readable).
     static void SetStderrEnabled(bool enabled);
 };

@@ -13,6 +13,7 @@ namespace
 struct Status
 {
     std::atomic<bool> failing{false};
+    std::atomic<bool> failedOnce{false};
     std::atomic<bool> news{false};
 };
 
@@ -23,6 +24,7 @@ Status &Current()
         []
         {
             Current().failing = false;
+            Current().failedOnce = false;
             Current().news = false;
         });
     (void)registered;
@@ -34,7 +36,8 @@ Status &Current()
 void StorageStatus::ReportFailure()
 {
     Status &status = Current();
-    if (!status.failing.exchange(true))
+    status.failing = true;
+    if (!status.failedOnce.exchange(true))
     {
         status.news = true;
     }
@@ -51,7 +54,9 @@ void StorageStatus::ReportSuccess()
 
 bool StorageStatus::TakeNewFailure()
 {
-    return Current().news.exchange(false);
+    Status &status = Current();
+    // Polled every frame: a plain load unless there is news.
+    return status.news.load(std::memory_order_relaxed) && status.news.exchange(false);
 }
 
 bool StorageStatus::IsFailing()

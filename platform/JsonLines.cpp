@@ -28,17 +28,11 @@ std::string UtcStamp()
 
 } // namespace
 
-JsonLines::JsonLines(std::filesystem::path file) : m_file(std::move(file))
+JsonLines::JsonLines(std::filesystem::path file) : m_out(std::move(file), kFileBytes, 2)
 {
 }
 
-JsonLines::~JsonLines()
-{
-    if (m_out != nullptr)
-    {
-        std::fclose(m_out);
-    }
-}
+JsonLines::~JsonLines() = default;
 
 void JsonLines::Append(const nlohmann::ordered_json &record)
 {
@@ -53,27 +47,12 @@ void JsonLines::Append(const nlohmann::ordered_json &record)
     const std::string text = JsonMapper::Dump(line) + "\n";
 
     std::lock_guard lock(m_mutex);
-    if (m_out == nullptr && !m_failed)
+    const bool ok = m_out.Append(text) && m_out.Flush();
+    if (!ok && !m_failing)
     {
-        m_out = std::fopen(m_file.c_str(), "ab");
-        if (m_out == nullptr)
-        {
-            m_failed = true;
-            engine::Log::Error("cannot open " + m_file.string() + ": " + std::strerror(errno));
-        }
+        engine::Log::Error("cannot write " + m_out.File().string() + ": " + std::strerror(errno));
     }
-    if (m_out == nullptr)
-    {
-        return;
-    }
-    if (std::fwrite(text.data(), 1, text.size(), m_out) != text.size() || std::fflush(m_out) != 0)
-    {
-        if (!m_failed)
-        {
-            m_failed = true;
-            engine::Log::Error("cannot write " + m_file.string() + ": " + std::strerror(errno));
-        }
-    }
+    m_failing = !ok;
 }
 
 } // namespace platform

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "engine/RotatingFile.h"
+
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <string_view>
@@ -10,8 +12,9 @@
 namespace platform
 {
 
-/// An append-only file of JSON records, one per line, each stamped with the wall-clock time.
-/// Safe to call from any thread; a line is flushed before Append returns.
+/// An append-only file of JSON records, one per line, each stamped with the wall-clock time, rotated at
+/// kFileBytes (two old files kept: "<name>.1.jsonl", "<name>.2.jsonl"). Safe to call from any thread; a
+/// line is handed to the system before Append returns.
 class JsonLines
 {
   public:
@@ -21,18 +24,18 @@ class JsonLines
     ~JsonLines();
 
     /// Writes `record` with a leading "ts" field (UTC, ISO 8601 with milliseconds). A file that
-    /// cannot be written is logged once; the record is then dropped.
+    /// cannot be written is logged once; the record is then dropped and the next one tried again.
     void Append(const nlohmann::ordered_json &record);
     const std::filesystem::path &File() const
     {
-        return m_file;
+        return m_out.File();
     }
+    static constexpr std::uintmax_t kFileBytes = 512 * 1024;
 
   private:
-    std::filesystem::path m_file;
     std::mutex m_mutex;
-    std::FILE *m_out = nullptr;
-    bool m_failed = false;
+    engine::RotatingFile m_out;
+    bool m_failing = false;
 };
 
 } // namespace platform

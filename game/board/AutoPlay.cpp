@@ -14,6 +14,7 @@
 #include "net/BeijingTime.h"
 #include "net/HttpClient.h"
 #include "net/HttpDataManager.h"
+#include "panels/Panel_Phone.h"
 #include "panels/Panel_Withdraw.h"
 #include "platform/DesktopAdNetwork.h"
 #include "platform/DesktopAdScreen.h"
@@ -48,6 +49,10 @@ constexpr int kAdCloseFrames = 20;
 constexpr unsigned kSpecialEvery = 6;
 // Without a launch for this long (stepped seconds) something is wrong with the game.
 constexpr double kStallSeconds = 120.0;
+
+// Taps on a locked red packet's open button (a few seconds apart) before the bot takes it that no
+// video will come and gives the packet up.
+constexpr int kRedOpenTaps = 4;
 
 // The buttons that move the game on, in the order a player would choose them: the lost game's
 // restart, a dialog's continue, an offered update, then its close. A required update stays up after
@@ -99,8 +104,10 @@ std::string AutoPlay::Summary::Line() const
     std::ostringstream out;
     out << "autoplay: launches " << launches << ", merges " << merges << ", best number " << bestNumber << ", score "
         << score << ", level " << level << ", checkpoints " << checkpoints << ", game overs " << gameOvers
-        << ", videos " << videos << ", interstitials " << interstitials << ", refills " << refills << ", withdrawals "
-        << withdrawals;
+        << ", videos " << videos << ", interstitials " << interstitials << ", refills " << refills;
+    // The economy's figures; each dialog's count joins them as ", name N".
+    out << ", balance " << DataManager::FormatMoney(balance) << ", red packets " << redPackets << ", withdrawals "
+        << withdrawals << ", spins " << spins;
     return out.str();
 }
 
@@ -125,6 +132,7 @@ AutoPlay::Summary AutoPlay::Result() const
     Summary out = m_counts;
     out.score = DataManager::getScore();
     out.level = DataManager::getLevel();
+    out.balance = DataManager::getCurrentMoney();
     return out;
 }
 
@@ -265,6 +273,14 @@ bool AutoPlay::HandleExtras(engine::Node &sphere)
         Tap(*balance);
         return true;
     }
+    // Chances of the wheel are spun as soon as there are any.
+    if (engine::Node *phone = FindActiveButton(*skin, "Btn_Phone");
+        phone != nullptr && (DataManager::getCurrentLottery() > 0 || Panel_Phone::RedPacketChanceClaimable()))
+    {
+        // The bottom banner covers most of the button; its top edge shows above it.
+        Tap(*phone, true);
+        return true;
+    }
     // A floating envelope pays with a video: take it, once per envelope.
     if (engine::Node *envelope = FindActiveButton(*skin, "RedEnvelope");
         envelope != nullptr && m_tappedEnvelope.Get() != envelope)
@@ -315,6 +331,8 @@ bool AutoPlay::HandlePanel()
     {
         m_seenPanel = engine::Ref<engine::Node>(&top->GetNode());
         m_panelFrames = 0;
+        m_redOpenTaps = 0;
+        m_redCounted = false;
         m_withdrawAmount = 0.0f;
         m_withdrawVisitDone = false;
         if (top->type() == PanelName::Panel_PassCheckpoint)
@@ -334,9 +352,22 @@ bool AutoPlay::HandlePanel()
     {
         return true;
     }
+    if (top->type() == PanelName::Panel_red_bag)
+    {
+        if (HandleRedBag(*skin))
+        {
+            m_panelFrames = 0;
+        }
+        return true;
+    }
     if (top->type() == PanelName::Panel_Withdraw)
     {
         HandleWithdraw(*top, *skin);
+        return true;
+    }
+    if (top->type() == PanelName::Panel_Phone)
+    {
+        HandlePhone(*top, *skin);
         return true;
     }
     for (const std::string_view name : kPanelButtons)
@@ -349,6 +380,48 @@ bool AutoPlay::HandlePanel()
         }
     }
     return true;
+}
+
+bool AutoPlay::HandleRedBag(engine::Node &skin)
+{
+    if (FindActiveButton(skin, "open") != nullptr)
+    {
+        if (!m_redCounted)
+        {
+            m_redCounted = true;
+            ++m_counts.redPackets;
+        }
+        if (engine::Node *next = FindActiveButton(skin, "Btn_continue"))
+        {
+            Tap(*next);
+            return true;
+        }
+        return false;
+    }
+    if (engine::Node *take = FindActiveButton(skin, "Btn_fly_save"))
+    {
+        if (!m_redCounted)
+        {
+            m_redCounted = true;
+            ++m_counts.redPackets;
+        }
+        Tap(*take);
+        return true;
+    }
+    engine::Node *open = FindActiveButton(skin, "Btn_open");
+    if (open != nullptr && m_redOpenTaps < kRedOpenTaps)
+    {
+        ++m_redOpenTaps;
+        Tap(*open);
+        return true;
+    }
+    // No video came: give it up once its close button shows.
+    if (engine::Node *close = FindActiveButton(skin, "Btn_close"))
+    {
+        Tap(*close);
+        return true;
+    }
+    return false;
 }
 
 float AutoPlay::ChooseAim(const engine::Node &waiting, engine::Vec2 centre)
@@ -489,6 +562,41 @@ void AutoPlay::Update()
         return;
     }
     StartDrag(*slot, *sphere);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The wheel
+
+void AutoPlay::HandlePhone(PanelBase &panel, engine::Node &skin)
+{
+    const auto *wheel = dynamic_cast<const Panel_Phone *>(&panel);
+    if (wheel == nullptr || !wheel->playOpen())
+    {
+        return; // the highlight is still running
+    }
+    m_panelFrames = 0; // every step below is one tap, then a wait
+    if (engine::Node *prize = FindActiveButton(skin, "Btn_Prize_Continue"))
+    {
+        Tap(*prize);
+        return;
+    }
+    if (engine::Node *claim = FindActiveButton(skin, "Btn_Synthesis");
+        claim != nullptr && Panel_Phone::RedPacketChanceClaimable())
+    {
+        Tap(*claim);
+        return;
+    }
+    if (engine::Node *play = FindActiveButton(skin, "Btn_Play");
+        play != nullptr && DataManager::getCurrentLottery() > 0)
+    {
+        ++m_counts.spins;
+        Tap(*play);
+        return;
+    }
+    if (engine::Node *close = FindActiveButton(skin, "Btn_Close"))
+    {
+        Tap(*close);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

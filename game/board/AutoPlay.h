@@ -17,8 +17,9 @@ class PanelBase;
 /// a drag to an aim point, up), closes dialogs with their own buttons, and restarts lost games until
 /// it has made its launches. Now and then it turns the waiting sphere special, and it takes the
 /// rewarded videos that are offered (a spent special sphere, the floating envelope, a lost game);
-/// full-screen ads it closes with their close button once the countdown lets it. Everything it
-/// chooses comes from its seed.
+/// full-screen ads it closes with their close button once the countdown lets it. It opens every red
+/// packet (by video, or free), and gives one up only when no video comes, once its close button has
+/// shown. Everything it chooses comes from its seed.
 class AutoPlay : public engine::Component
 {
   public:
@@ -36,8 +37,14 @@ class AutoPlay : public engine::Component
         int interstitials = 0;
         /// Times a special sphere's uses came back.
         int refills = 0;
+        /// The balance at the end, in yuan.
+        float balance = 0.0f;
+        /// Red packets that paid: opened (free or by video) and floating-envelope packets taken.
+        int redPackets = 0;
         /// Withdrawals the server paid.
         int withdrawals = 0;
+        /// Spins of the phone-fragment wheel.
+        int spins = 0;
 
         /// One line: "autoplay: launches 500, merges …".
         std::string Line() const;
@@ -73,12 +80,16 @@ class AutoPlay : public engine::Component
 
     bool HandleAd();
     bool HandlePanel();
+    /// The red packet's buttons; true when it tapped.
+    bool HandleRedBag(engine::Node &skin);
     bool HandleLoading();
     /// In the withdraw dialog: picks the largest tier the rules allow, requests it, waits for the
     /// answer and leaves with "Btn_Back".
     void HandleWithdraw(PanelBase &panel, engine::Node &skin);
     /// Whether the rules would let a withdrawal (or the WeChat sign-in it needs) go now.
     bool WithdrawAllowed() const;
+    /// In the wheel: claims the red packets' chances, spins while chances last, leaves with "Btn_Close".
+    void HandlePhone(PanelBase &panel, engine::Node &skin);
     /// Taps what offers a video or a special sphere before the next launch; true when it tapped.
     bool HandleExtras(engine::Node &sphere);
     /// A tap at the button's centre, or (`nearTop`) just inside its top edge.
@@ -106,6 +117,9 @@ class AutoPlay : public engine::Component
 
     engine::Ref<engine::Node> m_seenPanel;
     int m_panelFrames = 0;
+    /// Taps on the open button of the red packet on screen, and whether its opening was counted.
+    int m_redOpenTaps = 0;
+    bool m_redCounted = false;
 
     engine::Ref<engine::Node> m_seenAd;
     int m_adFrames = 0;

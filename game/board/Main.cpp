@@ -2,9 +2,12 @@
 
 #include "board/Config.h"
 #include "core/LogUtil.h"
+#include "core/LogicMgr.h"
 #include "data/DataManager.h"
 #include "engine/ComponentRegistry.h"
+#include "engine/StorageStatus.h"
 #include "net/HttpClient.h"
+#include "ui/LogicTips.h"
 #include "ui/SceneBase.h"
 #include "ui/SceneMgr.h"
 
@@ -47,6 +50,21 @@ void Main::Start()
         CreateNewPlayer();
     }
     SceneMgr::GetInstance().SwitchingScene(SceneType::Scene_Load, {});
+}
+
+void Main::Update()
+{
+    if (!engine::StorageStatus::TakeNewFailure())
+    {
+        return;
+    }
+    if (LogicMgr *logic = LogicMgr::GetInstance())
+    {
+        if (LogicTips *tips = logic->GetLogic<LogicTips>())
+        {
+            tips->AddTips(kCannotSaveTip);
+        }
+    }
 }
 
 void Main::OnApplicationPause(bool paused)

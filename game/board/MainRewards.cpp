@@ -18,6 +18,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 #include "net/HttpDataManager.h"
+#include "panels/Panel_red_bag.h"
 #include "ui/AudioMgr.h"
 #include "ui/ButtonEx.h"
 
@@ -125,7 +126,12 @@ bool MainRewards::QQMergaDone()
 {
     if (DataManager::getCurrentMoney() == 0.0f)
     {
-        // The first, locked red packet would be offered here: its dialog is not part of the game yet.
+        // While the balance stays 0 every merge offers the first red packet again.
+        if (HttpDataManager::GetConfigInfo().cash_out)
+        {
+            StatisticUtil::sendEvent("red_cash_first_show");
+            Panel_red_bag::Show(Panel_red_bag::INDEX_LOCK);
+        }
         return true;
     }
     composite_ball_number += 1;
@@ -147,8 +153,10 @@ bool MainRewards::QQMergaDone()
                 m_showRedBag = Config::showRedBag.Connect([this] { showRedBag(); });
             }
         }
-        // Otherwise the red packet would open now (reward above 0, the server has answered, cash on):
-        // its dialog is not part of the game yet.
+        else if (reward > 0.0 && Config::GetHttp && HttpDataManager::GetConfigInfo().cash_out)
+        {
+            Panel_red_bag::Show(Panel_red_bag::INDEX_LOCK);
+        }
         composite_ball_number = 0;
     }
     return true;
@@ -156,8 +164,11 @@ bool MainRewards::QQMergaDone()
 
 void MainRewards::showRedBag()
 {
-    // The deferred red packet would open here when a reward is due and cash is on; its dialog is
-    // not part of the game yet. It runs once either way.
+    if (NextReward() > 0.0 && HttpDataManager::GetConfigInfo().cash_out)
+    {
+        Panel_red_bag::Show(Panel_red_bag::INDEX_LOCK);
+    }
+    // It runs once either way.
     m_showRedBag.Disconnect();
 }
 
@@ -189,8 +200,7 @@ void MainRewards::CreatRed()
         {
             return;
         }
-        // The envelope goes once the video has paid. The floating-envelope red packet that follows it
-        // belongs to the red-packet dialog, which is not part of the game yet.
+        // Once the video has paid, the envelope goes and its red packet opens.
         ads->showRewardAd(AdManager::OnMainThread(
             [handle]
             {
@@ -198,6 +208,10 @@ void MainRewards::CreatRed()
                 if (handle && !handle->IsDestroyRequested() && objects != nullptr)
                 {
                     objects->DestorySpawn(*handle);
+                }
+                if (HttpDataManager::GetConfigInfo().cash_out)
+                {
+                    Panel_red_bag::Show(Panel_red_bag::INDEX_FLY);
                 }
             }));
     };

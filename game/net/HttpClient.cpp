@@ -617,20 +617,31 @@ void HttpClient::requestCash(float cash, std::function<void(bool)> callBack)
                 return;
             }
             LogPut(body);
+            // Marked before it leaves: should the game end before the answer is in, the server may
+            // have paid, and only the next sign-in can tell.
+            HttpDataManager::setCashPending(true);
             Send(engine::WebMethod::Put, URL_CASH, body, true,
-                 [callBack, done](const std::string *text, const std::string &url)
+                 [this, callBack, done](const std::string *text, const std::string &url)
                  {
                      WithDrawResponse<HttpReply::Ignored> model;
                      const Outcome outcome = Read(text, url, model, Logging::Quiet);
                      if (outcome == Outcome::Unknown)
                      {
                          // Perhaps paid, perhaps not: never sent again; the next sign-in settles it.
-                         HttpDataManager::setCashPending(true);
                          engine::Log::Error("http>>>withdrawal outcome unknown; the next sign-in settles it");
+                     }
+                     else
+                     {
+                         HttpDataManager::setCashPending(false);
                      }
                      if (callBack)
                      {
                          callBack(outcome == Outcome::Success);
+                     }
+                     if (outcome != Outcome::Unknown && HttpDataManager::isMoneyUnconfirmed())
+                     {
+                         // Credits made while it was on its way waited for the answer.
+                         SynData();
                      }
                      done();
                  });

@@ -98,8 +98,10 @@ class HttpClient : public SingletonGetMono<HttpClient>
     void LotteryPost();
     void getCash();
     /// Asks the server to pay `cash` yuan to the bound WeChat account; `callBack(true)` when it did.
-    /// A request whose outcome is unknown (no reply) reports false, is never sent again and marks a
-    /// withdrawal pending until the next sign-in's getCash settles it; no other one is sent meanwhile.
+    /// The withdrawal is marked pending from the moment it leaves until its answer, so that a game
+    /// ended meanwhile leaves it to the next sign-in. A request whose outcome is unknown (no reply)
+    /// reports false, is never sent again and stays pending until the next sign-in settles it; no
+    /// other one is sent meanwhile.
     void requestCash(float cash, std::function<void(bool)> callBack);
     /// The user tags of `guid`, handed to the ad SDK's targeting.
     void getGT(const std::string &guid);

@@ -7,6 +7,8 @@
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Preferences.h"
+#include "ui/PanelBase.h"
+#include "ui/PanelMgr.h"
 
 #include <nlohmann/json.hpp>
 
@@ -24,7 +26,7 @@ void NoticeHttp::setNoticeHttp()
 {
     engine::Log::Error("注册成功>>");
     StatisticUtil::UserSetOnce("notification", "close");
-    // ShowNotice stays absent: there is no notification dialog to open yet.
+    ShowNotice = [] { PanelMgr::GetInstance().ShowPanel(PanelName::Panel_Notice); };
 }
 
 void NoticeHttp::CloseSkyCart()

@@ -1,10 +1,8 @@
 #include "panels/DialogParts.h"
 
-#include "core/LogicMgr.h"
 #include "data/DataManager.h"
 #include "net/HttpDataManager.h"
 #include "ui/LayerMgr.h"
-#include "ui/LogicTips.h"
 
 #include <cerrno>
 #include <cstdlib>

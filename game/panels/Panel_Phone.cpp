@@ -107,6 +107,11 @@ int Panel_Phone::GetLotteryResult()
     return getResult(weights, Config::RandomRange(1, 100));
 }
 
+bool Panel_Phone::RedPacketChanceClaimable()
+{
+    return DataManager::getRedMergaLotteryNum() > 0 && DataManager::getMergaRedNum() < 40;
+}
+
 void Panel_Phone::OnInitFront()
 {
     PanelBase::OnInitFront();
@@ -270,8 +275,7 @@ void Panel_Phone::OnClick(engine::Node &target)
     }
     else if (name == "Btn_Synthesis")
     {
-        const int unclaimed = DataManager::getRedMergaLotteryNum();
-        if (unclaimed > 0 && reds < 40)
+        if (RedPacketChanceClaimable())
         {
             DataManager::addRedMergaLotteryNum(-1);
             DataManager::addLottery(1);

@@ -43,6 +43,8 @@ class Panel_Phone : public PanelBase
     static int getResult(std::span<const std::int32_t, 8> weights, int draw);
     /// A prize drawn for the player's balance and fragments now.
     static int GetLotteryResult();
+    /// Whether a chance earned by opened red packets waits to be claimed ("Btn_Synthesis").
+    static bool RedPacketChanceClaimable();
 
     void OnInitFront() override;
     void OnInitSkinFront() override;

@@ -144,6 +144,23 @@ void PanelMgr::ShowPanel(PanelName panelName, ViewArgs panelArgs)
     }
 }
 
+void PanelMgr::ShowPanelOrUpdateWaiting(PanelName panelName, ViewArgs panelArgs)
+{
+    if (!AnyOpen())
+    {
+        ShowPanel(panelName, std::move(panelArgs));
+        return;
+    }
+    const auto waiting = std::find_if(m_cachePanel.begin(), m_cachePanel.end(),
+                                      [panelName](const CacheClass &c) { return c.panelName == panelName; });
+    if (waiting != m_cachePanel.end())
+    {
+        waiting->objectValue = std::move(panelArgs);
+        return;
+    }
+    m_cachePanel.push_back({panelName, std::move(panelArgs)});
+}
+
 void PanelMgr::HidePanel(PanelName type)
 {
     if (PanelBase *panel = GetPanel(type))

@@ -115,7 +115,8 @@ TEST_F(StatisticUtilTest, ImpressionFromTheFixedRevenueNetworkKeepsTheRealRevenu
 TEST_F(StatisticUtilTest, ReportsFromFourThreadsAllArriveAsJsonLines)
 {
     constexpr int kThreads = 4;
-    constexpr int kEach = 10000;
+    // No more than the event files keep (they rotate at a size); the analytics lines cross a rotation.
+    constexpr int kEach = 1000;
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
     {

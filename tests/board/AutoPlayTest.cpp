@@ -1,6 +1,7 @@
 // The bot on the real game: the start scene, the loading scene, the main scene and its dialogs.
 #include "board/AutoPlay.h"
 
+#include "ads/AdFixture.h"
 #include "board/ClassSphere.h"
 #include "board/Config.h"
 #include "data/DataManager.h"
@@ -11,6 +12,7 @@
 #include "engine/Resources.h"
 #include "support/DevServer.h"
 #include "support/EngineTest.h"
+#include "support/StoreTest.h"
 #include "ui/PanelBase.h"
 #include "ui/PanelMgr.h"
 #include "ui/SceneBase.h"
@@ -162,6 +164,89 @@ TEST_F(AutoPlayTest, QuittingAndStartingAgainBringsBackTheBoardAsItWas)
     }
 }
 
+/// The bot in front of a locked red packet, with and without a video to open it.
+class AutoPlayRedBagTest : public testing_support::StoreTest
+{
+  protected:
+    std::string SettingsJson() const override
+    {
+        return R"({"analytics": {"app_id": "0123456789abcdef0123456789abcdef"},
+                   "host": {"channel": "qlm", "Code": "19"}, )" +
+               ads_test::AdSettings(mode) + "}";
+    }
+    void TearDown() override
+    {
+        engine::Device::ForceReachability(std::nullopt);
+        StoreTest::TearDown();
+    }
+    /// The bot's game up to its first launch, then a locked red packet at a balance of 5.
+    AutoPlay &OfferALockedPacket()
+    {
+        engine::Device::ForceReachability(engine::NetworkReachability::ViaLocalAreaNetwork);
+        EXPECT_NE(Eng().GetResources().Instantiate("Start"), nullptr);
+        AutoPlay &bot = engine::Node::Create("AutoPlay").AddComponent<AutoPlay>();
+        bot.Configure(1000, 5);
+        for (int i = 0; i < 60 * 30 && bot.Result().launches < 1; ++i)
+        {
+            Step(1);
+        }
+        EXPECT_GE(bot.Result().launches, 1);
+        // Whatever the first merges offered is over; the packet under test is the one on screen.
+        for (int i = 0; i < 60 * 10 && PanelMgr::GetInstance().AnyOpen(); ++i)
+        {
+            Step(1);
+        }
+        DataManager::setCurrentMoney(5.0f);
+        PanelMgr::GetInstance().ShowPanel(PanelName::Panel_red_bag, {1});
+        EXPECT_TRUE(PanelMgr::GetInstance().IsOpen(PanelName::Panel_red_bag));
+        return bot;
+    }
+    /// Steps until the red packet has gone; the seconds that took.
+    double UntilThePacketIsGone()
+    {
+        int frames = 0;
+        for (; frames < 60 * 30 && PanelMgr::GetInstance().IsOpen(PanelName::Panel_red_bag); ++frames)
+        {
+            Step(1);
+        }
+        EXPECT_FALSE(PanelMgr::GetInstance().IsOpen(PanelName::Panel_red_bag));
+        return frames / 60.0;
+    }
+
+    std::string mode = "fill";
+};
+
+TEST_F(AutoPlayRedBagTest, TheBotOpensALockedPacketWithAVideo)
+{
+    AutoPlay &bot = OfferALockedPacket();
+    const AutoPlay::Summary before = bot.Result();
+    UntilThePacketIsGone();
+    const AutoPlay::Summary after = bot.Result();
+    EXPECT_EQ(after.redPackets, before.redPackets + 1);
+    EXPECT_EQ(after.videos, before.videos + 1);
+    EXPECT_GT(DataManager::getCurrentMoney(), 5.0f);
+    EXPECT_EQ(DataManager::getGiveUpNum(), 0);
+}
+
+class AutoPlayRedBagNoFillTest : public AutoPlayRedBagTest
+{
+  public:
+    AutoPlayRedBagNoFillTest()
+    {
+        mode = "no_fill";
+    }
+};
+
+TEST_F(AutoPlayRedBagNoFillTest, WithoutAVideoTheBotGivesThePacketUpOnceItsCloseButtonShows)
+{
+    AutoPlay &bot = OfferALockedPacket();
+    const AutoPlay::Summary before = bot.Result();
+    EXPECT_GE(UntilThePacketIsGone(), 2.0);
+    EXPECT_EQ(bot.Result().redPackets, before.redPackets);
+    EXPECT_FLOAT_EQ(DataManager::getCurrentMoney(), 5.0f);
+    EXPECT_EQ(DataManager::getGiveUpNum(), 1);
+}
+
 std::string RunBot(const std::string &args)
 {
     const std::string command = std::string("'") + MORVESSA_EXE + "' --headless " + args + " 2>/dev/null";
@@ -226,6 +311,38 @@ TEST(AutoPlayRunTest, TheBotWithdrawsWhenTheRulesAllowAndLeavesTheDialog)
     const std::int64_t clientCents = std::llround(prefs.GetFloat("key_current_money") * 100.0);
     EXPECT_EQ(clientCents, server.Account(device)["balance_cents"].get<std::int64_t>());
     EXPECT_GE(clientCents, 2000);
+    std::filesystem::remove_all(data);
+}
+
+TEST(AutoPlayRunTest, TheBotSpinsEveryChanceOfTheWheelAndBothSidesKeepTheSameLottery)
+{
+    testing_support::DevServer server;
+    const std::filesystem::path data = testing_support::MakeTempDir("morvessa-bot-wheel-");
+    const std::string device = engine::Device::GetDeviceUniqueIdentifier(data);
+    {
+        // Four chances saved from before; the new day adds its own.
+        engine::Preferences prefs(data / "preferences.sqlite3");
+        prefs.SetInt("key_current_lottery", 4);
+        prefs.SetFloat("key_current_money", 20.0f);
+    }
+    server.SignIn(device);
+    server.SetAccount({{"device_id", device}, {"balance_cents", 2000}});
+    std::string args;
+    for (const std::string &arg : server.GameArgs())
+    {
+        args += "'" + arg + "' ";
+    }
+    const std::string summary = RunBot(args + "--autoplay 40 --seed 3 --data-dir '" + data.string() + "'");
+    ASSERT_NE(summary.find("autoplay: launches 40, "), std::string::npos) << summary;
+    EXPECT_GE(SummaryField(summary, "spins"), 4) << summary;
+    engine::Preferences prefs(data / "preferences.sqlite3");
+    const nlohmann::json account = server.Account(device);
+    EXPECT_EQ(prefs.GetInt("key_current_lottery", -1), 0) << "every chance was spun";
+    EXPECT_EQ(account["lottery"]["lotteryNum"], 0);
+    EXPECT_FLOAT_EQ(account["lottery"]["allDebrisNum"].get<float>(), prefs.GetFloat("key_current_Debris", -1.0f));
+    EXPECT_GT(prefs.GetFloat("key_current_Debris", 0.0f), 0.0f) << "fragments were won";
+    EXPECT_EQ(std::llround(prefs.GetFloat("key_current_money") * 100.0), account["balance_cents"].get<std::int64_t>())
+        << "the wheel's cash prizes to the cent";
     std::filesystem::remove_all(data);
 }
 

@@ -3,10 +3,13 @@
 #include "board/SkyCartTime.h"
 #include "core/ComponentEx.h"
 #include "engine/AtomicFile.h"
+#include "engine/Preferences.h"
 #include "engine/ui/Text.h"
 #include "net/HttpDataManager.h"
+#include "net/NoticeHttp.h"
 #include "platform/DesktopHost.h"
 #include "platform/HostApp.h"
+#include "platform/HostInbox.h"
 #include "platform/Settings.h"
 
 #include <gmock/gmock.h>
@@ -130,6 +133,25 @@ TEST_F(MainSceneDialogsTest, AMergeWithMoneyAsksTheHostAboutItsPromptOnlyWhenThe
             EXPECT_THAT(HostRecord(), HasSubstr(R"("method":"isAliRead")"));
         }
     }
+}
+
+TEST_F(MainSceneDialogsTest, TheHostClosingTheSkyCartAsksForItsTaskAndItsDismissalKeepsTheButtonAway)
+{
+    engine::Node::Create("NoticeHttp").AddComponent<NoticeHttp>();
+    Show();
+    Step(1);
+    engine::Node *cart = Skin("Btn_FlyCart");
+    ASSERT_TRUE(cart->ActiveSelf());
+
+    EXPECT_TRUE(platform::HostInbox::Deliver({"NoticeHttp", "CloseSkyCart", ""}));
+    EXPECT_THAT(HostRecord(), HasSubstr(R"("method":"getInteractiveTask")"));
+    EXPECT_TRUE(cart->ActiveSelf());
+
+    EXPECT_TRUE(platform::HostInbox::Deliver({"NoticeHttp", "BackCloseSkyCart", ""}));
+    EXPECT_EQ(engine::Preferences::Get().GetInt("FlyCart", 0), 1);
+    EXPECT_FALSE(cart->ActiveSelf());
+    Advance(240.0, 0.25);
+    EXPECT_FALSE(cart->ActiveSelf()) << "dismissed until the day changes";
 }
 
 } // namespace

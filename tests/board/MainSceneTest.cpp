@@ -1,6 +1,8 @@
 #include "MainScene.h"
 
 #include "ads/AdFixture.h"
+#include "ads/AdManager.h"
+#include "ads/ThreadManager.h"
 #include "board/MainPlayLoop.h"
 #include "core/LogicMgr.h"
 #include "data/DataManager.h"
@@ -12,7 +14,11 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "net/HttpDataManager.h"
+#include "panels/Panel_red_bag.h"
+#include "platform/DesktopAdNetwork.h"
+#include "platform/DesktopPlatform.h"
 #include "platform/HostApp.h"
+#include "support/StoreTest.h"
 #include "ui/LogicTips.h"
 #include "ui/PanelBase.h"
 #include "ui/PanelMgr.h"
@@ -85,6 +91,34 @@ class MainSceneTest : public MainSceneFixture
     bool LevelUpOpen()
     {
         return PanelMgr::GetInstance().IsOpen(PanelName::Panel_LevelUp);
+    }
+    /// The state the red packet shows, or 0 when it is not open.
+    static int RedBagState()
+    {
+        const auto *panel = dynamic_cast<Panel_red_bag *>(PanelMgr::GetInstance().GetPanel(PanelName::Panel_red_bag));
+        return panel != nullptr ? panel->currentIndex() : 0;
+    }
+    /// The desktop ad network (filling every load) and the analytics stand-in writing its file.
+    void InstallStandIns()
+    {
+        std::string error;
+        auto settings = platform::Settings::Parse(R"({"analytics": {"app_id": "0123456789abcdef0123456789abcdef"}, )" +
+                                                      ads_test::AdSettings() + "}",
+                                                  "test settings", error);
+        ASSERT_TRUE(settings) << error;
+        platform::Settings::Install(*settings);
+        platform::DesktopPlatform::Install(Eng(), platform::Settings::Current(), {});
+        engine::Node::Create("ThreadManager").AddComponent<ThreadManager>();
+        engine::Node::Create("AdManager").AddComponent<AdManager>();
+    }
+    int Tracked(const std::string &event) const
+    {
+        int count = 0;
+        for (const auto &line : testing_support::ReadJsonLines(DataDir() / "analytics.jsonl"))
+        {
+            count += line["call"] == "track" && line["event"] == event ? 1 : 0;
+        }
+        return count;
     }
 };
 
@@ -465,7 +499,13 @@ TEST_F(MainSceneTest, ARestartInTheMiddleOfAMergeACheckpointOrAFlightStartsAFres
 
 TEST_F(MainSceneTest, TheFirstMergeScoresAndTheTenthFillsABarOfTwenty)
 {
-    SaveConfig([](ConfigInfo &c) { c.lvmax = 20; });
+    SaveConfig(
+        [](ConfigInfo &c)
+        {
+            c.lvmax = 20;
+            c.composite_ball_number = "1000"; // no red packet in between
+        });
+    DataManager::setCurrentMoney(0.5f);
     Show();
     auto *slider = Skin("Level/LevelSlider")->GetComponent<engine::Slider>();
     EXPECT_EQ(slider->GetMaxValue(), 20.0f);
@@ -499,7 +539,13 @@ TEST_F(MainSceneTest, AFullBarWaitsForTheLotteryOrCheckpointDialog)
         SCOPED_TRACE(dialog == &Config::isOpenLottery ? "lottery" : "checkpoint");
         PanelMgr::GetInstance().CloseAllPanel();
         Advance(1.0);
-        SaveConfig([](ConfigInfo &c) { c.lvmax = 4; });
+        SaveConfig(
+            [](ConfigInfo &c)
+            {
+                c.lvmax = 4;
+                c.composite_ball_number = "1000"; // no red packet in between
+            });
+        DataManager::setCurrentMoney(0.5f);
         if (!main)
         {
             Show();
@@ -557,20 +603,91 @@ TEST_F(MainSceneTest, TheDeferredRedPacketStaysQueuedUntilTheLevelUpCloses)
         Merge();
     }
     Config::isLevelShow = false;
+    EXPECT_EQ(RedBagState(), 0);
     Config::RaiseShowRedBag(); // the level-up dialog closes
     EXPECT_FALSE(Config::showRedBag.HasConnections()) << "it runs once and removes itself";
+    EXPECT_EQ(RedBagState(), Panel_red_bag::INDEX_LOCK);
 }
 
-TEST_F(MainSceneTest, WithABalanceOfZeroMergesDoNotCountTowardARedPacket)
+TEST_F(MainSceneTest, WithABalanceOfZeroEveryMergeOffersTheFirstRedPacketAndCountsNothing)
 {
-    SaveConfig([](ConfigInfo &c) { c.lvmax = 1000; });
-    Show();
-    for (int merge = 1; merge <= 6; ++merge)
+    InstallStandIns();
+    for (const bool cashOut : {false, true})
     {
-        Merge();
+        SCOPED_TRACE(cashOut ? "cash on" : "cash off");
+        SaveConfig(
+            [cashOut](ConfigInfo &c)
+            {
+                c.lvmax = 1000;
+                c.cash_out = cashOut;
+            });
+        if (!main)
+        {
+            Show();
+        }
+        for (int merge = 1; merge <= 3; ++merge)
+        {
+            Merge();
+        }
+        EXPECT_EQ(main->Rewards().composite_ball_number, 0);
+        EXPECT_EQ(engine::Preferences::Get().GetInt("SkyCartRed", 0), 0);
+        EXPECT_EQ(Tracked("red_cash_first_show"), cashOut ? 3 : 0);
+        // One locked packet: the offers made while it is open do not queue more.
+        EXPECT_EQ(RedBagState(), cashOut ? Panel_red_bag::INDEX_LOCK : 0);
+        EXPECT_TRUE(PanelMgr::GetInstance().cachePanel().empty());
     }
-    EXPECT_EQ(main->Rewards().composite_ball_number, 0);
-    EXPECT_EQ(engine::Preferences::Get().GetInt("SkyCartRed", 0), 0);
+}
+
+TEST_F(MainSceneTest, AtTheThresholdTheLockedRedPacketOpensOnceTheServerHasAnswered)
+{
+    SaveConfig(
+        [](ConfigInfo &c)
+        {
+            c.lvmax = 1000;
+            c.composite_ball_number = "5";
+        });
+    DataManager::setCurrentMoney(0.5f);
+    Show();
+    for (const bool answered : {false, true})
+    {
+        SCOPED_TRACE(answered ? "server answered" : "no answer yet");
+        Config::GetHttp = answered;
+        for (int merge = 1; merge <= 4; ++merge)
+        {
+            Merge();
+            EXPECT_EQ(RedBagState(), 0) << "merge " << merge;
+        }
+        Merge();
+        EXPECT_EQ(main->Rewards().composite_ball_number, 0);
+        EXPECT_EQ(RedBagState(), answered ? Panel_red_bag::INDEX_LOCK : 0);
+    }
+    Config::GetHttp = false;
+}
+
+TEST_F(MainSceneTest, TheFloatingEnvelopesVideoOpensItsRedPacketToTake)
+{
+    InstallStandIns();
+    DataManager::setCurrentMoney(2.0f);
+    Show();
+    ASSERT_TRUE(StepUntil(
+        []
+        {
+            const auto &video = AdManager::Instance()->mRewardAd;
+            return video != nullptr && video->isAdReady();
+        },
+        6.0));
+    Config::RaiseCreatRed();
+    Step();
+    engine::Node *holder = Skin("AllRedEnvelope");
+    ASSERT_EQ(holder->ChildCount(), 1u);
+    pointer->Click(testing_support::PointerDriver::ScreenPointOf(*holder->GetChild(0)));
+    auto &screen = dynamic_cast<platform::DesktopAdNetwork &>(*platform::AdNetwork::Current()).Screen();
+    ASSERT_TRUE(StepUntil([&] { return screen.ShownFullScreen() && screen.ShownFullScreen()->closable; }, 8.0));
+    EXPECT_EQ(RedBagState(), 0) << "nothing before the video has paid";
+    ASSERT_TRUE(screen.PressClose());
+    Step(4);
+    EXPECT_EQ(holder->ChildCount(), 0u);
+    EXPECT_EQ(RedBagState(), Panel_red_bag::INDEX_FLY);
 }
 
 TEST_F(MainSceneTest, TheRedPacketThresholdFallsBackToFive)

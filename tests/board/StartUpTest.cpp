@@ -3,15 +3,19 @@
 #include "board/Main.h"
 #include "board/Scene_Load.h"
 #include "core/ComponentEx.h"
+#include "core/LogicMgr.h"
 #include "data/DataManager.h"
 #include "engine/Device.h"
 #include "engine/Preferences.h"
 #include "engine/Resources.h"
+#include "engine/StorageStatus.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
 #include "support/LogCapture.h"
 #include "support/PointerDriver.h"
 #include "support/StoreTest.h"
+#include "ui/LogicTips.h"
 #include "ui/SceneBase.h"
 #include "ui/SceneMgr.h"
 
@@ -53,6 +57,15 @@ class StartUpTest : public testing_support::StoreTest
         {
             Step(1);
         }
+    }
+    /// With a network, from the start scene through the loading scene into the main scene, a few frames in.
+    void EnterMainScene()
+    {
+        engine::Device::ForceReachability(engine::NetworkReachability::ViaLocalAreaNetwork);
+        Launch();
+        Step(1);
+        RunLoading();
+        Step(5);
     }
     bool HostSent(const std::string &message) const
     {
@@ -169,12 +182,8 @@ TEST_F(StartUpTest, WithoutANetworkTheNoticeShowsAndPlayEntersOnceTheNetworkIsBa
 
 TEST_F(StartUpTest, GoingToTheBackgroundSavesTheBoardAsItIsAndQuittingSavesItAgain)
 {
-    engine::Device::ForceReachability(engine::NetworkReachability::ViaLocalAreaNetwork);
-    Launch();
-    Step(1);
-    RunLoading();
+    EnterMainScene();
     ASSERT_EQ(Current(), SceneType::Scene_Main);
-    Step(5);
     ASSERT_TRUE(Config::SphereParent);
     Config &config = *Config::Instance();
     config.CreateSphere(*Config::SphereParent, 8, {0, -600}, ClassSphere::Type::nomal)
@@ -202,6 +211,37 @@ TEST_F(StartUpTest, GoingToTheBackgroundSavesTheBoardAsItIsAndQuittingSavesItAga
     EXPECT_TRUE(DataManager::getSphereInfo().empty());
     Eng().Quit();
     EXPECT_EQ(DataManager::getSphereInfo().size(), 2u);
+}
+
+TEST_F(StartUpTest, ADataDirectoryThatStopsTakingSavesShowsATipOnceAndTheSavesGoOn)
+{
+    EnterMainScene();
+    ASSERT_EQ(Current(), SceneType::Scene_Main);
+    LogicTips &tips = *LogicMgr::GetInstance()->GetLogic<LogicTips>();
+    ASSERT_EQ(tips.LastTips(), nullptr);
+
+    // The player file can no longer be replaced: its temporary file cannot be made.
+    const auto blocker = DataDir() / (std::string(DataManager::kPlayerFile) + ".tmp");
+    std::filesystem::create_directory(blocker);
+    testing_support::LogCapture log;
+    Eng().SetApplicationPaused(true);
+    Eng().SetApplicationPaused(false);
+    Step(5);
+    const engine::Ref<engine::Node> tip(tips.LastTips());
+    ASSERT_NE(tip.Get(), nullptr);
+    EXPECT_EQ(tip->Find("TipsSprite/Label")->GetComponent<engine::Text>()->GetText(), Main::kCannotSaveTip);
+
+    // Failing again tells nothing new; once the directory takes writes, the next save lands.
+    Eng().SetApplicationPaused(true);
+    Eng().SetApplicationPaused(false);
+    Step(5);
+    EXPECT_EQ(tips.LastTips(), tip.Get());
+    EXPECT_GE(log.Texts(engine::LogLevel::Error).size(), 2u);
+    std::filesystem::remove(blocker);
+    Eng().SetApplicationPaused(true);
+    Step(5);
+    EXPECT_FALSE(engine::StorageStatus::IsFailing());
+    EXPECT_EQ(tips.LastTips(), tip.Get());
 }
 
 class StartUpPagesTest : public StartUpTest

@@ -208,7 +208,7 @@ TEST_F(PreferencesTest, AFailedWriteIsKeptReportedAndWrittenWithTheNextOne)
             failures += prefs.UnsavedCount() == 50 ? 0 : 1;
             failures += engine::StorageStatus::IsFailing() ? 0 : 2;
             failures += engine::StorageStatus::TakeNewFailure() ? 0 : 4;
-            failures += engine::StorageStatus::TakeNewFailure() ? 8 : 0; // once per run of failures
+            failures += engine::StorageStatus::TakeNewFailure() ? 8 : 0; // the news comes once
             ::setrlimit(RLIMIT_FSIZE, &roomy);
             prefs.SetInt("key_after", 2);
             failures += prefs.UnsavedCount() == 0 ? 0 : 16;

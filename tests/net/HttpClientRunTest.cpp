@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <thread>
 
 extern char **environ;
@@ -65,6 +66,42 @@ TEST(HttpClientChild, DISABLED_CreditsAndWaitsForTheAnswer)
     engine.StepFrames(1);
     DataManager::addMoney(5.0f);
     std::ofstream(std::filesystem::path(dir) / "credited") << "yes";
+    engine.StepFrames(100);
+}
+
+// Run only as the child of the withdrawal kill test: signs in, asks for a withdrawal, credits 1.50
+// while it is on its way, says so, then waits for the answer, which its server holds back.
+TEST(HttpClientChild, DISABLED_WithdrawsAndWaitsForTheAnswer)
+{
+    const char *dir = std::getenv(kChildData);
+    const char *root = std::getenv(kChildRoot);
+    if (dir == nullptr || root == nullptr)
+    {
+        GTEST_SKIP() << "only as a child process";
+    }
+    engine::EngineOptions options;
+    options.assetRoot = MORVESSA_ASSET_DIR;
+    options.dataDir = dir;
+    options.logToFile = false;
+    engine::Engine engine(options);
+    platform::Settings::Install(SettingsFor(root));
+    platform::DesktopPlatform::Install(engine, platform::Settings::Current(), {});
+    HttpClient &client = engine::Node::Create("HttpClient").AddComponent<HttpClient>();
+    client.login();
+    for (int i = 0; i < 200 && (engine::WebRequests::Get().PendingCount() > 0 || client.QueuedAccountCalls() > 0); ++i)
+    {
+        engine.StepFrames(1);
+    }
+    client.requestCash(100.0f,
+                       [](bool success)
+                       {
+                           if (success)
+                           {
+                               DataManager::addMoney(-100.0f);
+                           }
+                       });
+    DataManager::addMoney(1.5f);
+    std::ofstream(std::filesystem::path(dir) / "requested") << "yes";
     engine.StepFrames(100);
 }
 
@@ -150,6 +187,52 @@ TEST_F(HttpClientRunTest, AKillBeforeTheServerConfirmedACreditLosesNothing)
     std::filesystem::remove_all(childData);
 }
 
+TEST_F(HttpClientRunTest, AGameEndedWhileAWithdrawalIsOnItsWayIsSettledByTheNextSignIn)
+{
+    const std::filesystem::path childData = testing_support::MakeTempDir("morvessa-child-");
+    const std::string device = engine::Device::GetDeviceUniqueIdentifier(childData);
+    server->SignIn(device);
+    const std::int64_t user = server->SetAccount(
+        {{"device_id", device}, {"balance_cents", 12000}, {"active_days", 3}, {"wechat_openid", "wx-kill"}})["user_id"];
+    // The server pays at once but holds its answer back; the game is killed meanwhile.
+    server->Admin("POST", "/admin/hold", {{"withdrawal_seconds", 3}});
+    const pid_t child =
+        Spawn({"/proc/self/exe", "--gtest_also_run_disabled_tests",
+               "--gtest_filter=HttpClientChild.DISABLED_WithdrawsAndWaitsForTheAnswer"},
+              {std::string(kChildData) + "=" + childData.string(), std::string(kChildRoot) + "=" + server->BaseUrl()});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto paid = [&]
+    { return server->Admin("GET", "/admin/withdrawals?user_id=" + std::to_string(user)).size() == 1; };
+    while (!(std::filesystem::exists(childData / "requested") && paid()) && std::chrono::steady_clock::now() < deadline)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(paid());
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(server->Account(device)["balance_cents"], 2000);
+
+    // The next start: the 100 were paid and the 1.50 credited meanwhile go on top.
+    m_options.dataDir = childData;
+    RestartEngine();
+    platform::Settings::Install(SettingsFor(server->BaseUrl()));
+    platform::DesktopPlatform::Install(Eng(), platform::Settings::Current(), {});
+    EXPECT_EQ(DataManager::getCurrentMoney(), 121.5f);
+    EXPECT_TRUE(HttpDataManager::isCashPending());
+    HttpClient &client = engine::Node::Create("HttpClient").AddComponent<HttpClient>();
+    client.login();
+    for (int i = 0; i < 200 && (engine::WebRequests::Get().PendingCount() > 0 || client.QueuedAccountCalls() > 0); ++i)
+    {
+        Step();
+    }
+    EXPECT_FALSE(HttpDataManager::isCashPending());
+    EXPECT_EQ(DataManager::getCurrentMoney(), 21.5f);
+    EXPECT_EQ(server->Account(device)["balance_cents"], 2150);
+    std::filesystem::remove_all(childData);
+}
+
 /// Runs the game and returns what it printed.
 std::string RunGame(const std::vector<std::string> &args)
 {
@@ -227,6 +310,13 @@ TEST(HttpClientBotTest, TheBotsGameEndsWithTheSameAccountOnBothSides)
     const Played played = PlayAgainstAFreshServer("300", "1");
     ASSERT_NE(played.summary.find("autoplay: launches 300, "), std::string::npos) << played.summary;
     EXPECT_EQ(played.client, played.server);
+    // The bot took its red packets, and its line tells the balance both sides hold.
+    std::smatch economy;
+    ASSERT_TRUE(
+        std::regex_search(played.summary, economy, std::regex(", balance ([0-9]+[.][0-9][0-9]), red packets ([0-9]+)")))
+        << played.summary;
+    EXPECT_EQ(economy[1].str(), played.client["balance"].get<std::string>());
+    EXPECT_GT(std::stoi(economy[2].str()), 1) << played.summary;
 }
 
 TEST(HttpClientBotTest, OneSeedPlaysOneGameAgainstTheServer)

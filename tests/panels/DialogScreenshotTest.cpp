@@ -2,6 +2,7 @@
 #include "data/DataManager.h"
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/Renderer.h"
+#include "net/Download.h"
 #include "support/OffscreenShot.h"
 
 #include <SDL.h>
@@ -72,7 +73,23 @@ TEST_P(DialogShot, TheDialogSitsOnADarkenedBoardWithItsButtonInColour)
     {
         DataManager::addLevelScore(1);
     }
-    ASSERT_NE(Open(shot.name, shot.name == PanelName::Panel_PassCheckpoint ? ViewArgs{shot.win} : ViewArgs{}), nullptr);
+    if (shot.name == PanelName::Panel_Version)
+    {
+        UpdateConfig info;
+        info.title = "新版本 1.0.25";
+        info.des = "合成更顺滑，新增天空车活动。";
+        HttpDataManager::saveUpdateConfig(info);
+        if (!shot.win)
+        {
+            // A required update, its package on the way.
+            Download &download = engine::Node::Create("Download").AddComponent<Download>();
+            download.downType = Download::DownType::DownIng;
+            download.received = 138240;
+            download.total = 307200;
+        }
+    }
+    const bool withArgument = shot.name == PanelName::Panel_PassCheckpoint || shot.name == PanelName::Panel_Version;
+    ASSERT_NE(Open(shot.name, withArgument ? ViewArgs{shot.win} : ViewArgs{}), nullptr);
     Step(2);
     Save(shot.file);
     // The mask darkens the board around the dialog.
@@ -92,12 +109,27 @@ TEST_P(DialogShot, TheDialogSitsOnADarkenedBoardWithItsButtonInColour)
     }
 }
 
+TEST_F(DialogScreenshotTest, TheTestDialogSettlesOnADarkenedBoard)
+{
+    ASSERT_NE(Open(PanelName::Panel_Gold), nullptr);
+    Step(60); // it opens with any of the show styles
+    Save("gold");
+    const std::uint32_t corner = Pixel(10, 10);
+    EXPECT_LT(Channel(corner, 16) + Channel(corner, 8) + Channel(corner, 0), 300);
+    const std::uint32_t card = Pixel(200, 960); // beside the buttons
+    EXPECT_GT(Channel(card, 16) + Channel(card, 8) + Channel(card, 0), 600);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Dialogs, DialogShot,
     testing::Values(Shot{"levelup", PanelName::Panel_LevelUp, false, "Btn_Continue", true},
                     Shot{"checkpoint-passed", PanelName::Panel_PassCheckpoint, true, "Btn_Continue", true},
                     Shot{"checkpoint-lost", PanelName::Panel_PassCheckpoint, false, "Btn_Lose_Continue", false},
-                    Shot{"restart", PanelName::Panel_Restart, false, "Btn_Continue", false}),
+                    Shot{"restart", PanelName::Panel_Restart, false, "Btn_Continue", false},
+                    Shot{"settings", PanelName::Panel_GameSite, false, "Btn_Quit", false},
+                    Shot{"version", PanelName::Panel_Version, true, "Btn_Now", false},
+                    Shot{"version-downloading", PanelName::Panel_Version, false, "Btn_Now", false},
+                    Shot{"skycart", PanelName::Panel_SkyCart, false, "Btn_Open", false}),
     [](const testing::TestParamInfo<Shot> &param)
     {
         std::string name = param.param.file;

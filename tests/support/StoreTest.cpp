@@ -1,5 +1,6 @@
 #include "support/StoreTest.h"
 
+#include "engine/RotatingFile.h"
 #include "platform/DesktopPlatform.h"
 
 #include <fstream>
@@ -10,14 +11,18 @@ namespace testing_support
 std::vector<nlohmann::json> ReadJsonLines(const std::filesystem::path &file)
 {
     std::vector<nlohmann::json> lines;
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);)
+    // Oldest first: the rotated files, then the file itself.
+    for (const auto &part : {engine::RotatingFile::OldFile(file, 2), engine::RotatingFile::OldFile(file, 1), file})
     {
-        auto json = nlohmann::json::parse(line, nullptr, false);
-        EXPECT_FALSE(json.is_discarded()) << file << ": not JSON: " << line;
-        if (!json.is_discarded())
+        std::ifstream in(part);
+        for (std::string line; std::getline(in, line);)
         {
-            lines.push_back(std::move(json));
+            auto json = nlohmann::json::parse(line, nullptr, false);
+            EXPECT_FALSE(json.is_discarded()) << part << ": not JSON: " << line;
+            if (!json.is_discarded())
+            {
+                lines.push_back(std::move(json));
+            }
         }
     }
     return lines;
