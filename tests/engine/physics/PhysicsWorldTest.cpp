@@ -127,7 +127,10 @@ TEST_F(PhysicsWorldTest, ContactsReachEachEnabledHandlerOfTheNodeInOrder)
     auto &gone = ball.AddComponent<ContactProbe>();
     auto &last = ball.AddComponent<ContactProbe>();
     off.SetEnabled(false);
-    engine::Destroy(gone);
+    int heardByGone = 0;
+    gone.onBegin = [&](Node &) { ++heardByGone; };
+    gone.onStay = [&](Node &) { ++heardByGone; };
+    engine::Destroy(gone); // freed at the end of the frame
     std::vector<const ContactProbe *> order;
     first.onBegin = [&](Node &) { order.push_back(&first); };
     last.onBegin = [&](Node &) { order.push_back(&last); };
@@ -136,7 +139,7 @@ TEST_F(PhysicsWorldTest, ContactsReachEachEnabledHandlerOfTheNodeInOrder)
     EXPECT_GT(first.Count(false, "Base"), 0);
     EXPECT_EQ(first.events.size(), last.events.size());
     EXPECT_TRUE(off.events.empty());
-    EXPECT_TRUE(gone.events.empty());
+    EXPECT_EQ(heardByGone, 0);
 }
 
 TEST_F(PhysicsWorldTest, GravityIsReadFromTheSceneEachStep)
