@@ -10,10 +10,9 @@ over one pixel). Run from anywhere; writes into assets/Panel/Art.
 """
 
 import math
-import os
 
 from make_panel_art import OUT, cov, mix, out, over, rrect, seg
-from pngkit import write_png
+from pngkit import write_sprites
 
 RED_TOP = (238, 62, 48)
 RED_BOTTOM = (196, 24, 30)
@@ -172,19 +171,18 @@ def bell(x, y):
 
 
 def main():
-    art = [
-        ("red_bag_closed.png", 600, 820, closed),
-        ("red_bag_seal.png", 260, 260, seal),
-        ("red_bag_back.png", 660, 760, back),
-        ("red_bag_paper.png", 540, 520, paper),
-        ("red_bag_front.png", 660, 460, front),
-        ("coin.png", 128, 128, coin),
-        ("bell.png", 240, 240, bell),
-    ]
-    os.makedirs(OUT, exist_ok=True)
-    for name, w, h, fn in art:
-        write_png(os.path.join(OUT, name), w, h, fn)
-        print("wrote", os.path.normpath(os.path.join(OUT, name)))
+    write_sprites(
+        OUT,
+        {
+            "red_bag_closed.png": (600, 820, closed),
+            "red_bag_seal.png": (260, 260, seal),
+            "red_bag_back.png": (660, 760, back),
+            "red_bag_paper.png": (540, 520, paper),
+            "red_bag_front.png": (660, 460, front),
+            "coin.png": (128, 128, coin),
+            "bell.png": (240, 240, bell),
+        },
+    )
 
 
 if __name__ == "__main__":

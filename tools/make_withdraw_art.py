@@ -46,7 +46,7 @@ def back(x, y):
 def bubble(x, y):
     w, h = 160, 100
     d = rrect(x, y, w / 2, h / 2, w - 4, h - 4, 44)
-    return out((40, 24, 16, 0.82 * cov(d)))
+    return out((40, 24, 16, 0.93 * cov(d)))
 
 
 # --- A red wallet with a gold coin peeking out. ---

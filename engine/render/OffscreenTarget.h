@@ -26,6 +26,10 @@ class OffscreenTarget final : public RenderTarget
     }
     int GetWidth() const override;
     int GetHeight() const override;
+    bool KeepsPicture() const override
+    {
+        return true;
+    }
     /// The pixels drawn so far (SDL_PIXELFORMAT_ARGB8888: the software renderer blits fastest into it).
     SDL_Surface *GetSurface() const
     {

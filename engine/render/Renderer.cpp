@@ -19,6 +19,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <optional>
 
 namespace engine
@@ -29,6 +31,8 @@ namespace
 
 // Text textures not drawn for this many frames are let go.
 constexpr std::uint64_t kTextIdleFrames = 120;
+// Changed parts of a frame drawn separately; more are drawn as one.
+constexpr std::size_t kMaxDamageParts = 8;
 
 /// Node space (UI units from the pivot) to target pixels: an affine map, so three points describe it.
 struct Affine
@@ -306,11 +310,18 @@ void Renderer::SetTarget(std::unique_ptr<RenderTarget> target)
     ReleaseTextures();
     m_target = std::move(target);
     m_shownValid = false;
+    m_prescale = m_target && m_target->IsWindow();
     if (m_target)
     {
         Screen::SetSize(m_target->GetWidth(), m_target->GetHeight());
         SDL_SetRenderDrawBlendMode(m_target->GetSdlRenderer(), SDL_BLENDMODE_BLEND);
     }
+}
+
+void Renderer::SetPrescaling(bool prescale)
+{
+    m_prescale = prescale;
+    m_shownValid = false;
 }
 
 void Renderer::SetFontPath(std::filesystem::path path)
@@ -336,6 +347,11 @@ void Renderer::ReleaseTextures()
         SDL_DestroyTexture(entry.ref.texture);
     }
     m_texts.clear();
+    for (auto &[key, entry] : m_scaled)
+    {
+        SDL_DestroyTexture(entry.texture);
+    }
+    m_scaled.clear();
 }
 
 void Renderer::FrameContent::Clear()
@@ -378,8 +394,27 @@ void Renderer::Draw()
         ++m_stats.framesSkipped;
         return;
     }
-    DrawBuilt();
-    m_target->Present();
+    std::optional<std::vector<PixelRect>> damage;
+    if (m_shownValid && !lost && m_target->KeepsPicture())
+    {
+        damage = Damage();
+    }
+    if (damage)
+    {
+        DrawBuilt(&*damage);
+        ++m_stats.framesPartial;
+        std::vector<SDL_Rect> rects;
+        for (const PixelRect &r : *damage)
+        {
+            rects.push_back({r.x, r.y, r.w, r.h});
+        }
+        m_target->Present(rects);
+    }
+    else
+    {
+        DrawBuilt();
+        m_target->Present();
+    }
     std::swap(m_build, m_shown);
     m_shownValid = true;
 }
@@ -440,9 +475,11 @@ void Renderer::Build()
     if (m_frame % kTextIdleFrames == 0)
     {
         EvictTexts();
+        EvictScaled();
     }
     m_stats.cachedTexts = m_texts.size();
     m_stats.cachedSprites = m_sprites.size();
+    m_stats.cachedScaled = m_scaled.size();
 }
 
 Renderer::PixelRect Renderer::ClipFor(const DrawItem &item) const
@@ -479,40 +516,345 @@ std::size_t Renderer::BatchVertexBase() const
     return m_build.batches.empty() ? 0 : m_build.batches.back().vertexEnd;
 }
 
-void Renderer::DrawBuilt()
+Renderer::PixelRect Renderer::PixelRect::Intersect(const PixelRect &o) const
+{
+    const int x0 = std::max(x, o.x);
+    const int y0 = std::max(y, o.y);
+    const int x1 = std::min(x + w, o.x + o.w);
+    const int y1 = std::min(y + h, o.y + o.h);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+Renderer::PixelRect Renderer::PixelRect::Union(const PixelRect &o) const
+{
+    if (IsEmpty())
+    {
+        return o;
+    }
+    if (o.IsEmpty())
+    {
+        return *this;
+    }
+    const int x0 = std::min(x, o.x);
+    const int y0 = std::min(y, o.y);
+    return {x0, y0, std::max(x + w, o.x + o.w) - x0, std::max(y + h, o.y + o.h) - y0};
+}
+
+namespace
+{
+
+/// The texture pixels a rectangle copies and the whole pixels it covers (the software rasteriser cuts
+/// towards zero); false when it copies nothing.
+bool CopyRects(const Renderer::RectQuad &q, int tw, int th, SDL_Rect &source, SDL_Rect &whole)
+{
+    const int x0 = static_cast<int>(std::lround(q.u0 * static_cast<float>(tw)));
+    const int y0 = static_cast<int>(std::lround(q.v0 * static_cast<float>(th)));
+    const int x1 = static_cast<int>(std::lround(q.u1 * static_cast<float>(tw)));
+    const int y1 = static_cast<int>(std::lround(q.v1 * static_cast<float>(th)));
+    source = {x0, y0, x1 - x0, y1 - y0};
+    whole = {static_cast<int>(q.x), static_cast<int>(q.y), static_cast<int>(q.w), static_cast<int>(q.h)};
+    return x1 > x0 && y1 > y0;
+}
+
+/// Where a batch begins in its frame's arrays.
+struct BatchStart
+{
+    std::size_t rect = 0;
+    std::size_t vertex = 0;
+    std::size_t index = 0;
+};
+
+template <class Batches> std::vector<BatchStart> StartsOf(const Batches &batches)
+{
+    std::vector<BatchStart> starts;
+    starts.reserve(batches.size());
+    BatchStart at;
+    for (const auto &batch : batches)
+    {
+        starts.push_back(at);
+        at = {batch.rectEnd, batch.vertexEnd, batch.indexEnd};
+    }
+    return starts;
+}
+
+template <class T>
+bool SameRange(const std::vector<T> &a, std::size_t aBegin, std::size_t aEnd, const std::vector<T> &b,
+               std::size_t bBegin, std::size_t bEnd)
+{
+    return aEnd - aBegin == bEnd - bBegin &&
+           (aEnd == aBegin || std::memcmp(a.data() + aBegin, b.data() + bBegin, (aEnd - aBegin) * sizeof(T)) == 0);
+}
+
+} // namespace
+
+Renderer::PixelRect Renderer::BatchBounds(const FrameContent &frame, const Batch &batch, std::size_t rectBegin,
+                                          std::size_t vertexBegin)
+{
+    float minX = std::numeric_limits<float>::max();
+    float minY = minX;
+    float maxX = std::numeric_limits<float>::lowest();
+    float maxY = maxX;
+    for (std::size_t i = rectBegin; i < batch.rectEnd; ++i)
+    {
+        const RectQuad &q = frame.rects[i];
+        minX = std::min(minX, q.x);
+        minY = std::min(minY, q.y);
+        maxX = std::max(maxX, q.x + q.w);
+        maxY = std::max(maxY, q.y + q.h);
+    }
+    for (std::size_t i = vertexBegin; i < batch.vertexEnd; ++i)
+    {
+        const SDL_FPoint &p = frame.vertices[i].position;
+        minX = std::min(minX, p.x);
+        minY = std::min(minY, p.y);
+        maxX = std::max(maxX, p.x);
+        maxY = std::max(maxY, p.y);
+    }
+    if (minX > maxX || !std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(minY) || !std::isfinite(maxY))
+    {
+        return batch.clip; // nothing sensible to narrow it down with
+    }
+    // A pixel of margin: rasterisers round coordinates either way.
+    const auto lo = [](float v) { return static_cast<int>(std::clamp(std::floor(v) - 1.0f, -1e6f, 1e6f)); };
+    const auto hi = [](float v) { return static_cast<int>(std::clamp(std::ceil(v) + 1.0f, -1e6f, 1e6f)); };
+    const PixelRect bounds{lo(minX), lo(minY), hi(maxX) - lo(minX), hi(maxY) - lo(minY)};
+    return bounds.Intersect(batch.clip);
+}
+
+std::optional<std::vector<Renderer::PixelRect>> Renderer::Damage()
+{
+    const FrameContent &now = m_build;
+    const FrameContent &old = m_shown;
+    if (now.width != old.width || now.height != old.height || now.clearColor != old.clearColor)
+    {
+        return std::nullopt;
+    }
+    const std::vector<BatchStart> nowStarts = StartsOf(now.batches);
+    const std::vector<BatchStart> oldStarts = StartsOf(old.batches);
+    const auto same = [&](std::size_t i, std::size_t j)
+    {
+        const Batch &a = now.batches[i];
+        const Batch &b = old.batches[j];
+        const BatchStart &as = nowStarts[i];
+        const BatchStart &bs = oldStarts[j];
+        return a.clip == b.clip && a.texture.serial == b.texture.serial &&
+               SameRange(now.rects, as.rect, a.rectEnd, old.rects, bs.rect, b.rectEnd) &&
+               SameRange(now.vertices, as.vertex, a.vertexEnd, old.vertices, bs.vertex, b.vertexEnd) &&
+               SameRange(now.indices, as.index, a.indexEnd, old.indices, bs.index, b.indexEnd);
+    };
+    // Batches alike at the start and at the end of both frames draw the same pixels in the same order;
+    // of what lies between, whatever changed changed every pixel it covers, then or now.
+    const std::size_t n = now.batches.size();
+    const std::size_t m = old.batches.size();
+    std::size_t prefix = 0;
+    while (prefix < n && prefix < m && same(prefix, prefix))
+    {
+        ++prefix;
+    }
+    std::size_t suffix = 0;
+    while (suffix < n - prefix && suffix < m - prefix && same(n - 1 - suffix, m - 1 - suffix))
+    {
+        ++suffix;
+    }
+    // As many between as before (things moved, none came or went): a pixel that no changed pair covers,
+    // then or now, is covered by the same batches in the same order.
+    const bool paired = n == m;
+    std::vector<PixelRect> damage;
+    const PixelRect whole{0, 0, now.width, now.height};
+    const auto add = [&](PixelRect r)
+    {
+        r = r.Intersect(whole);
+        if (r.IsEmpty())
+        {
+            return;
+        }
+        // Overlapping parts merge, until none overlaps another; few parts stay few.
+        for (bool merged = true; merged;)
+        {
+            merged = false;
+            for (std::size_t k = 0; k < damage.size(); ++k)
+            {
+                if (!damage[k].Intersect(r).IsEmpty())
+                {
+                    r = r.Union(damage[k]);
+                    damage.erase(damage.begin() + static_cast<std::ptrdiff_t>(k));
+                    merged = true;
+                    break;
+                }
+            }
+        }
+        damage.push_back(r);
+        if (damage.size() > kMaxDamageParts)
+        {
+            PixelRect all;
+            for (const PixelRect &part : damage)
+            {
+                all = all.Union(part);
+            }
+            damage = {all};
+        }
+    };
+    for (std::size_t i = prefix; i < n - suffix; ++i)
+    {
+        if (!paired || !same(i, i))
+        {
+            add(BatchBounds(now, now.batches[i], nowStarts[i].rect, nowStarts[i].vertex));
+        }
+    }
+    for (std::size_t j = prefix; j < m - suffix; ++j)
+    {
+        if (!paired || !same(j, j))
+        {
+            add(BatchBounds(old, old.batches[j], oldStarts[j].rect, oldStarts[j].vertex));
+        }
+    }
+    // A copy scaled on the fly samples its texture a little differently when cut: where one reaches into
+    // a changed part, the part takes all of it, so it is drawn whole, as a full frame draws it.
+    if (!damage.empty())
+    {
+        const std::vector<bool> exact = ExactBatches();
+        for (bool grew = true; grew;)
+        {
+            grew = false;
+            for (std::size_t i = 0; i < n && !grew; ++i)
+            {
+                if (exact[i])
+                {
+                    continue;
+                }
+                const PixelRect bounds =
+                    BatchBounds(now, now.batches[i], nowStarts[i].rect, nowStarts[i].vertex).Intersect(whole);
+                for (const PixelRect &part : damage)
+                {
+                    if (!part.Intersect(bounds).IsEmpty() && part.Union(bounds) != part)
+                    {
+                        add(bounds);
+                        grew = true;
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    long area = 0;
+    for (const PixelRect &part : damage)
+    {
+        area += static_cast<long>(part.w) * part.h;
+    }
+    // Most of the frame: drawing it all costs no more.
+    if (area * 2 > static_cast<long>(whole.w) * whole.h)
+    {
+        return std::nullopt;
+    }
+    return damage;
+}
+
+std::vector<bool> Renderer::ExactBatches()
+{
+    std::vector<bool> exact(m_build.batches.size(), true);
+    std::size_t rectBegin = 0;
+    for (std::size_t i = 0; i < m_build.batches.size(); ++i)
+    {
+        const Batch &batch = m_build.batches[i];
+        int tw = 0;
+        int th = 0;
+        if (batch.texture.texture != nullptr && batch.rectEnd > rectBegin)
+        {
+            SDL_QueryTexture(batch.texture.texture, nullptr, nullptr, &tw, &th);
+            for (std::size_t r = rectBegin; r < batch.rectEnd && exact[i]; ++r)
+            {
+                SDL_Rect src;
+                SDL_Rect whole;
+                if (!CopyRects(m_build.rects[r], tw, th, src, whole) || (whole.w == src.w && whole.h == src.h))
+                {
+                    continue;
+                }
+                // A copy made at the drawn size beforehand is copied pixel for pixel.
+                exact[i] = m_prescale && whole.w > 0 && whole.h > 0 &&
+                           ScaledTexture(batch.texture, src, whole.w, whole.h) != nullptr;
+            }
+        }
+        rectBegin = batch.rectEnd;
+    }
+    return exact;
+}
+
+void Renderer::DrawBuilt(const std::vector<PixelRect> *damage)
 {
     SDL_Renderer *sdl = m_target->GetSdlRenderer();
-    SDL_RenderSetClipRect(sdl, nullptr);
     const Uint32 clear = m_build.clearColor;
-    SDL_SetRenderDrawColor(sdl, static_cast<Uint8>(clear >> 24), static_cast<Uint8>(clear >> 16),
-                           static_cast<Uint8>(clear >> 8), static_cast<Uint8>(clear));
-    SDL_RenderClear(sdl);
     m_stats.itemsDrawn = m_build.items;
     m_stats.geometryCalls = 0;
-    std::optional<PixelRect> currentClip;
-    std::size_t rectBegin = 0;
-    std::size_t vertexBegin = 0;
-    std::size_t indexBegin = 0;
+    m_currentClip.reset();
+    const auto setClearColor = [&]
+    {
+        SDL_SetRenderDrawColor(sdl, static_cast<Uint8>(clear >> 24), static_cast<Uint8>(clear >> 16),
+                               static_cast<Uint8>(clear >> 8), static_cast<Uint8>(clear));
+    };
+    if (damage == nullptr)
+    {
+        SDL_RenderSetClipRect(sdl, nullptr);
+        setClearColor();
+        SDL_RenderClear(sdl);
+        BatchStart at;
+        for (const Batch &batch : m_build.batches)
+        {
+            if (!batch.clip.IsEmpty())
+            {
+                DrawBatch(batch, batch.clip, at.rect, at.vertex, at.index);
+            }
+            at = {batch.rectEnd, batch.vertexEnd, batch.indexEnd};
+        }
+        ++m_stats.framesDrawn;
+        return;
+    }
+    std::vector<PixelRect> bounds;
+    bounds.reserve(m_build.batches.size());
+    BatchStart at;
     for (const Batch &batch : m_build.batches)
     {
-        if (currentClip != batch.clip)
+        bounds.push_back(BatchBounds(m_build, batch, at.rect, at.vertex));
+        at = {batch.rectEnd, batch.vertexEnd, batch.indexEnd};
+    }
+    for (const PixelRect &part : *damage)
+    {
+        // RenderClear ignores the clip: fill the changed part instead.
+        SetClip(part);
+        const SDL_Rect rect{part.x, part.y, part.w, part.h};
+        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+        setClearColor();
+        SDL_RenderFillRect(sdl, &rect);
+        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+        at = {};
+        for (std::size_t i = 0; i < m_build.batches.size(); ++i)
         {
-            currentClip = batch.clip;
-            const SDL_Rect rect{batch.clip.x, batch.clip.y, batch.clip.w, batch.clip.h};
-            SDL_RenderSetClipRect(sdl, &rect);
+            const Batch &batch = m_build.batches[i];
+            if (const PixelRect clip = bounds[i].Intersect(part); !clip.IsEmpty())
+            {
+                DrawBatch(batch, clip, at.rect, at.vertex, at.index);
+            }
+            at = {batch.rectEnd, batch.vertexEnd, batch.indexEnd};
         }
-        DrawBatch(batch, rectBegin, vertexBegin, indexBegin);
-        rectBegin = batch.rectEnd;
-        vertexBegin = batch.vertexEnd;
-        indexBegin = batch.indexEnd;
     }
     ++m_stats.framesDrawn;
 }
 
-void Renderer::DrawBatch(const Batch &batch, std::size_t rectBegin, std::size_t vertexBegin, std::size_t indexBegin)
+void Renderer::SetClip(const PixelRect &clip)
+{
+    if (m_currentClip != clip)
+    {
+        m_currentClip = clip;
+        const SDL_Rect rect{clip.x, clip.y, clip.w, clip.h};
+        SDL_RenderSetClipRect(m_target->GetSdlRenderer(), &rect);
+    }
+}
+
+void Renderer::DrawBatch(const Batch &batch, const PixelRect &clip, std::size_t rectBegin, std::size_t vertexBegin,
+                         std::size_t indexBegin)
 {
     SDL_Renderer *sdl = m_target->GetSdlRenderer();
     SDL_Texture *texture = batch.texture.texture;
+    SetClip(clip);
     if (batch.rectEnd > rectBegin)
     {
         int tw = 1;
@@ -532,18 +874,30 @@ void Renderer::DrawBatch(const Batch &batch, std::size_t rectBegin, std::size_t 
                 SDL_SetRenderDrawColor(sdl, q.r, q.g, q.b, q.a);
                 SDL_RenderFillRectF(sdl, &dst);
                 SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+                ++m_stats.geometryCalls;
+                continue;
+            }
+            SDL_Rect src;
+            SDL_Rect whole;
+            if (!CopyRects(q, tw, th, src, whole))
+            {
+                continue;
+            }
+            SDL_Texture *scaled = nullptr;
+            if (m_prescale && whole.w > 0 && whole.h > 0 && (whole.w != src.w || whole.h != src.h))
+            {
+                scaled = ScaledTexture(batch.texture, src, whole.w, whole.h);
+                m_currentClip.reset(); // drawing the copy used the renderer
+                SetClip(clip);
+            }
+            if (scaled != nullptr)
+            {
+                SDL_SetTextureColorMod(scaled, q.r, q.g, q.b);
+                SDL_SetTextureAlphaMod(scaled, q.a);
+                SDL_RenderCopy(sdl, scaled, nullptr, &whole);
             }
             else
             {
-                const int x0 = static_cast<int>(std::lround(q.u0 * static_cast<float>(tw)));
-                const int y0 = static_cast<int>(std::lround(q.v0 * static_cast<float>(th)));
-                const int x1 = static_cast<int>(std::lround(q.u1 * static_cast<float>(tw)));
-                const int y1 = static_cast<int>(std::lround(q.v1 * static_cast<float>(th)));
-                if (x1 <= x0 || y1 <= y0)
-                {
-                    continue;
-                }
-                const SDL_Rect src{x0, y0, x1 - x0, y1 - y0};
                 SDL_SetTextureColorMod(texture, q.r, q.g, q.b);
                 SDL_SetTextureAlphaMod(texture, q.a);
                 SDL_RenderCopyF(sdl, texture, &src, &dst);
@@ -558,6 +912,72 @@ void Renderer::DrawBatch(const Batch &batch, std::size_t rectBegin, std::size_t 
                            static_cast<int>(batch.indexEnd - indexBegin));
         ++m_stats.geometryCalls;
     }
+}
+
+std::size_t Renderer::ScaledKeyHash::operator()(const ScaledKey &k) const
+{
+    std::size_t h = std::hash<std::uint64_t>{}(k.serial);
+    for (int v : {k.x, k.y, k.w, k.h, k.width, k.height})
+    {
+        h = h * 1000003u ^ std::hash<int>{}(v);
+    }
+    return h;
+}
+
+SDL_Texture *Renderer::ScaledTexture(const TextureRef &texture, const SDL_Rect &source, int width, int height)
+{
+    const ScaledKey key{texture.serial, source.x, source.y, source.w, source.h, width, height};
+    const std::uint64_t now = m_stats.framesDrawn;
+    auto [it, inserted] = m_scaled.try_emplace(key);
+    Scaled &entry = it->second;
+    if (inserted || (entry.texture == nullptr && entry.lastUsed == now))
+    {
+        // A size seen once may be a frame of an animation: scale on the copy until it shows again.
+        entry.lastUsed = now;
+        return nullptr;
+    }
+    entry.lastUsed = now;
+    if (entry.texture != nullptr)
+    {
+        return entry.texture;
+    }
+    SDL_Renderer *sdl = m_target->GetSdlRenderer();
+    SDL_Texture *copy = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (copy == nullptr)
+    {
+        return nullptr;
+    }
+    // The renderer's own scaling, once: the copy shows exactly what copying with scaling would.
+    SDL_Texture *previous = SDL_GetRenderTarget(sdl);
+    SDL_SetRenderTarget(sdl, copy);
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 0);
+    SDL_RenderClear(sdl);
+    SDL_SetTextureBlendMode(texture.texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(texture.texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture.texture, 255);
+    SDL_RenderCopy(sdl, texture.texture, &source, nullptr);
+    SDL_SetTextureBlendMode(texture.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderTarget(sdl, previous);
+    SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
+    entry.texture = copy;
+    return copy;
+}
+
+void Renderer::EvictScaled()
+{
+    const std::uint64_t now = m_stats.framesDrawn;
+    std::erase_if(m_scaled,
+                  [now](auto &entry)
+                  {
+                      if (now - entry.second.lastUsed > kTextIdleFrames)
+                      {
+                          SDL_DestroyTexture(entry.second.texture);
+                          return true;
+                      }
+                      return false;
+                  });
 }
 
 Renderer::TextureRef Renderer::MakeTexture(SDL_Surface *surface)

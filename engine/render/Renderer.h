@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+struct SDL_Rect;
 struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_Vertex;
@@ -38,6 +40,10 @@ struct RenderStats
     /// Frames drawn and presented / left alone because nothing on screen changed, since the renderer started.
     std::uint64_t framesDrawn = 0;
     std::uint64_t framesSkipped = 0;
+    /// Frames of those drawn in which only the changed part was drawn again.
+    std::uint64_t framesPartial = 0;
+    /// Sprite copies kept at the size they are drawn at.
+    std::size_t cachedScaled = 0;
 };
 
 /// Draws the scene's canvases at the end of every frame into its target. Without a target it is the
@@ -74,6 +80,14 @@ class Renderer final : public EngineService
     void SetClearColor(Color color)
     {
         m_clearColor = color;
+    }
+
+    /// Copies textures scaled once to the size they show at, instead of scaling them on every copy. On by
+    /// default for a window; offscreen pictures keep the scaling of every copy, pixel for pixel as before.
+    void SetPrescaling(bool prescale);
+    bool IsPrescaling() const
+    {
+        return m_prescale;
     }
 
     /// Draws the scene and presents it when it differs from what was presented last (or the target
@@ -113,6 +127,12 @@ class Renderer final : public EngineService
         int w = 0;
         int h = 0;
         bool operator==(const PixelRect &) const = default;
+        bool IsEmpty() const
+        {
+            return w <= 0 || h <= 0;
+        }
+        PixelRect Intersect(const PixelRect &o) const;
+        PixelRect Union(const PixelRect &o) const;
     };
 
   public:
@@ -164,8 +184,24 @@ class Renderer final : public EngineService
     /// Works out this frame's content into m_build.
     void Build();
     /// Draws m_build into the target.
-    void DrawBuilt();
-    void DrawBatch(const Batch &batch, std::size_t rectBegin, std::size_t vertexBegin, std::size_t indexBegin);
+    /// Draws m_build into the target: all of it, or only what lies in the `damage` parts when the
+    /// target still holds the last frame.
+    void DrawBuilt(const std::vector<PixelRect> *damage = nullptr);
+    void DrawBatch(const Batch &batch, const PixelRect &clip, std::size_t rectBegin, std::size_t vertexBegin,
+                   std::size_t indexBegin);
+    void SetClip(const PixelRect &clip);
+    /// The pixels a batch may touch, within its clip.
+    static PixelRect BatchBounds(const FrameContent &frame, const Batch &batch, std::size_t rectBegin,
+                                 std::size_t vertexBegin);
+    /// The parts of the target where m_build and m_shown differ (none overlapping another); null when
+    /// drawing it all costs no more.
+    std::optional<std::vector<PixelRect>> Damage();
+    /// For each batch of m_build: whether drawing it cut by a clip gives exactly the pixels of drawing it whole.
+    std::vector<bool> ExactBatches();
+    /// A copy of part of a sprite texture at the size it is drawn at, once the same size was asked for
+    /// on consecutive frames; null until then.
+    SDL_Texture *ScaledTexture(const TextureRef &texture, const SDL_Rect &source, int width, int height);
+    void EvictScaled();
 
     void DrawImage(const Image &image, float alpha);
     void DrawText(const Text &text, float alpha);
@@ -180,6 +216,23 @@ class Renderer final : public EngineService
     Color m_clearColor{0.0f, 0.0f, 0.0f, 1.0f};
     std::unordered_map<const Sprite *, SpriteTexture> m_sprites;
     std::unordered_map<std::string, TextTexture> m_texts;
+    struct ScaledKey
+    {
+        std::uint64_t serial;
+        int x, y, w, h, width, height;
+        bool operator==(const ScaledKey &) const = default;
+    };
+    struct ScaledKeyHash
+    {
+        std::size_t operator()(const ScaledKey &k) const;
+    };
+    struct Scaled
+    {
+        SDL_Texture *texture = nullptr; // null until asked for on two frames in a row
+        std::uint64_t lastUsed = 0;
+    };
+    std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> m_scaled;
+    bool m_prescale = false;
     std::uint64_t m_nextTextureSerial = 1;
     std::uint64_t m_frame = 0;
     RenderStats m_stats;
@@ -188,6 +241,7 @@ class Renderer final : public EngineService
     // the one presented last.
     PixelRect m_canvasArea;
     PixelRect m_itemClip;
+    std::optional<PixelRect> m_currentClip; // the clip set on the SDL renderer while drawing
     FrameContent m_build;
     FrameContent m_shown;
     bool m_shownValid = false;

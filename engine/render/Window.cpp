@@ -5,10 +5,39 @@
 
 #include <SDL.h>
 
+#include <string_view>
 #include <utility>
 
 namespace engine
 {
+
+namespace
+{
+
+/// True when the renderer is OpenGL on a software rasteriser (Mesa's llvmpipe, softpipe or swrast),
+/// unless SDL_RENDER_DRIVER asked for a renderer by name.
+bool IsSoftwareOpenGl(SDL_Renderer *renderer)
+{
+    SDL_RendererInfo info{};
+    if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr || SDL_GetRendererInfo(renderer, &info) != 0 ||
+        std::string_view(info.name).find("opengl") == std::string_view::npos)
+    {
+        return false;
+    }
+    using GetString = const unsigned char *(*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    auto *getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char *name = getString != nullptr ? getString(kGlRenderer) : nullptr;
+    if (name == nullptr)
+    {
+        return false;
+    }
+    const std::string_view text(reinterpret_cast<const char *>(name));
+    return text.find("llvmpipe") != std::string_view::npos || text.find("softpipe") != std::string_view::npos ||
+           text.find("swrast") != std::string_view::npos || text.find("Software Rasterizer") != std::string_view::npos;
+}
+
+} // namespace
 
 std::unique_ptr<Window> Window::Open(const std::string &title, int width, int height)
 {
@@ -27,9 +56,19 @@ std::unique_ptr<Window> Window::Open(const std::string &title, int width, int he
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_Renderer *renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (renderer != nullptr && IsSoftwareOpenGl(renderer))
+    {
+        // OpenGL emulated on the processor (a virtual display, say) redraws every pixel of every frame
+        // on several threads; SDL's own software renderer keeps the picture and redraws only what changed.
+        Log::Info("the window's OpenGL runs on the processor: drawing with the software renderer instead");
+        SDL_DestroyRenderer(renderer);
+        renderer = nullptr;
+    }
     if (renderer == nullptr)
     {
-        // No GPU (a virtual display, say): SDL's software renderer draws the same picture.
+        // No GPU: SDL's software renderer draws the same picture. Its window surface goes to the display
+        // as it is; through an OpenGL texture it would be drawn once more on the processor.
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     }
     if (renderer == nullptr)
@@ -39,7 +78,9 @@ std::unique_ptr<Window> Window::Open(const std::string &title, int width, int he
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
-    std::unique_ptr<Window> result(new Window(window, renderer));
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer, &info);
+    std::unique_ptr<Window> result(new Window(window, renderer, (info.flags & SDL_RENDERER_SOFTWARE) != 0));
     result->UpdateScreenSize();
     return result;
 }
@@ -70,6 +111,21 @@ int Window::GetHeight() const
 void Window::Present()
 {
     SDL_RenderPresent(m_renderer);
+}
+
+void Window::Present(std::span<const SDL_Rect> parts)
+{
+    if (!m_software)
+    {
+        Present();
+        return;
+    }
+    // The software renderer draws into the window's surface: send the display only the parts that changed.
+    SDL_RenderFlush(m_renderer);
+    if (!parts.empty())
+    {
+        SDL_UpdateWindowSurfaceRects(m_window, parts.data(), static_cast<int>(parts.size()));
+    }
 }
 
 bool Window::TakePictureLost()

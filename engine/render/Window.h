@@ -31,14 +31,25 @@ class Window final : public RenderTarget
     int GetWidth() const override;
     int GetHeight() const override;
     void Present() override;
+    void Present(std::span<const SDL_Rect> parts) override;
     bool TakePictureLost() override;
+    /// The software renderer draws into the window's own surface, which keeps its picture.
+    bool KeepsPicture() const override
+    {
+        return m_software;
+    }
+    bool IsWindow() const override
+    {
+        return true;
+    }
 
     /// Takes every pending SDL event: each goes to SdlEvents, and the window acts on the ones about
     /// itself (see WindowEvents). Call once per frame, before the frame runs.
     void PumpEvents(Engine &engine);
 
   private:
-    Window(SDL_Window *window, SDL_Renderer *renderer) : m_window(window), m_renderer(renderer)
+    Window(SDL_Window *window, SDL_Renderer *renderer, bool software)
+        : m_window(window), m_renderer(renderer), m_software(software)
     {
     }
     void UpdateScreenSize();
@@ -46,6 +57,7 @@ class Window final : public RenderTarget
     SDL_Window *m_window = nullptr;
     SDL_Renderer *m_renderer = nullptr;
     WindowEvents m_events;
+    bool m_software = false;
     bool m_pictureLost = true;
 };
 

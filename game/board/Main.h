@@ -8,7 +8,7 @@
 class Main : public engine::Component
 {
   public:
-    static constexpr const char *kCannotSaveTip = "无法保存游戏进度，请检查存储空间";
+    static constexpr const char *kCannotSaveTip = "无法保存进度，请检查存储空间";
 
     /// The record a first start begins with: level 1, nothing scored, an empty board.
     static void CreateNewPlayer();

@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 
 #include <string>
+#include <vector>
 
 ENGINE_REGISTER_COMPONENT(ObjectPool, "ObjectPool")
 
@@ -13,6 +14,19 @@ void ObjectPool::Unspawn(engine::Node &node)
 {
     engine::Destroy(node);
     engine::Engine::Get().GetResources().UnloadUnusedAssets();
+}
+
+void ObjectPool::UnspawnChildren(engine::Node &parent)
+{
+    std::vector<engine::Node *> children;
+    for (std::size_t i = 0; i < parent.ChildCount(); ++i)
+    {
+        children.push_back(parent.GetChild(i));
+    }
+    for (engine::Node *child : children)
+    {
+        Unspawn(*child);
+    }
 }
 
 void ObjectPool::DestorySpawn(engine::Node &node)

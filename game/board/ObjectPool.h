@@ -24,6 +24,8 @@ class ObjectPool : public SingletonGetMono<ObjectPool>
     }
     /// Destroys `node` at the end of the frame and lets go of loaded resources nothing uses.
     void Unspawn(engine::Node &node);
+    /// Unspawn for every child of `parent` (the board's spheres).
+    void UnspawnChildren(engine::Node &parent);
     /// Destroys `node` at the end of the frame, without the release of resources.
     void DestorySpawn(engine::Node &node);
 

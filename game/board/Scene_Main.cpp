@@ -365,15 +365,7 @@ void Scene_Main::RetryEvent()
     {
         return;
     }
-    std::vector<engine::Node *> spheres;
-    for (std::size_t i = 0; i < board->ChildCount(); ++i)
-    {
-        spheres.push_back(board->GetChild(i));
-    }
-    for (engine::Node *sphere : spheres)
-    {
-        pool->Unspawn(*sphere);
-    }
+    pool->UnspawnChildren(*board);
 }
 
 // ---------------------------------------------------------------------------------------------

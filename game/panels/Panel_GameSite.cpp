@@ -151,14 +151,9 @@ void Panel_GameSite::OnShock(bool on)
 
 void Panel_GameSite::OnClick(engine::Node &target)
 {
-    if (m_closing)
-    {
-        return;
-    }
     const std::string &name = target.GetName();
     if (name == "Btn_Close")
     {
-        m_closing = true;
         Close();
     }
     else if (name == "Btn_Privacy")
@@ -185,7 +180,6 @@ void Panel_GameSite::OnClick(engine::Node &target)
     {
         // One dialog at a time: the test dialog follows once this one has gone.
         PanelMgr::GetInstance().ShowPanel(PanelName::Panel_Gold);
-        m_closing = true;
         Close();
     }
 }
@@ -214,6 +208,5 @@ void Panel_GameSite::UpdateButton()
         // From here the update can always be put off, also a required one.
         PanelMgr::GetInstance().ShowPanel(PanelName::Panel_Version, {true});
     }
-    m_closing = true;
     Close();
 }

@@ -49,5 +49,4 @@ class Panel_GameSite : public PanelBase
     engine::Connection m_gameChanged;
     engine::Connection m_bgChanged;
     engine::Connection m_shockChanged;
-    bool m_closing = false;
 };

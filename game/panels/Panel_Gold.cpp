@@ -5,8 +5,6 @@
 #include "data/DataManager.h"
 #include "panels/DialogParts.h"
 
-#include <vector>
-
 REGISTER_PANEL(Panel_Gold)
 
 void Panel_Gold::OnInitFront()
@@ -43,15 +41,7 @@ void Panel_Gold::OnClick(engine::Node &target)
         {
             return;
         }
-        std::vector<engine::Node *> spheres;
-        for (std::size_t i = 0; i < board->ChildCount(); ++i)
-        {
-            spheres.push_back(board->GetChild(i));
-        }
-        for (engine::Node *sphere : spheres)
-        {
-            pool->Unspawn(*sphere);
-        }
+        pool->UnspawnChildren(*board);
     }
     else if (name == "Btn_ClearM")
     {

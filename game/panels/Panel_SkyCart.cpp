@@ -46,20 +46,14 @@ void Panel_SkyCart::ShowClose()
 
 void Panel_SkyCart::OnClick(engine::Node &target)
 {
-    if (m_closing)
-    {
-        return;
-    }
     const std::string &name = target.GetName();
     if (name == "Btn_Open")
     {
-        m_closing = true;
         AndroidSend::OpenAli();
         Close();
     }
     else if (name == "Btn_Close")
     {
-        m_closing = true;
         Close();
     }
 }

@@ -18,6 +18,4 @@ class Panel_SkyCart : public PanelBase
   private:
     void InitData();
     void ShowClose();
-
-    bool m_closing = false;
 };

@@ -99,15 +99,10 @@ void Panel_Version::ShowProgress()
 
 void Panel_Version::OnClick(engine::Node &target)
 {
-    if (m_closing)
-    {
-        return;
-    }
     const std::string &name = target.GetName();
     if (name == "Btn_Last")
     {
         StatisticUtil::sendEvent("update_dialog_click_next");
-        m_closing = true;
         Close();
     }
     else if (name == "Btn_Now")
@@ -128,7 +123,6 @@ void Panel_Version::OnClick(engine::Node &target)
         // A required update keeps the dialog up.
         if (Config::isUpdate() == Config::kUpdateOptional)
         {
-            m_closing = true;
             Close();
         }
     }

@@ -32,5 +32,4 @@ class Panel_Version : public PanelBase
     void ShowProgress();
 
     engine::Connection m_progress;
-    bool m_closing = false;
 };

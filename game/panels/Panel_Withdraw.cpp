@@ -256,8 +256,12 @@ void Panel_Withdraw::WireRedPackets()
         {
             button = &packet.AddComponent<ButtonEx>();
         }
-        button->onLeftClick = [](engine::Node &)
+        button->onLeftClick = [self = engine::Ref<Panel_Withdraw>(this)](engine::Node &)
         {
+            if (!self || self->isClosing())
+            {
+                return;
+            }
             LogUtil::D(kTag, "red_bag_click");
             if (AdManager *ads = AdManager::Instance())
             {

@@ -39,6 +39,16 @@ inline std::string AdSettings(const std::string &mode = "fill",
            R"(", "load_delay": "1", "fill_rate": "1", "video_seconds": "3", "interstitial_seconds": "2"})";
 }
 
+/// The settings of a scenario with the SDK stand-ins: the analytics project, the host's channel and
+/// the ad settings above.
+inline std::string GameSettings(const std::string &mode = "fill",
+                                const std::string &key = "0123456789abcdef0123456789abcdef")
+{
+    return R"({"analytics": {"app_id": "0123456789abcdef0123456789abcdef"},
+               "host": {"channel": "qlm", "Code": "19"}, )" +
+           AdSettings(mode, key) + "}";
+}
+
 /// Puts the ad settings, the desktop stand-ins, the main-thread queue and the ad manager in place on
 /// `engine`, for scenarios that do not start from a store fixture.
 inline void InstallAds(engine::Engine &engine, const std::string &mode = "fill")
@@ -76,9 +86,7 @@ class AdFixture : public testing_support::StoreTest
   protected:
     std::string SettingsJson() const override
     {
-        return R"({"analytics": {"app_id": "0123456789abcdef0123456789abcdef"},
-                   "host": {"channel": "qlm", "Code": "19"}, )" +
-               AdSettings(mode, key) + "}";
+        return GameSettings(mode, key);
     }
     void SetUp() override
     {

@@ -10,8 +10,10 @@
 #include "engine/Node.h"
 #include "engine/Preferences.h"
 #include "engine/Resources.h"
+#include "engine/render/Renderer.h"
 #include "support/DevServer.h"
 #include "support/EngineTest.h"
+#include "support/OffscreenShot.h"
 #include "support/StoreTest.h"
 #include "ui/PanelBase.h"
 #include "ui/PanelMgr.h"
@@ -23,7 +25,9 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <string>
@@ -170,9 +174,7 @@ class AutoPlayRedBagTest : public testing_support::StoreTest
   protected:
     std::string SettingsJson() const override
     {
-        return R"({"analytics": {"app_id": "0123456789abcdef0123456789abcdef"},
-                   "host": {"channel": "qlm", "Code": "19"}, )" +
-               ads_test::AdSettings(mode) + "}";
+        return ads_test::GameSettings(mode);
     }
     void TearDown() override
     {
@@ -260,6 +262,17 @@ std::string RunBot(const std::string &args)
     return out;
 }
 
+/// The arguments that point the game at `server`, quoted for the shell.
+std::string ServerArgs(const testing_support::DevServer &server)
+{
+    std::string args;
+    for (const std::string &arg : server.GameArgs())
+    {
+        args += "'" + arg + "' ";
+    }
+    return args;
+}
+
 /// The number after `field` in a summary line, or -1.
 int SummaryField(const std::string &line, const std::string &field)
 {
@@ -295,11 +308,7 @@ TEST(AutoPlayRunTest, TheBotWithdrawsWhenTheRulesAllowAndLeavesTheDialog)
     server.SignIn(device);
     const std::int64_t user = server.SetAccount(
         {{"device_id", device}, {"balance_cents", 12000}, {"active_days", 3}, {"wechat_openid", "wx-bot"}})["user_id"];
-    std::string args;
-    for (const std::string &arg : server.GameArgs())
-    {
-        args += "'" + arg + "' ";
-    }
+    const std::string args = ServerArgs(server);
     const std::string summary = RunBot(args + "--autoplay 20 --seed 5 --data-dir '" + data.string() + "'");
     ASSERT_NE(summary.find("autoplay: launches 20, "), std::string::npos) << summary;
     EXPECT_EQ(SummaryField(summary, "withdrawals"), 1) << summary;
@@ -312,6 +321,70 @@ TEST(AutoPlayRunTest, TheBotWithdrawsWhenTheRulesAllowAndLeavesTheDialog)
     EXPECT_EQ(clientCents, server.Account(device)["balance_cents"].get<std::int64_t>());
     EXPECT_GE(clientCents, 2000);
     std::filesystem::remove_all(data);
+}
+
+/// How a bot game drawn part by part compared with whole draws of the same frames.
+struct PartDrawing
+{
+    int compared = 0;
+    int exact = 0;
+    int worst = 0; // the largest difference of a colour channel
+    engine::RenderStats stats;
+};
+
+/// Plays a short bot game offscreen, drawn as a window draws it (only the changed parts of each frame)
+/// and compares what is on the target with the whole scene drawn afresh every half second.
+PartDrawing DrawPartByPart(engine::Engine &engine, bool prescale, const std::function<AutoPlay &()> &startGame)
+{
+    PartDrawing out;
+    engine::OffscreenTarget *target = testing_support::OffscreenShot::Attach(engine);
+    EXPECT_NE(target, nullptr);
+    if (target == nullptr)
+    {
+        return out;
+    }
+    auto &renderer = engine.GetService<engine::Renderer>();
+    renderer.SetPrescaling(prescale);
+    AutoPlay &bot = startGame();
+    const auto picture = [&]
+    {
+        const SDL_Surface *s = target->GetSurface();
+        const auto *bytes = static_cast<const std::uint8_t *>(s->pixels);
+        return std::vector<std::uint8_t>(bytes, bytes + static_cast<std::size_t>(s->pitch) * s->h);
+    };
+    for (int frame = 1; frame <= 60 * 300 && !bot.Done(); ++frame)
+    {
+        engine.StepFrames(1);
+        if (frame % 30 != 0)
+        {
+            continue;
+        }
+        const std::vector<std::uint8_t> drawn = picture();
+        renderer.Render(); // the next frame is drawn whole again
+        const std::vector<std::uint8_t> whole = picture();
+        int worst = 0;
+        for (std::size_t k = 0; k < whole.size(); ++k)
+        {
+            worst = std::max(worst, std::abs(int{whole[k]} - int{drawn[k]}));
+        }
+        ++out.compared;
+        out.exact += worst == 0 ? 1 : 0;
+        out.worst = std::max(out.worst, worst);
+    }
+    EXPECT_TRUE(bot.Done());
+    out.stats = renderer.GetStats();
+    return out;
+}
+
+// Textures scaled once, as in a window: the same, except where a part drawn with scaling on the fly
+// before its scaled copy was made differs from the copy by a rounding step; never by more.
+TEST_F(AutoPlayTest, AGameDrawnPartByPartWithScaledCopiesShowsWhatAWholeDrawShows)
+{
+    const PartDrawing result = DrawPartByPart(Eng(), true, [this]() -> AutoPlay & { return StartGame(4, 5); });
+    EXPECT_GT(result.compared, 5);
+    EXPECT_LE(result.worst, 2);
+    EXPECT_GT(result.exact * 2, result.compared) << "most comparisons are pixel for pixel";
+    EXPECT_GT(result.stats.framesPartial, result.stats.framesDrawn / 2) << "most frames change only a part";
 }
 
 TEST(AutoPlayRunTest, TheBotSpinsEveryChanceOfTheWheelAndBothSidesKeepTheSameLottery)
@@ -327,11 +400,7 @@ TEST(AutoPlayRunTest, TheBotSpinsEveryChanceOfTheWheelAndBothSidesKeepTheSameLot
     }
     server.SignIn(device);
     server.SetAccount({{"device_id", device}, {"balance_cents", 2000}});
-    std::string args;
-    for (const std::string &arg : server.GameArgs())
-    {
-        args += "'" + arg + "' ";
-    }
+    const std::string args = ServerArgs(server);
     const std::string summary = RunBot(args + "--autoplay 40 --seed 3 --data-dir '" + data.string() + "'");
     ASSERT_NE(summary.find("autoplay: launches 40, "), std::string::npos) << summary;
     EXPECT_GE(SummaryField(summary, "spins"), 4) << summary;

@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <thread>
 
@@ -45,15 +46,16 @@ platform::Settings SettingsFor(const std::string &root)
     return settings ? *settings : platform::Settings();
 }
 
-// Run only as the child of the kill test: credits 5 yuan, says so, then waits for the SynData's
-// answer, which its server never gives.
-TEST(HttpClientChild, DISABLED_CreditsAndWaitsForTheAnswer)
+/// As the child of a kill test: the game-server client on the data directory and server root that
+/// the parent put in the environment; `play` drives it, then the child waits to be killed. False
+/// when this is no child.
+bool PlayAsChild(const std::function<void(engine::Engine &, HttpClient &, const std::filesystem::path &)> &play)
 {
     const char *dir = std::getenv(kChildData);
     const char *root = std::getenv(kChildRoot);
     if (dir == nullptr || root == nullptr)
     {
-        GTEST_SKIP() << "only as a child process";
+        return false;
     }
     engine::EngineOptions options;
     options.assetRoot = MORVESSA_ASSET_DIR;
@@ -62,47 +64,54 @@ TEST(HttpClientChild, DISABLED_CreditsAndWaitsForTheAnswer)
     engine::Engine engine(options);
     platform::Settings::Install(SettingsFor(root));
     platform::DesktopPlatform::Install(engine, platform::Settings::Current(), {});
-    engine::Node::Create("HttpClient").AddComponent<HttpClient>();
-    engine.StepFrames(1);
-    DataManager::addMoney(5.0f);
-    std::ofstream(std::filesystem::path(dir) / "credited") << "yes";
+    play(engine, engine::Node::Create("HttpClient").AddComponent<HttpClient>(), dir);
     engine.StepFrames(100);
+    return true;
+}
+
+// Run only as the child of the kill test: credits 5 yuan, says so, then waits for the SynData's
+// answer, which its server never gives.
+TEST(HttpClientChild, DISABLED_CreditsAndWaitsForTheAnswer)
+{
+    if (!PlayAsChild(
+            [](engine::Engine &engine, HttpClient &, const std::filesystem::path &dir)
+            {
+                engine.StepFrames(1);
+                DataManager::addMoney(5.0f);
+                std::ofstream(dir / "credited") << "yes";
+            }))
+    {
+        GTEST_SKIP() << "only as a child process";
+    }
 }
 
 // Run only as the child of the withdrawal kill test: signs in, asks for a withdrawal, credits 1.50
 // while it is on its way, says so, then waits for the answer, which its server holds back.
 TEST(HttpClientChild, DISABLED_WithdrawsAndWaitsForTheAnswer)
 {
-    const char *dir = std::getenv(kChildData);
-    const char *root = std::getenv(kChildRoot);
-    if (dir == nullptr || root == nullptr)
+    if (!PlayAsChild(
+            [](engine::Engine &engine, HttpClient &client, const std::filesystem::path &dir)
+            {
+                client.login();
+                for (int i = 0;
+                     i < 200 && (engine::WebRequests::Get().PendingCount() > 0 || client.QueuedAccountCalls() > 0); ++i)
+                {
+                    engine.StepFrames(1);
+                }
+                client.requestCash(100.0f,
+                                   [](bool success)
+                                   {
+                                       if (success)
+                                       {
+                                           DataManager::addMoney(-100.0f);
+                                       }
+                                   });
+                DataManager::addMoney(1.5f);
+                std::ofstream(dir / "requested") << "yes";
+            }))
     {
         GTEST_SKIP() << "only as a child process";
     }
-    engine::EngineOptions options;
-    options.assetRoot = MORVESSA_ASSET_DIR;
-    options.dataDir = dir;
-    options.logToFile = false;
-    engine::Engine engine(options);
-    platform::Settings::Install(SettingsFor(root));
-    platform::DesktopPlatform::Install(engine, platform::Settings::Current(), {});
-    HttpClient &client = engine::Node::Create("HttpClient").AddComponent<HttpClient>();
-    client.login();
-    for (int i = 0; i < 200 && (engine::WebRequests::Get().PendingCount() > 0 || client.QueuedAccountCalls() > 0); ++i)
-    {
-        engine.StepFrames(1);
-    }
-    client.requestCash(100.0f,
-                       [](bool success)
-                       {
-                           if (success)
-                           {
-                               DataManager::addMoney(-100.0f);
-                           }
-                       });
-    DataManager::addMoney(1.5f);
-    std::ofstream(std::filesystem::path(dir) / "requested") << "yes";
-    engine.StepFrames(100);
 }
 
 pid_t Spawn(const std::vector<std::string> &args, const std::vector<std::string> &extraEnv)

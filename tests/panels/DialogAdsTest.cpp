@@ -16,9 +16,7 @@ class DialogAdsTest : public panels_test::DialogFixture
   protected:
     std::string SettingsJson() const override
     {
-        return R"({"analytics": {"app_id": "0123456789abcdef0123456789abcdef"},
-                   "host": {"channel": "qlm", "Code": "19"}, )" +
-               ads_test::AdSettings(mode) + "}";
+        return ads_test::GameSettings(mode);
     }
     void SetUp() override
     {

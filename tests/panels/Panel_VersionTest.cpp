@@ -116,11 +116,13 @@ TEST_F(SkyCartTest, TheCloseButtonComesAfterThreeSecondsAndOpenHandsOverToTheHos
     EXPECT_FALSE(IsOpen(PanelName::Panel_SkyCart));
 
     ASSERT_NE(Open(PanelName::Panel_SkyCart), nullptr);
-    Click(PanelName::Panel_SkyCart, "Btn_Open");
+    DoubleTap(PanelName::Panel_SkyCart, "Btn_Open");
     Step(60);
     EXPECT_FALSE(IsOpen(PanelName::Panel_SkyCart));
     const auto calls = HostCalls();
-    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const auto &call) { return call["method"] == "openAli"; }));
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const auto &call) { return call["method"] == "openAli"; }),
+              1)
+        << "one hand-over for two taps in one frame";
 }
 
 using GoldTest = panels_test::DialogFixture;

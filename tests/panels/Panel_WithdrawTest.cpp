@@ -3,20 +3,17 @@
 // says what was paid.
 #include "panels/Panel_Withdraw.h"
 
-#include "DialogFixture.h"
+#include "ServerDialogFixture.h"
 #include "data/Constant.h"
 #include "data/DataManager.h"
-#include "engine/Device.h"
 #include "engine/ui/Slider.h"
-#include "engine/web/WebRequests.h"
 #include "net/HttpClient.h"
 #include "platform/DesktopPlatform.h"
-#include "support/DevServer.h"
 #include "support/OffscreenShot.h"
 
 #include <gtest/gtest.h>
 
-#include <optional>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -25,49 +22,17 @@ namespace
 
 constexpr PanelName kPanel = PanelName::Panel_Withdraw;
 
-class WithdrawTest : public panels_test::DialogFixture
+class WithdrawTest : public panels_test::ServerDialogFixture
 {
   protected:
     void SetUp() override
     {
-        DialogFixture::SetUp();
-        server.emplace();
-        platform::Settings::Install(server->Settings());
-        platform::DesktopPlatform::Install(Eng(), platform::Settings::Current(), {});
-        client = engine::Ref<HttpClient>(&engine::Node::Create("HttpClient").AddComponent<HttpClient>());
+        ServerDialogFixture::SetUp();
+        // The tiers' days and red packets come from the server's configuration.
         client->getConfig();
-        client->login();
         Settle();
-        user = server->Account(DeviceId())["user_id"];
-        offscreen = testing_support::OffscreenShot::Attach(Eng());
-        ASSERT_NE(offscreen, nullptr);
+        user = Account()["user_id"];
         testing_support::OffscreenShot::AddBackdrop(*canvas);
-    }
-    void TearDown() override
-    {
-        DialogFixture::TearDown();
-        server.reset();
-    }
-    std::string DeviceId() const
-    {
-        return engine::Device::GetDeviceUniqueIdentifier(DataDir());
-    }
-    nlohmann::json Account() const
-    {
-        return server->Account(DeviceId());
-    }
-    /// Runs frames until nothing is on its way to the server.
-    void Settle(int maxFrames = 600)
-    {
-        for (int i = 0; i < maxFrames; ++i)
-        {
-            Step();
-            if (engine::WebRequests::Get().PendingCount() == 0 && client->QueuedAccountCalls() == 0)
-            {
-                return;
-            }
-        }
-        FAIL() << "requests still running after " << maxFrames << " frames";
     }
     /// The server's account as the rules see it, then a sign-in so the game knows it too.
     void Player(std::int64_t cents, int days, bool bound)
@@ -86,11 +51,6 @@ class WithdrawTest : public panels_test::DialogFixture
         EXPECT_NE(panel, nullptr);
         return *panel;
     }
-    /// Taps the tier labelled `label` ("200元").
-    void ChooseTier(const std::string &tier)
-    {
-        Click(kPanel, tier);
-    }
     std::string TipText()
     {
         return TextOf(kPanel, "Text");
@@ -103,8 +63,15 @@ class WithdrawTest : public panels_test::DialogFixture
     {
         return server->Admin("GET", "/admin/withdrawals?user_id=" + std::to_string(user)).size();
     }
+    /// Keeps the screen as a PNG to look at. Drawing starts with the first picture: the frames before
+    /// it cost nothing.
     void Shot(const std::string &name)
     {
+        if (offscreen == nullptr)
+        {
+            offscreen = testing_support::OffscreenShot::Attach(Eng());
+            ASSERT_NE(offscreen, nullptr);
+        }
         Step(1);
         EXPECT_TRUE(testing_support::OffscreenShot::Save(*offscreen, "withdraw-" + name + ".png"));
     }
@@ -122,8 +89,6 @@ class WithdrawTest : public panels_test::DialogFixture
         return out;
     }
 
-    std::optional<testing_support::DevServer> server;
-    engine::Ref<HttpClient> client;
     std::int64_t user = 0;
     engine::OffscreenTarget *offscreen = nullptr;
 };
@@ -152,7 +117,7 @@ TEST_P(WithdrawCheck, StopsTheWithdrawalWithItsMessage)
     Panel_Withdraw &panel = Show();
     if (c.tier != nullptr)
     {
-        ChooseTier(c.tier);
+        Click(kPanel, c.tier);
     }
     Click(kPanel, "Btn_Withdraw");
     Settle();
@@ -315,7 +280,7 @@ TEST_F(WithdrawTest, AWithdrawalTheServerRefusesShowsItsTextAndDebitsNothing)
     Step(2);
     Player(50000, 7, true);
     Show();
-    ChooseTier("Two");
+    Click(kPanel, "Two");
     Click(kPanel, "Btn_Withdraw");
     Settle();
     EXPECT_EQ(TipText(), "当日限额已满，请明日在来!");
@@ -391,6 +356,24 @@ TEST_F(WithdrawTest, APaidWithdrawalClosesTheNewcomerTierEvenWhileATipShows)
     EXPECT_EQ(Config::CashCount, 1);
     EXPECT_TRUE(Part(kPanel, "huise_").ActiveSelf());
     Shot("records");
+}
+
+TEST_F(WithdrawTest, ARedPacketInTheDialogOpensTheLotteryAfterItsVideo)
+{
+    Player(4000, 0, false);
+    Show();
+    VideoReady();
+    Click(kPanel, "Red_2");
+    CloseFullScreenAd();
+    // One dialog at a time: the lottery waits for the withdraw dialog to close, then pays at once.
+    EXPECT_FALSE(IsOpen(PanelName::Panel_Lottery));
+    EXPECT_EQ(DataManager::getCurrentMoney(), 40.0f);
+    Click(kPanel, "Btn_Back");
+    Step(2);
+    ASSERT_TRUE(IsOpen(PanelName::Panel_Lottery));
+    Settle();
+    EXPECT_GT(DataManager::getCurrentMoney(), 40.0f);
+    EXPECT_EQ(Account()["balance_cents"].get<std::int64_t>(), std::llround(DataManager::getCurrentMoney() * 100.0));
 }
 
 TEST_F(WithdrawTest, TheSupportLinkFollowsTheHostChannel)

@@ -8,15 +8,22 @@
 #include "data/DataManager.h"
 #include "data/MoneyText.h"
 #include "data/RewardManager.h"
+#include "engine/Device.h"
 #include "engine/Preferences.h"
+#include "engine/web/WebRequests.h"
+#include "net/HttpClient.h"
 #include "net/NoticeHttp.h"
+#include "platform/DesktopPlatform.h"
+#include "support/DevServer.h"
 #include "support/OffscreenShot.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 namespace
 {
@@ -28,9 +35,7 @@ class RedBagTest : public panels_test::DialogFixture
   protected:
     std::string SettingsJson() const override
     {
-        return R"({"analytics": {"app_id": "0123456789abcdef0123456789abcdef"},
-                   "host": {"channel": "qlm", "Code": "19"}, )" +
-               ads_test::AdSettings(mode) + "}";
+        return ads_test::GameSettings(mode);
     }
     void SetUp() override
     {
@@ -128,7 +133,10 @@ TEST_F(RedBagTest, AtABalanceOfZeroOpenAndClosePayTheFirstPacketAndCloseSpawnsNo
             EXPECT_EQ(TextOf(PanelName::Panel_red_bag, "open_reward"), MoneyText::Fixed(first, 2));
             EXPECT_EQ(TextOf(PanelName::Panel_red_bag, "over_money"), MoneyText::Fixed(first, 2) + "元");
             EXPECT_EQ(Tracked("red_cash_dialog_click_get").size(), 1u);
-            Click(PanelName::Panel_red_bag, "Btn_continue");
+            Click(PanelName::Panel_red_bag, "Btn_with_draw");
+            EXPECT_TRUE(IsOpen(PanelName::Panel_Withdraw)) << "the withdraw dialog follows";
+            PanelMgr::GetInstance().CloseAllPanel();
+            Step(2);
         }
         else
         {
@@ -229,11 +237,22 @@ TEST_F(RedBagNoFillTest, WithoutAVideoTheTipShowsForTwoSecondsAndThePacketStaysL
 {
     Advance(3.0); // past the ad network's start: it has tried and failed to load
     DataManager::setCurrentMoney(2.0f);
+    logLines.clear();
     ASSERT_NE(Open(Red::INDEX_LOCK), nullptr);
+    EXPECT_TRUE(Logged("loginDay-createDay:")) << "a locked packet refreshes the ad targeting";
     Advance(1.0);
     Click(PanelName::Panel_red_bag, "Btn_open");
     EXPECT_TRUE(Shown("load_tip"));
     EXPECT_EQ(Tracked("red_cash_dialog_click_open").size(), 1u);
+    const auto host = HostCalls();
+    EXPECT_TRUE(std::any_of(host.begin(), host.end(),
+                            [](const nlohmann::json &call)
+                            {
+                                const std::string text = call.dump();
+                                return text.find("sendMsgWithUserId") != std::string::npos &&
+                                       text.find("red_cash_dialog_click_open") != std::string::npos;
+                            }))
+        << "the host hears the tap with the user id";
     EXPECT_TRUE(Tracked("red_cash_dialog_rv_show").empty());
     Advance(1.1);
     EXPECT_TRUE(Shown("Btn_close")) << "the tip does not hold back the close button";
@@ -393,7 +412,9 @@ TEST_F(RedBagTest, TheFlyPacketPaysWhenTakenAndNothingWhenClosed)
 {
     DataManager::setCurrentMoney(6.0f);
     const float next = Next();
+    logLines.clear();
     ASSERT_NE(Open(Red::INDEX_FLY), nullptr);
+    EXPECT_FALSE(Logged("loginDay-createDay:"));
     EXPECT_EQ(TextOf(PanelName::Panel_red_bag, "fly_reward"), MoneyText::Fixed(next, 2));
     Click(PanelName::Panel_red_bag, "Btn_fly_save");
     EXPECT_FALSE(IsOpen(PanelName::Panel_red_bag));
@@ -489,6 +510,84 @@ TEST_F(RedBagTest, TheShippedSkinsCarryNoDeveloperButtons)
             EXPECT_EQ(text.find(cheat), std::string::npos) << entry.path().filename() << " has " << cheat;
         }
     }
+}
+
+/// Money moves: the client and the reference server over loopback hold the same balance afterwards.
+class RedBagServerTest : public RedBagTest
+{
+  protected:
+    void SetUp() override
+    {
+        RedBagTest::SetUp();
+        server.emplace();
+        platform::Settings::Install(server->Settings());
+        platform::DesktopPlatform::Install(Eng(), platform::Settings::Current(), {});
+        client = engine::Ref<HttpClient>(&engine::Node::Create("HttpClient").AddComponent<HttpClient>());
+        client->login();
+        Settle();
+        user = server->Account(DeviceId())["user_id"];
+    }
+    void TearDown() override
+    {
+        RedBagTest::TearDown();
+        server.reset();
+    }
+    std::string DeviceId() const
+    {
+        return engine::Device::GetDeviceUniqueIdentifier(DataDir());
+    }
+    /// Runs frames until nothing is on its way to the server.
+    void Settle()
+    {
+        ASSERT_TRUE(Until(
+            [&] { return engine::WebRequests::Get().PendingCount() == 0 && client->QueuedAccountCalls() == 0; }, 600));
+    }
+    std::int64_t ServerCents() const
+    {
+        return server->Account(DeviceId())["balance_cents"].get<std::int64_t>();
+    }
+    static std::int64_t Cents(float yuan)
+    {
+        return std::llround(static_cast<double>(yuan) * 100.0);
+    }
+
+    std::optional<testing_support::DevServer> server;
+    engine::Ref<HttpClient> client;
+    std::int64_t user = 0;
+};
+
+TEST_F(RedBagServerTest, EveryWayAPacketPaysReachesTheServerToTheCent)
+{
+    ASSERT_EQ(ServerCents(), 0);
+    ASSERT_EQ(DataManager::getCurrentMoney(), 0.0f);
+    // The first packet, closed at a balance of 0: paid all the same.
+    ASSERT_NE(Open(Red::INDEX_LOCK), nullptr);
+    PressClose("Btn_close");
+    Settle();
+    const float afterFirst = DataManager::getCurrentMoney();
+    EXPECT_GT(afterFirst, 0.0f);
+    EXPECT_EQ(ServerCents(), Cents(afterFirst));
+
+    // Opened by video, then the floating envelope's packet taken.
+    OpenByVideo();
+    Click(PanelName::Panel_red_bag, "Btn_continue");
+    Step(1);
+    ASSERT_NE(Open(Red::INDEX_FLY), nullptr);
+    Click(PanelName::Panel_red_bag, "Btn_fly_save");
+    Settle();
+    EXPECT_GT(DataManager::getCurrentMoney(), afterFirst);
+    EXPECT_EQ(ServerCents(), Cents(DataManager::getCurrentMoney()));
+
+    // A give-up pays nothing on either side.
+    const std::int64_t before = ServerCents();
+    ASSERT_NE(Open(Red::INDEX_LOCK), nullptr);
+    PressClose("Btn_close");
+    Settle();
+    EXPECT_EQ(ServerCents(), before);
+    // The lottery counters the video moved are the server's too.
+    const auto lottery = server->Account(DeviceId())["lottery"];
+    EXPECT_EQ(lottery["redmergaNum"], DataManager::getMergaRedNum());
+    EXPECT_EQ(lottery["redmergalotteryNum"], DataManager::getRedMergaLotteryNum());
 }
 
 class RedBagScreenshotTest : public RedBagTest

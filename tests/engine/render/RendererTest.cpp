@@ -352,6 +352,8 @@ TEST_F(RendererTest, DrawsAFrameExactlyWhenWhatShowsChanged)
         engine::Destroy(*scene.root);
         Step(1);
     }
+    // The target keeps its picture: small changes were drawn as parts of the frame.
+    EXPECT_GT(Renderer().GetStats().framesPartial, 0u);
 }
 
 TEST_F(RendererTest, ASettledSceneStopsDrawingAndANewTargetDrawsAgain)

@@ -64,4 +64,52 @@ TEST_F(WindowTest, FitsTheCanvasAndFollowsResizes)
     EXPECT_EQ(pixels[2] & 0xFFFFFFu, 0x0000FFu);
 }
 
+// Under a virtual display OpenGL runs on the processor, so the window draws with the software renderer:
+// it keeps its picture, a still scene is not drawn again, and a move redraws only the parts it touched.
+TEST_F(WindowTest, AStillSceneIsNotRedrawnAndAMoveRedrawsItsParts)
+{
+    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
+    {
+        GTEST_SKIP() << "no display";
+    }
+    auto window = engine::Window::Open("WindowTest", 540, 960);
+    ASSERT_NE(window, nullptr);
+    engine::Window &ref = *window;
+    auto &renderer = Eng().GetService<engine::Renderer>();
+    renderer.SetTarget(std::move(window));
+    if (!ref.KeepsPicture())
+    {
+        GTEST_SKIP() << "the display has OpenGL on a graphics card";
+    }
+    engine::Node &root = engine::Node::CreateUi("Canvas");
+    root.SetSizeDelta({1080.0f, 1920.0f});
+    root.AddComponent<engine::Canvas>();
+    root.AddComponent<engine::Image>().SetColor({1.0f, 0.0f, 0.0f, 1.0f});
+    engine::Node &box = engine::Node::CreateUi("Box", &root);
+    box.SetSizeDelta({100.0f, 100.0f});
+    box.AddComponent<engine::Image>().SetColor({0.0f, 1.0f, 0.0f, 1.0f});
+    for (int i = 0; i < 5; ++i)
+    {
+        ref.PumpEvents(Eng());
+        Step(1);
+    }
+    const engine::RenderStats before = renderer.GetStats();
+    Step(10);
+    EXPECT_EQ(renderer.GetStats().framesDrawn, before.framesDrawn);
+
+    box.SetAnchoredPosition({300.0f, 0.0f});
+    Step(1);
+    EXPECT_EQ(renderer.GetStats().framesPartial, before.framesPartial + 1);
+    const auto pixel = [&](int x, int y)
+    {
+        Uint32 value = 0;
+        const SDL_Rect spot{x, y, 1, 1};
+        SDL_RenderReadPixels(ref.GetSdlRenderer(), &spot, SDL_PIXELFORMAT_ARGB8888, &value, 4);
+        return value & 0xFFFFFFu;
+    };
+    EXPECT_EQ(pixel(270 + 150, 480), 0x00FF00u); // where the box went
+    EXPECT_EQ(pixel(270, 480), 0xFF0000u);       // where it was
+    EXPECT_EQ(pixel(100, 100), 0xFF0000u);
+}
+
 } // namespace
