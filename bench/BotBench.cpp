@@ -26,6 +26,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -159,24 +160,57 @@ class BoardWatch
     std::string Check()
     {
         std::map<const ClassSphere *, Seen> now;
-        engine::Node *board = Config::SphereParent.Get();
-        for (std::size_t i = 0; board != nullptr && i < board->ChildCount(); ++i)
+        // The launch slot too: a sphere may be launched and merge within one frame.
+        for (engine::Node *parent : {Config::SphereCreateParent.Get(), Config::SphereParent.Get()})
         {
-            engine::Node *child = board->GetChild(i);
-            auto *sphere = child->GetComponent<ClassSphere>();
-            if (sphere != nullptr && child->ActiveSelf() && !child->IsDestroyRequested())
+            for (std::size_t i = 0; parent != nullptr && i < parent->ChildCount(); ++i)
             {
-                now[sphere] = {engine::Ref<ClassSphere>(sphere), sphere->SphereNum(), sphere->SphereType()};
+                engine::Node *child = parent->GetChild(i);
+                auto *sphere = child->GetComponent<ClassSphere>();
+                if (sphere != nullptr && child->ActiveSelf() && !child->IsDestroyRequested())
+                {
+                    const auto *body = sphere->Rigidbody();
+                    now[sphere] = {engine::Ref<ClassSphere>(sphere),
+                                   sphere->SphereNum(),
+                                   sphere->SphereType(),
+                                   child->GetAnchoredPosition(),
+                                   body != nullptr && body->GetGravityScale() != 0.0f,
+                                   child->GetPosition().y,
+                                   sphere->Circle() != nullptr ? sphere->Circle()->GetRadius() : 0.0f};
+                }
+            }
+        }
+        std::optional<float> lineY;
+        if (engine::Node *board = Config::SphereParent.Get(); board != nullptr && board->GetParent() != nullptr)
+        {
+            if (const engine::Node *line = board->GetParent()->Find("BorderDeath/Borde"))
+            {
+                lineY = line->GetPosition().y;
             }
         }
         double vanished = 0.0;
         double grown = 0.0;
+        std::string gone;
+        std::vector<double> maybe;
         for (const auto &[key, was] : m_seen)
         {
             const auto it = now.find(key);
             if (it == now.end() || !it->second.ref || it->second.ref.Get() != was.ref.Get())
             {
-                vanished += was.type == ClassSphere::Type::nomal && was.ref.Get() == nullptr ? was.num : 0.0;
+                // A special sphere's hidden number can be absorbed, or it leaves by itself; a sphere on
+                // the game-over line may have merged, or the line took it.
+                if (was.ref.Get() == nullptr && (was.type != ClassSphere::Type::nomal ||
+                                                 (lineY && std::fabs(was.worldY - *lineY) <= was.radius + 10.0f)))
+                {
+                    maybe.push_back(was.num);
+                }
+                else if (was.ref.Get() == nullptr)
+                {
+                    vanished += was.num;
+                    gone += " " + std::to_string(static_cast<int>(was.num)) + "@(" +
+                            std::to_string(static_cast<int>(was.at.x)) + "," +
+                            std::to_string(static_cast<int>(was.at.y)) + (was.landed ? ",landed)" : ",flying)");
+                }
                 continue;
             }
             const Seen &is = it->second;
@@ -198,10 +232,10 @@ class BoardWatch
                 broken = "a sphere numbered " + std::to_string(is.num);
             }
         }
-        if (broken.empty() && m_excused == 0 && vanished != grown)
+        if (broken.empty() && m_excused == 0 && !Explained(grown - vanished, maybe))
         {
             broken = "a frame's merges changed the board's sum: " + std::to_string(vanished) + " gone, " +
-                     std::to_string(grown) + " grown";
+                     std::to_string(grown) + " grown; gone:" + gone;
         }
         m_excused = std::max(0, m_excused - 1);
         m_seen = std::move(now);
@@ -213,11 +247,34 @@ class BoardWatch
     }
 
   private:
+    /// Whether `rest` is the sum of some of `maybe` (none: 0).
+    static bool Explained(double rest, const std::vector<double> &maybe)
+    {
+        const std::size_t n = std::min<std::size_t>(maybe.size(), 12);
+        for (std::size_t mask = 0; mask < (std::size_t{1} << n); ++mask)
+        {
+            double sum = 0.0;
+            for (std::size_t i = 0; i < n; ++i)
+            {
+                sum += (mask >> i) & 1 ? maybe[i] : 0.0;
+            }
+            if (sum == rest)
+            {
+                return true;
+            }
+        }
+        return false;
+    }
     struct Seen
     {
         engine::Ref<ClassSphere> ref;
         float num = 0.0f;
         ClassSphere::Type type = ClassSphere::Type::nomal;
+        engine::Vec2 at{};
+        bool landed = false;
+        /// World height and radius: a sphere that reaches the game-over line leaves with it.
+        float worldY = 0.0f;
+        float radius = 0.0f;
     };
     /// Equal landed spheres touching for 20 s of frames without merging.
     std::string StalePair()
