@@ -79,7 +79,8 @@ void Parse(const std::string &line, Round &round)
     }
 }
 
-/// Starts the bot on `dir`, kills it `killAfter` after it read the player file and returns what it reported.
+/// Starts the bot on `dir`, kills it `killAfter` after it first handed a record to its writer (a start
+/// reads the file, then plays) and returns what it reported.
 Round PlayAndKill(const std::filesystem::path &dir, std::uint32_t seed, std::chrono::milliseconds killAfter)
 {
     int fds[2];
@@ -130,7 +131,7 @@ Round PlayAndKill(const std::filesystem::path &dir, std::uint32_t seed, std::chr
         for (std::size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1))
         {
             Parse(pending.substr(0, end), round);
-            if (!killAt && !round.read.empty())
+            if (!killAt && !round.handed.empty())
             {
                 killAt = std::chrono::steady_clock::now() + killAfter;
             }
@@ -152,8 +153,7 @@ TEST(PlayerRecordKillTest, TwoHundredKillsInARowEachLeaveOneWholeRecentRecord)
 #endif
     const auto dir = testing_support::MakeTempDir("morvessa-kill-");
     std::mt19937 random(15);
-    // From the file's read into play: the loading scene, the restore and the first launches and merges
-    // (headless, the main scene plays within some 60 ms of the read).
+    // Into play: the first launches and merges, each frame's record on its way to the disk.
     std::uniform_int_distribution<int> moment(0, 150);
     std::optional<std::string> before;
     int roundsWithWrites = 0;
