@@ -43,7 +43,9 @@ const char *AppOptions::Usage()
            "  --frame-stats FILE  write each frame's wall and CPU time to FILE (CSV: frame, wall_ms,\n"
            "                      cpu_ms, drawn)\n"
            "  --seed S            the seed (0 to 4294967295) of the game's and the bot's random choices;\n"
-           "                      the same seed plays the same game (default: a fresh seed, printed)\n";
+           "                      the same seed plays the same game (default: a fresh seed, printed)\n"
+           "  --save-report FILE  append a line to FILE each time the player file is read, a new\n"
+           "                      player record is handed to its writer, and one is on disk\n";
 }
 
 std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string> &args, std::string &error)
@@ -152,7 +154,11 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string> &args
             }
             options.scene = *v;
         }
-        else if (arg == "--screenshot" || arg == "--font" || arg == "--frame-stats")
+        else if (std::filesystem::path *file = arg == "--screenshot"    ? &options.screenshot
+                                               : arg == "--font"        ? &options.font
+                                               : arg == "--frame-stats" ? &options.frameStats
+                                               : arg == "--save-report" ? &options.saveReport
+                                                                        : nullptr)
         {
             const std::string *v = value(arg.c_str());
             if (v == nullptr)
@@ -164,7 +170,7 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string> &args
                 error = arg + " needs a file name";
                 return std::nullopt;
             }
-            (arg == "--font" ? options.font : (arg == "--screenshot" ? options.screenshot : options.frameStats)) = *v;
+            *file = *v;
         }
         else
         {

@@ -32,6 +32,8 @@ struct AppOptions
     std::optional<long> autoplay;
     /// The seed of every random choice of the game and the bot; none: a fresh one.
     std::optional<std::uint32_t> seed;
+    /// Where to report the player record's reads, hand-offs and writes; empty: nowhere.
+    std::filesystem::path saveReport;
 
     /// Parses `args` (without the program name); on a bad argument returns nothing and sets `error`.
     static std::optional<AppOptions> Parse(const std::vector<std::string> &args, std::string &error);

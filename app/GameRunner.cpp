@@ -2,6 +2,7 @@
 
 #include "board/AutoPlay.h"
 #include "board/Config.h"
+#include "data/PlayerRecord.h"
 #include "engine/Device.h"
 #include "engine/Engine.h"
 #include "engine/FrameLoop.h"
@@ -116,6 +117,10 @@ int GameRunner::Run(const AppOptions &config)
         options.clock = std::make_shared<engine::SteadyClock>();
     }
     // A bot in a window keeps the virtual clock, stepped at the window's pace: it plays the game it plays headless.
+    if (!config.saveReport.empty())
+    {
+        PlayerRecord::ReportTo(config.saveReport);
+    }
     engine::Engine engine(options);
     engine::Log::Info("Morvessa starting; data in " + options.dataDir.string());
     const platform::Settings &current = platform::Settings::Current();

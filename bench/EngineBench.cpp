@@ -1,4 +1,4 @@
-// Frame cost of the engine core, and the preference store's reads and writes.
+// Frame cost of the engine core, the preference store's reads and writes, and a log line.
 #include "engine/Component.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -81,11 +81,27 @@ void BM_PreferenceWrite(benchmark::State &state)
         int i = 0;
         for (auto _ : state)
         {
-            prefs.SetInt("key_current_score", i++); // a new value each time: every call reaches the disk
+            prefs.SetInt("key_current_score", i++); // a new value each time: every call reaches the database's log
         }
     }
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_PreferenceWrite)->Unit(benchmark::kMicrosecond);
+
+// An info line as the game writes dozens per merge: to the log file, no stderr, no listener.
+void BM_LogInfoLineToFile(benchmark::State &state)
+{
+    const auto dir = TempDir();
+    engine::Log::SetStderrEnabled(false);
+    engine::Log::OpenFile(dir / "morvessa.log");
+    for (auto _ : state)
+    {
+        engine::Log::Info("ClassSphere>>>>merge 64 + 64 -> 128 at (120.5, -340.25)");
+    }
+    engine::Log::CloseFile();
+    engine::Log::SetStderrEnabled(true);
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_LogInfoLineToFile);
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "board/Config.h"
 #include "board/ObjectPool.h"
 #include "board/Scene_Main.h"
+#include "data/DataManager.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
@@ -18,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -106,6 +108,58 @@ void BM_MainSceneFrameAwake(benchmark::State &state)
     state.counters["spheres"] = static_cast<double>(Config::SphereParent->ChildCount());
 }
 BENCHMARK(BM_MainSceneFrameAwake)->Arg(80)->Unit(benchmark::kMicrosecond);
+
+/// A merge end to end in the main scene as the game runs it: the contact of two equal spheres, the
+/// survivor doubling, its partner gone, the score and experience raised and the player record saved,
+/// timed up to the end of the frame that did it. A settled board of 16 spheres that never merge
+/// goes into every save.
+void BM_MainSceneMerge(benchmark::State &state)
+{
+    MainSceneWorld world(0);
+    Config::Instance()->isMerga = true;
+    for (int i = 0; i < 16; ++i)
+    {
+        const float x = -420.0f + static_cast<float>((i % 8) * 120);
+        const float y = 620.0f - static_cast<float>((i / 8) * 125);
+        ClassSphere *s = Config::Instance()->CreateSphere(*Config::SphereParent, std::ldexp(1.0, 3 + i), {x, y},
+                                                          ClassSphere::Type::nomal);
+        s->Rigidbody()->SetConstraints(engine::RigidbodyConstraints2D::FreezeRotation);
+        s->Rigidbody()->SetGravityScale(1.0f);
+    }
+    world.eng->StepFrames(180);
+    std::int64_t frames = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        DataManager::getExp(0);    // no level-up dialog over the board
+        world.eng->StepFrames(25); // the previous merge's effects end and the gate opens
+        ClassSphere *older =
+            Config::Instance()->CreateSphere(*Config::SphereParent, 2.0, {-300.0f, 200.0f}, ClassSphere::Type::nomal);
+        ClassSphere *newer =
+            Config::Instance()->CreateSphere(*Config::SphereParent, 2.0, {-300.0f, 90.0f}, ClassSphere::Type::nomal);
+        for (ClassSphere *s : {older, newer})
+        {
+            s->Rigidbody()->SetConstraints(engine::RigidbodyConstraints2D::FreezeRotation);
+            s->Rigidbody()->SetGravityScale(1.0f);
+        }
+        const engine::Ref<ClassSphere> survivor(newer);
+        state.ResumeTiming();
+        while (survivor && survivor->SphereNum() != 4.0f)
+        {
+            world.eng->StepFrames(1);
+            ++frames;
+        }
+        state.PauseTiming();
+        if (survivor)
+        {
+            engine::Destroy(survivor->GetNode());
+        }
+        world.eng->StepFrames(1);
+        state.ResumeTiming();
+    }
+    state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_MainSceneMerge)->Unit(benchmark::kMicrosecond);
 
 /// The level-up dialog opened again after it was closed and a merge swept the resources: the call
 /// and the frame that shows it. Argument: the resource memory budget in MiB (0: every asset nobody

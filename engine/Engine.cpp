@@ -144,6 +144,7 @@ void Engine::Frame()
     RunStage(Stage::Tweens);
     ForEachStarted(&Component::LateUpdate);
     FlushDestruction();
+    RunStage(Stage::Commit);
     RunStage(Stage::Render);
     Log::FlushIfDue();
 }

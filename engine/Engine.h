@@ -31,7 +31,8 @@ enum class Stage
     Web,     ///< after the fixed steps, before pointer events: finished web requests call back
     Input,   ///< pointer events, before start
     Tweens,  ///< after routines and delayed calls
-    Render,  ///< last, after destruction
+    Commit,  ///< after destruction: what the frame changed is handed on (the player record to its writer)
+    Render,  ///< last
 };
 
 /// An engine-wide service (physics world, input, tweens, renderer, audio): created on first use by
@@ -62,7 +63,7 @@ struct EngineOptions
 ///
 /// A frame runs, in this order: fixed steps of 0.02 s of game time (fixed update, physics, contacts)
 /// → web-request callbacks → pointer events → start → update → routines and delayed calls → tweens → late update →
-/// destruction → render. Only one engine exists at a time; Get() reaches it.
+/// destruction → commit → render. Only one engine exists at a time; Get() reaches it.
 class Engine
 {
   public:

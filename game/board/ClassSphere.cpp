@@ -59,6 +59,7 @@ void ClassSphere::Awake()
 void ClassSphere::OnDisable()
 {
     Config::Merges().SphereLeft(*this);
+    Config::BoardChanged();
 }
 
 void ClassSphere::OnEnable()
@@ -253,6 +254,7 @@ void ClassSphere::Land()
     if (auto *body = m_Rigidbody.Get(); body != nullptr && body->GetGravityScale() != 1.0f)
     {
         body->SetGravityScale(1.0f);
+        Config::BoardChanged();
     }
 }
 

@@ -7,6 +7,7 @@
 #include "data/Constant.h"
 #include "data/DataManager.h"
 #include "data/IOperate.h"
+#include "data/PlayerRecord.h"
 #include "data/SphereInfo.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Device.h"
@@ -125,6 +126,16 @@ void Config::Awake()
             SetFreeZeAll(false);
             isWipes.Raise(true);
         });
+    // A frame that changed the board saves it, whole, at its end.
+    m_collect = PlayerRecord::Collecting.Connect([this] { Save(); });
+}
+
+void Config::BoardChanged()
+{
+    if (PlayerRecord *record = PlayerRecord::Find())
+    {
+        record->BoardChanged();
+    }
 }
 
 void Config::RaiseLevelUp()
@@ -362,30 +373,36 @@ void Config::Save()
     {
         return;
     }
+    // A board that is going away (its scene closing) keeps the saved board as it is.
+    engine::Node *board = SphereParent.Get();
+    if (board == nullptr || board->IsDestroyRequested())
+    {
+        return;
+    }
     // The whole board goes into the record at once: one write of the player file, never a part.
     std::vector<SphereInfo> spheres;
-    if (engine::Node *board = SphereParent.Get())
+    for (std::size_t i = 0; i < board->ChildCount(); ++i)
     {
-        for (std::size_t i = 0; i < board->ChildCount(); ++i)
+        engine::Node *child = board->GetChild(i);
+        auto *body = child->GetComponent<engine::Rigidbody2D>();
+        auto *sphere = child->GetComponent<ClassSphere>();
+        if (body != nullptr && body->GetGravityScale() == 0.0f && (sphere == nullptr || !sphere->restored))
         {
-            engine::Node *child = board->GetChild(i);
-            auto *body = child->GetComponent<engine::Rigidbody2D>();
-            auto *sphere = child->GetComponent<ClassSphere>();
-            if (body != nullptr && body->GetGravityScale() == 0.0f && (sphere == nullptr || !sphere->restored))
-            {
-                break; // in flight: this and every later child were launched after the landed ones
-            }
-            if (!child->ActiveSelf() || sphere == nullptr)
-            {
-                continue;
-            }
-            SphereInfo info;
-            info.id = sphere->id;
-            const engine::Vec2 pos = child->GetAnchoredPosition();
-            info.pos = {static_cast<double>(pos.x), static_cast<double>(pos.y)};
-            info.num = static_cast<double>(sphere->SphereNum());
-            spheres.push_back(info);
+            break; // in flight: this and every later child were launched after the landed ones
         }
+        // A merged partner may still answer until the frame ends. The record keeps numbers only: a
+        // special sphere would come back as a normal sphere of its hidden number 0.
+        if (!child->ActiveSelf() || child->IsDestroyRequested() || sphere == nullptr ||
+            sphere->SphereType() != ClassSphere::Type::nomal)
+        {
+            continue;
+        }
+        SphereInfo info;
+        info.id = sphere->id;
+        const engine::Vec2 pos = child->GetAnchoredPosition();
+        info.pos = {static_cast<double>(pos.x), static_cast<double>(pos.y)};
+        info.num = static_cast<double>(sphere->SphereNum());
+        spheres.push_back(info);
     }
     DataManager::getSphereInfo(spheres);
 }

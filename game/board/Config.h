@@ -140,6 +140,8 @@ class Config : public SingletonGetMono<Config>
     void CreateLevel();
     /// Writes the landed spheres into the player record.
     void Save();
+    /// Tells the player record that the board changed: it saves the board at the end of the frame.
+    static void BoardChanged();
     /// Freezes (true) or unfreezes the board; a sphere in flight gets its launch velocity back.
     void SetFreeZeAll(bool isTrue);
     /// The update check with the cached update information and the installed version code.
@@ -163,4 +165,5 @@ class Config : public SingletonGetMono<Config>
 
     engine::Connection m_panelShowing;
     engine::Connection m_panelHidden;
+    engine::Connection m_collect;
 };

@@ -4,6 +4,7 @@
 #include "core/LogUtil.h"
 #include "core/LogicMgr.h"
 #include "data/DataManager.h"
+#include "data/PlayerRecord.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/StorageStatus.h"
 #include "net/HttpClient.h"
@@ -23,6 +24,8 @@ void SaveBoard()
     {
         config->Save();
     }
+    // Leaving the game waits for the disk: what the player leaves is what comes back.
+    PlayerRecord::Get().SaveNow();
 }
 } // namespace
 

@@ -137,6 +137,7 @@ void MergeQueue::RefreshSphere(ClassSphere &aa, ClassSphere &bb)
         return; // the numbers changed since the merge was queued: the gate stays open
     }
     aa.SetSphereNum(2.0f * aa.SphereNum());
+    Config::BoardChanged();
     // A resting pile sleeps and reports no lasting contacts; the survivor must stay awake so that a
     // neighbour that now carries its new number is seen and merged too.
     if (auto *body = aa.Rigidbody())

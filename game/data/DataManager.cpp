@@ -1,11 +1,10 @@
 #include "data/DataManager.h"
 
 #include "core/LogUtil.h"
-#include "core/Singleton.h"
-#include "data/IOperate.h"
 #include "data/LocalTime.h"
 #include "data/MoneyManager.h"
 #include "data/MoneyText.h"
+#include "data/PlayerRecord.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
 #include "net/HttpClient.h"
@@ -23,6 +22,11 @@ namespace
 engine::Preferences &Prefs()
 {
     return engine::Preferences::Get();
+}
+
+PlayerRecord &Record()
+{
+    return PlayerRecord::Get();
 }
 
 int GetInt(const char *key, int fallback = 0)
@@ -55,11 +59,6 @@ void PutDays()
     }
 }
 
-std::string BoolText(bool value)
-{
-    return value ? "True" : "False";
-}
-
 } // namespace
 
 engine::Signal<void(const DataMilestone &), DataManager> &DataManager::Milestones()
@@ -76,158 +75,112 @@ void DataManager::Announce(DataMilestone::Kind kind, int value, float amount, bo
 
 ClassPlayerInfo DataManager::getInfo()
 {
-    IOperate &files = Singleton<IOperate>::Instance();
-    const auto readFile = files.ReadFile(kPlayerFile);
-    LogUtil::D("readFile != null ", BoolText(readFile.has_value()));
-    if (readFile)
-    {
-        LogUtil::D("readFile.Count != 0 ", BoolText(!readFile->empty()));
-        if (!readFile->empty())
-        {
-            const std::string &res = readFile->front();
-            LogUtil::D("!string.IsNullOrEmpty(res) ", BoolText(!res.empty()));
-            LogUtil::D("res  ", res);
-            if (!res.empty())
-            {
-                try
-                {
-                    return ClassPlayerInfo::FromLine(res);
-                }
-                catch (const platform::JsonMapper::Error &error)
-                {
-                    // Keep the damaged file for a person to look at; the player goes on with a new record.
-                    const auto aside = files.SetAside(kPlayerFile);
-                    engine::Log::Error(std::string("the player file is damaged (") + error.what() + "); kept as " +
-                                       aside.value_or("nothing: it could not be moved") + ", starting a new record");
-                }
-            }
-        }
-    }
-    ClassPlayerInfo info;
-    saveInfo(info);
-    return info;
+    return Record().Info();
 }
 
 void DataManager::saveInfo(const ClassPlayerInfo &info)
 {
-    const std::string line = info.ToLine();
-    LogUtil::D("save", line);
-    Singleton<IOperate>::Instance().CreateFile(line, kPlayerFile, "");
+    Record().Change() = info;
 }
 
 int DataManager::getLevel()
 {
-    return getInfo().level;
+    return Record().Info().level;
 }
 
 void DataManager::getLevel(int value)
 {
-    ClassPlayerInfo info = getInfo();
-    info.level = value;
-    saveInfo(info);
+    Record().Change().level = value;
 }
 
 void DataManager::addLevel(int n)
 {
-    ClassPlayerInfo info = getInfo();
-    info.level += n;
-    saveInfo(info);
-    setMaxLevel(info.level);
+    const int level = Record().Change().level += n;
+    setMaxLevel(level);
 }
 
 int DataManager::getExp()
 {
-    return getInfo().exp;
+    return Record().Info().exp;
 }
 
 void DataManager::getExp(int value)
 {
-    ClassPlayerInfo info = getInfo();
-    info.exp = value;
-    saveInfo(info);
+    Record().Change().exp = value;
 }
 
 void DataManager::addExp(int n)
 {
-    ClassPlayerInfo info = getInfo();
-    info.exp += n;
-    saveInfo(info);
+    Record().Change().exp += n;
 }
 
 int DataManager::getLevelScore()
 {
-    return getInfo().levelScore;
+    return Record().Info().levelScore;
 }
 
 void DataManager::getLevelScore(int value)
 {
-    ClassPlayerInfo info = getInfo();
-    info.levelScore = value;
-    saveInfo(info);
+    Record().Change().levelScore = value;
 }
 
 void DataManager::addLevelScore(int n)
 {
-    ClassPlayerInfo info = getInfo();
-    info.levelScore += n;
-    Announce(DataMilestone::Kind::LevelScoreAdded, info.levelScore);
-    saveInfo(info);
+    // Announced before it is stored: the listeners read the number passed, not the store.
+    const int levelScore = Record().Info().levelScore + n;
+    Announce(DataMilestone::Kind::LevelScoreAdded, levelScore);
+    Record().Change().levelScore = levelScore;
 }
 
 int DataManager::getScore()
 {
-    return getInfo().score;
+    return Record().Info().score;
 }
 
 void DataManager::getScore(int value)
 {
-    ClassPlayerInfo info = getInfo();
-    info.score = value;
-    saveInfo(info);
+    Record().Change().score = value;
 }
 
 int DataManager::getMaxScore()
 {
-    return getInfo().maxScore;
+    return Record().Info().maxScore;
 }
 
 void DataManager::getMaxScore(int value)
 {
-    ClassPlayerInfo info = getInfo();
-    info.maxScore = value;
-    saveInfo(info);
+    Record().Change().maxScore = value;
 }
 
 void DataManager::addScore(int n)
 {
-    ClassPlayerInfo info = getInfo();
+    ClassPlayerInfo &info = Record().Change();
     info.score += n;
     if (info.score > info.maxScore)
     {
         info.maxScore = info.score;
     }
-    saveInfo(info);
-    Announce(DataMilestone::Kind::ScoreSet, info.score);
-    setMaxScore(info.score);
+    const int score = info.score;
+    Announce(DataMilestone::Kind::ScoreSet, score);
+    setMaxScore(score);
 }
 
 std::vector<SphereInfo> DataManager::getSphereInfo()
 {
-    return getInfo().listSphereInfo;
+    return Record().Info().listSphereInfo;
 }
 
 void DataManager::getSphereInfo(const std::vector<SphereInfo> &value)
 {
-    ClassPlayerInfo info = getInfo();
-    info.listSphereInfo = value;
-    saveInfo(info);
+    if (Record().Info().listSphereInfo != value)
+    {
+        Record().Change().listSphereInfo = value;
+    }
 }
 
 void DataManager::addSphereInfo(const SphereInfo &sphere)
 {
-    ClassPlayerInfo info = getInfo();
-    info.listSphereInfo.push_back(sphere);
-    saveInfo(info);
+    Record().Change().listSphereInfo.push_back(sphere);
 }
 
 float DataManager::getCurrentMoney()

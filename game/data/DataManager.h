@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-/// The player's progress and economy: the player record in the player file "Config.txt" and every
-/// other value under fixed preference keys. No state of its own: every read goes to the file or the
-/// store, every change is written back at once. Main thread only.
+/// The player's progress and economy: the player record (PlayerRecord: in memory, saved to the player
+/// file "Config.txt" at the end of each frame that changed it) and every other value under fixed
+/// preference keys, written back at once. Main thread only.
 ///
 /// A record property `getX` reads with getX() and is replaced with getX(value).
 class DataManager
@@ -21,8 +21,8 @@ class DataManager
     static engine::Signal<void(const DataMilestone &), DataManager> &Milestones();
 
     // The player record.
-    /// The stored record; a new one (saved at once) when there is none. A first line that is not a
-    /// record is moved aside, logged, and a new record starts.
+    /// The record; read from the file the first time, a new one (saved at once) when there is none. A
+    /// first line that is not a record is moved aside, logged, and a new record starts.
     static ClassPlayerInfo getInfo();
     static void saveInfo(const ClassPlayerInfo &info);
     static int getLevel();

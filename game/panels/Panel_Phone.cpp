@@ -369,7 +369,6 @@ void Panel_Phone::StartPrzie()
     }
     const int result = GetLotteryResult();
     LogUtil::Error("End", result);
-    isOpen = false;
     const int laps = Config::RandomRange(2, 3);
     Play_Open = false;
     StartRoutine(PlayLuck(result, laps));

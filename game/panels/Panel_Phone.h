@@ -85,7 +85,6 @@ class Panel_Phone : public PanelBase
     int m_Num = 0;
     int frequency = 0;
     bool Play_Open = true;
-    bool isOpen = true;
     engine::Ref<engine::Node> m_Lock;
     engine::Ref<engine::Node> m_Read;
     engine::Ref<engine::Text> m_Exchange_Text;

@@ -262,6 +262,17 @@ std::string RunBot(const std::string &args)
     return out;
 }
 
+/// The arguments that point the game at `server`, quoted for the shell.
+std::string ServerArgs(const testing_support::DevServer &server)
+{
+    std::string args;
+    for (const std::string &arg : server.GameArgs())
+    {
+        args += "'" + arg + "' ";
+    }
+    return args;
+}
+
 /// The number after `field` in a summary line, or -1.
 int SummaryField(const std::string &line, const std::string &field)
 {
@@ -297,11 +308,7 @@ TEST(AutoPlayRunTest, TheBotWithdrawsWhenTheRulesAllowAndLeavesTheDialog)
     server.SignIn(device);
     const std::int64_t user = server.SetAccount(
         {{"device_id", device}, {"balance_cents", 12000}, {"active_days", 3}, {"wechat_openid", "wx-bot"}})["user_id"];
-    std::string args;
-    for (const std::string &arg : server.GameArgs())
-    {
-        args += "'" + arg + "' ";
-    }
+    const std::string args = ServerArgs(server);
     const std::string summary = RunBot(args + "--autoplay 20 --seed 5 --data-dir '" + data.string() + "'");
     ASSERT_NE(summary.find("autoplay: launches 20, "), std::string::npos) << summary;
     EXPECT_EQ(SummaryField(summary, "withdrawals"), 1) << summary;
@@ -393,11 +400,7 @@ TEST(AutoPlayRunTest, TheBotSpinsEveryChanceOfTheWheelAndBothSidesKeepTheSameLot
     }
     server.SignIn(device);
     server.SetAccount({{"device_id", device}, {"balance_cents", 2000}});
-    std::string args;
-    for (const std::string &arg : server.GameArgs())
-    {
-        args += "'" + arg + "' ";
-    }
+    const std::string args = ServerArgs(server);
     const std::string summary = RunBot(args + "--autoplay 40 --seed 3 --data-dir '" + data.string() + "'");
     ASSERT_NE(summary.find("autoplay: launches 40, "), std::string::npos) << summary;
     EXPECT_GE(SummaryField(summary, "spins"), 4) << summary;

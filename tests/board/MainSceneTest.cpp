@@ -341,19 +341,24 @@ TEST_F(MainSceneTest, ARestoredBoardKeepsItsOrderOverTwoFurtherStarts)
     DataManager::getSphereInfo(saved);
     Show();
     std::vector<float> winners;
+    std::vector<SphereInfo> quitSave;
     for (int start = 1; start <= 3; ++start)
     {
         SCOPED_TRACE("start " + std::to_string(start));
         if (start > 1)
         {
-            // The next run of the program: the board comes back from the save, ids count from 0.
+            // The next run of the program: the board comes back from the save of the quit, ids count
+            // from 0, and nothing is saved before the main scene has started.
+            Config::isCanSave = false;
             for (ClassSphere *sphere : OnBoard())
             {
                 engine::Destroy(sphere->GetNode());
             }
             Step(1);
+            DataManager::getSphereInfo(quitSave);
             Config::id = 0;
             main->PlayLoop().GetSaveValue();
+            Config::isCanSave = true;
         }
         auto spheres = OnBoard();
         ASSERT_EQ(spheres.size(), 2u);
@@ -362,6 +367,7 @@ TEST_F(MainSceneTest, ARestoredBoardKeepsItsOrderOverTwoFurtherStarts)
             EXPECT_LT(sphere->id, 1) << "older than every new sphere";
         }
         Config::Instance()->Save(); // what the quit of this run leaves for the next one
+        quitSave = DataManager::getSphereInfo();
         // The pair touches: the newer of the two reports the merge and survives.
         Config::Merges().ContactBegan(*spheres[0], *spheres[1]);
         Config::Merges().ContactBegan(*spheres[1], *spheres[0]);
@@ -902,6 +908,23 @@ TEST_F(MainSceneTest, TheBalanceButtonOpensTheWithdrawDialogAndItsBackButtonLeav
     pointer->Click(testing_support::PointerDriver::ScreenPointOf(*panel->skin()->Find("Btn_Back")));
     Step(1);
     EXPECT_FALSE(PanelMgr::GetInstance().AnyOpen());
+}
+
+TEST_F(MainSceneTest, ThePhoneButtonOpensTheWheelAndItsCloseButtonLeavesItWithTheBalanceShown)
+{
+    InstallStandIns();
+    DataManager::setCurrentMoney(4.5f);
+    Show();
+    pointer->Click(testing_support::PointerDriver::ScreenPointOf(*Skin("Btn_Phone")));
+    Step(1);
+    EXPECT_EQ(Tracked("phone_click_home"), 1);
+    PanelBase *panel = PanelMgr::GetInstance().GetPanel(PanelName::Panel_Phone);
+    ASSERT_NE(panel, nullptr);
+    Advance(0.6);
+    pointer->Click(testing_support::PointerDriver::ScreenPointOf(*panel->skin()->Find("Btn_Close")));
+    Step(40);
+    EXPECT_FALSE(PanelMgr::GetInstance().AnyOpen());
+    EXPECT_EQ(TextOf(Skin("Btn_WithDraw/WithDraw_Text")), "4.50");
 }
 
 TEST_F(MainSceneTest, HidingTheSceneUnsubscribesItsHooks)

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace
 {
@@ -224,6 +225,8 @@ TEST_F(StartUpTest, ADataDirectoryThatStopsTakingSavesShowsATipOnceAndTheSavesGo
     const auto blocker = DataDir() / (std::string(DataManager::kPlayerFile) + ".tmp");
     std::filesystem::create_directory(blocker);
     testing_support::LogCapture log;
+    // Only a changed record, or one whose last write failed, is written.
+    DataManager::addScore(10);
     Eng().SetApplicationPaused(true);
     Eng().SetApplicationPaused(false);
     Step(5);
@@ -238,10 +241,14 @@ TEST_F(StartUpTest, ADataDirectoryThatStopsTakingSavesShowsATipOnceAndTheSavesGo
     EXPECT_EQ(tips.LastTips(), tip.Get());
     EXPECT_GE(log.Texts(engine::LogLevel::Error).size(), 2u);
     std::filesystem::remove(blocker);
-    Eng().SetApplicationPaused(true);
+    Eng().SetApplicationPaused(true); // nothing changed since the failed save: written again all the same
     Step(5);
     EXPECT_FALSE(engine::StorageStatus::IsFailing());
     EXPECT_EQ(tips.LastTips(), tip.Get());
+    std::ifstream saved(DataDir() / DataManager::kPlayerFile);
+    std::string line;
+    ASSERT_TRUE(std::getline(saved, line));
+    EXPECT_EQ(ClassPlayerInfo::FromLine(line).score, DataManager::getScore());
 }
 
 class StartUpPagesTest : public StartUpTest

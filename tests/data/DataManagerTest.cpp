@@ -2,6 +2,7 @@
 
 #include "data/MoneyManager.h"
 #include "data/OnMoneyChangeListener.h"
+#include "data/PlayerRecord.h"
 #include "engine/Preferences.h"
 #include "net/HttpDataManager.h"
 #include "platform/WallClock.h"
@@ -66,6 +67,8 @@ TEST_F(DataManagerTest, RecordReadsBackIntoTheSameValues)
     info.score = 120;
     info.listSphereInfo = {{4, {0.1, -352.25}, 2048.0}, {5, {1e-3, 960.0}, 2.0}};
     DataManager::saveInfo(info);
+    Step(1); // the end of the frame hands the record to its writer
+    PlayerRecord::Get().SaveNow();
 
     std::ifstream in(PlayerFile());
     std::string line;
@@ -349,9 +352,9 @@ TEST_F(DataManagerTest, EmptyPlayerFileStartsANewRecord)
     EXPECT_GT(std::filesystem::file_size(PlayerFile()), 0u);
 }
 
-TEST_F(DataManagerTest, ProgressSurvivesAKillRightAfterTheCallReturns)
+TEST_F(DataManagerTest, ProgressSurvivesAKillOnceSaved)
 {
-    DataManager::getInfo();
+    // Nothing read before the fork: the child gets a writer thread of its own.
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
     const pid_t child = fork();
@@ -361,6 +364,9 @@ TEST_F(DataManagerTest, ProgressSurvivesAKillRightAfterTheCallReturns)
         close(pipeFds[0]);
         DataManager::addMoney(12.5f);
         DataManager::addExp(7);
+        // The record waits for the end of the frame, or for a save as a pause makes it; the ad
+        // network's thread did not come along into this child, so it steps no frame.
+        PlayerRecord::Get().SaveNow();
         const char done = 'x';
         [[maybe_unused]] const auto written = write(pipeFds[1], &done, 1);
         for (;;)

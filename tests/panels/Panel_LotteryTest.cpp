@@ -104,6 +104,28 @@ TEST_F(Panel_LotteryTest, OpenedWithTrueItWaitsClosedUntilAVideoHasPaidAndThenCr
     EXPECT_EQ(Cents(DataManager::getCurrentMoney()), 300 + paid);
 }
 
+TEST_F(Panel_LotteryTest, ADoubleTapInOneFrameOnEitherWayOutActsOnce)
+{
+    for (const char *button : {"Btn_Close", "Btn_withdraw"})
+    {
+        SCOPED_TRACE(button);
+        refreshes.clear();
+        judgements = 0;
+        const int giveUps = DataManager::getGiveUpNum();
+        ASSERT_NE(Open(PanelName::Panel_Lottery, {false}), nullptr);
+        const float balance = DataManager::getCurrentMoney();
+        DoubleTap(PanelName::Panel_Lottery, button);
+        Step(40);
+        EXPECT_FALSE(IsOpen(PanelName::Panel_Lottery));
+        EXPECT_EQ(judgements, 1);
+        const bool close = std::string(button) == "Btn_Close";
+        EXPECT_EQ(DataManager::getGiveUpNum(), giveUps + (close ? 1 : 0));
+        EXPECT_EQ(refreshes.size(), close ? 0u : 1u);
+        EXPECT_EQ(DataManager::getCurrentMoney(), balance) << "nothing more is credited";
+        Settle();
+    }
+}
+
 class Panel_LotteryNoFillTest : public Panel_LotteryTest
 {
   protected:

@@ -388,6 +388,7 @@ TEST_F(Panel_PhoneTest, TapsInOneFrameSpinOnceAndAVideoThatPaysDuringASpinStarts
     DoubleTap(PanelName::Panel_Phone, "Btn_Play");
     EXPECT_EQ(Spins(), 1);
     EXPECT_EQ(DataManager::getCurrentLottery(), 1);
+    EXPECT_EQ(Tracked("phone_click_inside").size(), 1u);
     ASSERT_TRUE(UntilStopped());
     Settle();
     if (Shown("Prize_Image"))

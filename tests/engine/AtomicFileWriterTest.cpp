@@ -1,0 +1,75 @@
+#include "engine/AtomicFileWriter.h"
+
+#include "engine/AtomicFile.h"
+#include "engine/Log.h"
+#include "support/EngineTest.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+TEST(AtomicFileWriterTest, HandOffsMadeDuringAWriteCollapseIntoTheNewest)
+{
+    const auto dir = testing_support::MakeTempDir("morvessa-writer-");
+    const auto file = dir / "sub dir" / "Config.txt"; // a missing directory is made
+    std::mutex mutex;
+    std::vector<std::uint64_t> written;
+    {
+        engine::AtomicFileWriter writer(file,
+                                        [&](std::uint64_t number, bool ok)
+                                        {
+                                            EXPECT_TRUE(ok);
+                                            std::lock_guard lock(mutex);
+                                            written.push_back(number);
+                                        });
+        // The first write is slow; the 199 hand-offs made meanwhile leave only the last to write.
+        std::promise<void> started;
+        writer.Submit(
+            [&]
+            {
+                started.set_value();
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                return std::string("1");
+            });
+        started.get_future().wait();
+        for (int i = 2; i <= 200; ++i)
+        {
+            EXPECT_EQ(writer.Submit([i] { return std::to_string(i); }), static_cast<std::uint64_t>(i));
+        }
+        writer.Flush();
+        EXPECT_EQ(engine::AtomicFile::Read(file), "200");
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(written, (std::vector<std::uint64_t>{1, 200}));
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(AtomicFileWriterTest, AFailedWriteIsReportedAndTheNextOneGoesThrough)
+{
+    const auto dir = testing_support::MakeTempDir("morvessa-writer-");
+    const auto file = dir / "Config.txt";
+    std::filesystem::create_directory(dir / "Config.txt.tmp"); // the temporary file cannot be made
+    std::vector<bool> results;
+    engine::Log::SetStderrEnabled(false);
+    {
+        engine::AtomicFileWriter writer(file, [&](std::uint64_t, bool ok) { results.push_back(ok); });
+        writer.Submit([] { return std::string("lost"); });
+        writer.Flush();
+        std::filesystem::remove(dir / "Config.txt.tmp");
+        writer.Submit([] { return std::string("kept"); });
+        // The destructor writes what is pending.
+    }
+    engine::Log::SetStderrEnabled(true);
+    EXPECT_EQ(results, (std::vector<bool>{false, true}));
+    EXPECT_EQ(engine::AtomicFile::Read(file), "kept");
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
