@@ -2,9 +2,9 @@
 // left is always one whole player record, no older than the last one it reported on disk.
 #include "data/ClassPlayerInfo.h"
 #include "support/EngineTest.h"
+#include "support/IntegrityCheck.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -41,25 +41,6 @@ std::optional<std::string> FirstLine(const std::filesystem::path &file)
         return std::nullopt;
     }
     return line;
-}
-
-std::string IntegrityCheck(const std::filesystem::path &file)
-{
-    sqlite3 *db = nullptr;
-    std::string result = "cannot open";
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
-    {
-        sqlite3_exec(
-            db, "PRAGMA integrity_check",
-            [](void *out, int, char **values, char **)
-            {
-                *static_cast<std::string *>(out) = values[0] != nullptr ? values[0] : "";
-                return 0;
-            },
-            &result, nullptr);
-    }
-    sqlite3_close(db);
-    return result;
 }
 
 void Parse(const std::string &line, Round &round)
@@ -195,7 +176,7 @@ TEST(PlayerRecordKillTest, TwoHundredKillsInARowEachLeaveOneWholeRecentRecord)
         }
         before = now;
 
-        EXPECT_EQ(IntegrityCheck(dir / "preferences.sqlite3"), "ok");
+        EXPECT_EQ(testing_support::IntegrityCheck(dir / "preferences.sqlite3"), "ok");
         for (const auto &entry : std::filesystem::directory_iterator(dir))
         {
             EXPECT_EQ(entry.path().filename().string().find(".damaged"), std::string::npos) << entry.path();
