@@ -8,12 +8,12 @@
 namespace testing_support
 {
 
-/// What SQLite's "PRAGMA integrity_check" says of the database `file` ("ok" when sound).
+/// SQLite's own check of the database `file`: "ok" when it is sound, else its first complaint.
 inline std::string IntegrityCheck(const std::filesystem::path &file)
 {
     sqlite3 *db = nullptr;
     std::string result = "cannot open";
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
     {
         sqlite3_exec(
             db, "PRAGMA integrity_check",
