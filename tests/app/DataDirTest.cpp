@@ -1,4 +1,4 @@
-// Runs the game executable on data directories it can and cannot use.
+// Runs the game executable on data directories it can and cannot use, and on the command line's rough edges.
 #include "data/ClassPlayerInfo.h"
 #include "support/EngineTest.h"
 
@@ -27,15 +27,11 @@ struct RunResult
     std::string output;
 };
 
-/// Runs the game headless for a few frames on `dataDir`, as `user` when given (through setpriv).
-RunResult RunGame(const std::filesystem::path &dataDir, const std::string &asUser = "")
+/// Runs the game with `arguments` (shell-quoted), without a display or standard input.
+RunResult RunCommand(const std::string &prefix, const std::string &arguments)
 {
-    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY ";
-    if (!asUser.empty())
-    {
-        command += "setpriv --reuid=" + asUser + " --regid=" + asUser + " --clear-groups ";
-    }
-    command += std::string("'") + MORVESSA_EXE + "' --headless --frames 5 --data-dir '" + dataDir.string() + "' 2>&1";
+    const std::string command =
+        "env -u DISPLAY -u WAYLAND_DISPLAY " + prefix + "'" + MORVESSA_EXE + "' " + arguments + " 2>&1 </dev/null";
     RunResult result;
     FILE *pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr)
@@ -51,6 +47,14 @@ RunResult RunGame(const std::filesystem::path &dataDir, const std::string &asUse
     const int status = ::pclose(pipe);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
+}
+
+/// Runs the game headless for a few frames on `dataDir`, as `user` when given (through setpriv).
+RunResult RunGame(const std::filesystem::path &dataDir, const std::string &asUser = "")
+{
+    const std::string prefix =
+        asUser.empty() ? "" : "setpriv --reuid=" + asUser + " --regid=" + asUser + " --clear-groups ";
+    return RunCommand(prefix, "--headless --frames 5 --data-dir '" + dataDir.string() + "'");
 }
 
 class DataDirTest : public ::testing::Test
@@ -209,6 +213,40 @@ TEST_F(DataDirTest, ASecondGameOnTheSameDirectoryStopsAndTheFirstPlaysOn)
     EXPECT_EQ(text.find("Morvessa starting"), text.rfind("Morvessa starting"));
     // The lock went with the first game.
     EXPECT_EQ(RunGame(dataDir).exitCode, 0);
+}
+
+// The command line's rough edges: each stops the game with a message instead of running on a guess.
+TEST(CommandLineEdgesTest, EachRoughEdgeStopsWithItsMessage)
+{
+    const auto dir = testing_support::MakeTempDir("morvessa-cli-");
+    const std::string data = "'" + (dir / "data").string() + "'";
+    struct Case
+    {
+        std::string arguments;
+        int exitCode;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"--headless --frames 1 --data-dir " + data + " --settings '" + dir.string() + "'", 2,
+         "settings file " + dir.string() + " is a directory, not a file"},
+        {"--headless --frames 1 --data-dir ''", 2, "--data-dir needs a directory name"},
+        {"--frames 1 --data-dir " + data + " --screenshot '" + (dir / "shot.png").string() + "' --font '" +
+             (dir / "missing.ttf").string() + "'",
+         1, "cannot read the font " + (dir / "missing.ttf").string()},
+        {"--frames 1 --data-dir " + data + " --screenshot '" + (dir / "shot.png").string() + "' --font '" +
+             dir.string() + "'",
+         1, "cannot read the font " + dir.string()},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.arguments);
+        const RunResult run = RunCommand("", c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "shot.png"));
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
 }
 
 } // namespace
