@@ -286,30 +286,8 @@ Played PlayAgainstAFreshServer(const std::string &launches, const std::string &s
     args.insert(args.end(), {"--seed", seed, "--data-dir", data.string()});
     Played played;
     played.summary = RunGame(args);
-    const std::string device = engine::Device::GetDeviceUniqueIdentifier(data);
-    const nlohmann::json account = server.Account(device);
-    engine::Preferences prefs(data / "preferences.sqlite3");
-    played.client = {
-        {"balance", MoneyText::Fixed(prefs.GetFloat("key_current_money"), 2)},
-        {"coin", prefs.GetInt("key_red_int")},
-        {"active_days", prefs.GetInt("key_days")},
-        {"lotteryNum", prefs.GetInt("key_current_lottery", 1)},
-        {"allDebrisNum", MoneyText::Fixed(prefs.GetFloat("key_current_Debris"), 1)},
-        {"redmergaNum", prefs.GetInt("key_Merga_RedNum", 1)},
-        {"redmergalotteryNum", prefs.GetInt("key_Merga_Lottery_RedNum")},
-        {"showVideoNum", prefs.GetInt("KEY_ShowVideo")},
-    };
-    const nlohmann::json &l = account["lottery"];
-    played.server = {
-        {"balance", MoneyText::Fixed(static_cast<float>(account["balance"].get<double>()), 2)},
-        {"coin", account["coin"]},
-        {"active_days", account["active_days"]},
-        {"lotteryNum", l["lotteryNum"]},
-        {"allDebrisNum", MoneyText::Fixed(static_cast<float>(l["allDebrisNum"].get<double>()), 1)},
-        {"redmergaNum", l["redmergaNum"]},
-        {"redmergalotteryNum", l["redmergalotteryNum"]},
-        {"showVideoNum", l["showVideoNum"]},
-    };
+    played.client = testing_support::DevServer::ClientAccount(data);
+    played.server = server.SharedAccount(engine::Device::GetDeviceUniqueIdentifier(data));
     std::filesystem::remove_all(data);
     return played;
 }
