@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 REGISTER_PANEL(Panel_red_bag)
 

@@ -6,7 +6,6 @@
 #include "ui/PanelBase.h"
 
 #include <optional>
-#include <string_view>
 
 namespace engine
 {

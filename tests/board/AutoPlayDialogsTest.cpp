@@ -57,11 +57,11 @@ class AutoPlayDialogsTest : public testing_support::StoreTest
     }
 };
 
-TEST_F(AutoPlayDialogsTest, TheBotClosesTheSettingsAndTheSkyCartAndPlaysOn)
+TEST_F(AutoPlayDialogsTest, TheBotClosesTheSettingsTheSkyCartAndTheNoticeAndPlaysOn)
 {
     AutoPlay &bot = StartGame(200);
     ASSERT_TRUE(StepUntil(InMainScene, 20.0));
-    for (const PanelName name : {PanelName::Panel_GameSite, PanelName::Panel_SkyCart})
+    for (const PanelName name : {PanelName::Panel_GameSite, PanelName::Panel_SkyCart, PanelName::Panel_Notice})
     {
         PanelMgr::GetInstance().ShowPanel(name);
         Step(1);

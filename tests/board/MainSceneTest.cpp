@@ -910,6 +910,23 @@ TEST_F(MainSceneTest, TheBalanceButtonOpensTheWithdrawDialogAndItsBackButtonLeav
     EXPECT_FALSE(PanelMgr::GetInstance().AnyOpen());
 }
 
+TEST_F(MainSceneTest, ThePhoneButtonOpensTheWheelAndItsCloseButtonLeavesItWithTheBalanceShown)
+{
+    InstallStandIns();
+    DataManager::setCurrentMoney(4.5f);
+    Show();
+    pointer->Click(testing_support::PointerDriver::ScreenPointOf(*Skin("Btn_Phone")));
+    Step(1);
+    EXPECT_EQ(Tracked("phone_click_home"), 1);
+    PanelBase *panel = PanelMgr::GetInstance().GetPanel(PanelName::Panel_Phone);
+    ASSERT_NE(panel, nullptr);
+    Advance(0.6);
+    pointer->Click(testing_support::PointerDriver::ScreenPointOf(*panel->skin()->Find("Btn_Close")));
+    Step(40);
+    EXPECT_FALSE(PanelMgr::GetInstance().AnyOpen());
+    EXPECT_EQ(TextOf(Skin("Btn_WithDraw/WithDraw_Text")), "4.50");
+}
+
 TEST_F(MainSceneTest, HidingTheSceneUnsubscribesItsHooks)
 {
     Show();

@@ -477,6 +477,24 @@ TEST_F(RedBagTest, APaidPacketTakesTheLockedOnesPlaceInTheQueueOrWaitsBehindIt)
     PressClose("Btn_close");
     ASSERT_NE(Current(), nullptr);
     EXPECT_EQ(Current()->currentIndex(), Red::INDEX_FLY);
+    EXPECT_TRUE(Config::isOpenLottery) << "the packet that closed does not clear the flag of the one that opened";
+}
+
+TEST_F(RedBagTest, AStateItDoesNotHaveOpensThePacketLocked)
+{
+    SetConfig([](ConfigInfo &info) { info.hongbao_dialog_close_show_inter = "0"; }); // no ad between the cases
+    DataManager::setCurrentMoney(1.0f);
+    for (const ViewArgs &args : {ViewArgs{7}, ViewArgs{0}, ViewArgs{std::string("3")}})
+    {
+        logLines.clear();
+        Red *panel = dynamic_cast<Red *>(DialogFixture::Open(PanelName::Panel_red_bag, args));
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->currentIndex(), Red::INDEX_LOCK);
+        EXPECT_TRUE(Shown("Btn_open"));
+        EXPECT_TRUE(Logged("Panel_red_bag: no such state"));
+        PressClose("Btn_close");
+        Step(1);
+    }
 }
 
 TEST_F(RedBagTest, AVideoThatPaysAfterTheDialogClosedChangesNothing)
