@@ -13,6 +13,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -84,6 +85,19 @@ class EconomySoak
     ~EconomySoak()
     {
         std::error_code ec;
+        if (testing::Test::HasFailure())
+        {
+            // Kept for a person to look at: the game's data, its analytics and the server's ledger.
+            const fs::path kept = fs::temp_directory_path() / ("morvessa-soak-failed-" + std::to_string(::getpid()));
+            fs::create_directories(kept, ec);
+            fs::copy(m_data, kept / "data", fs::copy_options::recursive, ec);
+            fs::copy(m_archive, kept / "analytics", fs::copy_options::recursive, ec);
+            std::ofstream(kept / "server.log") << m_server.Log();
+            const std::string device = engine::Device::GetDeviceUniqueIdentifier(m_data);
+            std::ofstream(kept / "ledger.json")
+                << m_server.Ledger(m_server.Account(device)["user_id"].get<std::int64_t>()).dump(1);
+            std::cout << "the soak's files are kept in " << kept << '\n';
+        }
         fs::remove_all(m_data, ec);
         fs::remove_all(m_archive, ec);
     }
