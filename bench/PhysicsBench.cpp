@@ -8,6 +8,7 @@
 #include "engine/Time.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/CircleCollider2D.h"
+#include "engine/physics/ContactHandler.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody2D.h"
 
@@ -31,7 +32,7 @@ constexpr float kInnerWidth = 1080.0f; // nine spheres side by side
 constexpr int kSettleSteps = 1000;     // twenty seconds, enough for the pile to rest
 
 /// A counting component on every sphere, as the game's spheres listen to their contacts.
-class ContactCounter final : public Component
+class ContactCounter final : public Component, public ContactHandler
 {
   public:
     void OnContactBegin(Node & /*other*/) override
@@ -192,67 +193,10 @@ std::unique_ptr<Engine> MakeMixedPile(int count, bool allowSleeping)
     return engine;
 }
 
-/// A bare Box2D copy of `source`: the same bodies in the same order, the same shapes, masses, flags
-/// and motion, without user data or a contact listener.
-std::unique_ptr<b2World> CloneWorld(const b2World &source)
-{
-    auto copy = std::make_unique<b2World>(source.GetGravity());
-    copy->SetAllowSleeping(source.GetAllowSleeping());
-    copy->SetContinuousPhysics(source.GetContinuousPhysics());
-    std::vector<const b2Body *> bodies;
-    for (const b2Body *body = source.GetBodyList(); body != nullptr; body = body->GetNext())
-    {
-        bodies.push_back(body);
-    }
-    std::reverse(bodies.begin(), bodies.end()); // Box2D lists the newest first
-    for (const b2Body *from : bodies)
-    {
-        b2BodyDef def;
-        def.type = from->GetType();
-        def.position = from->GetPosition();
-        def.angle = from->GetAngle();
-        def.linearVelocity = from->GetLinearVelocity();
-        def.angularVelocity = from->GetAngularVelocity();
-        def.linearDamping = from->GetLinearDamping();
-        def.angularDamping = from->GetAngularDamping();
-        def.allowSleep = from->IsSleepingAllowed();
-        def.awake = from->IsAwake();
-        def.fixedRotation = from->IsFixedRotation();
-        def.bullet = from->IsBullet();
-        def.enabled = from->IsEnabled();
-        def.gravityScale = from->GetGravityScale();
-        b2Body *to = copy->CreateBody(&def);
-        std::vector<const b2Fixture *> fixtures;
-        for (const b2Fixture *fixture = from->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
-        {
-            fixtures.push_back(fixture);
-        }
-        std::reverse(fixtures.begin(), fixtures.end());
-        for (const b2Fixture *fixture : fixtures)
-        {
-            b2FixtureDef fixtureDef;
-            fixtureDef.shape = fixture->GetShape();
-            fixtureDef.friction = fixture->GetFriction();
-            fixtureDef.restitution = fixture->GetRestitution();
-            fixtureDef.restitutionThreshold = fixture->GetRestitutionThreshold();
-            fixtureDef.density = fixture->GetDensity();
-            fixtureDef.isSensor = fixture->IsSensor();
-            fixtureDef.filter = fixture->GetFilterData();
-            to->CreateFixture(&fixtureDef);
-        }
-        if (def.type == b2_dynamicBody)
-        {
-            b2MassData mass;
-            from->GetMassData(&mass);
-            to->SetMassData(&mass);
-        }
-    }
-    return copy;
-}
-
-/// The engine's step and bare Box2D's step of a copy of the same world, interleaved step by step in
-/// one run (each goes first every other step). The time is the engine's; "bare" is Box2D's alone and
-/// "ratio" the engine's time over Box2D's. Arguments: circles, sleeping allowed, mixed radii.
+/// The engine's step and bare Box2D's step of the very same world, taking turns step by step in one
+/// run (each goes first every other time), so both see the same pile. The time is the engine's; "bare"
+/// is Box2D's alone and "ratio" the engine's time over Box2D's. Box2D's own steps run without the
+/// engine's contact listener. Arguments: circles, sleeping allowed, mixed radii.
 void BM_PhysicsStepSideBySide(benchmark::State &state)
 {
     {
@@ -260,7 +204,8 @@ void BM_PhysicsStepSideBySide(benchmark::State &state)
         const bool sleep = state.range(1) != 0;
         auto engine = state.range(2) != 0 ? MakeMixedPile(count, sleep) : MakePile(count, sleep);
         PhysicsWorld &world = engine->GetService<PhysicsWorld>();
-        const auto bare = CloneWorld(world.GetB2World());
+        b2World &box2d = world.GetB2World();
+        b2ContactListener none;
         using Clock = std::chrono::steady_clock;
         Clock::duration engineTime{};
         Clock::duration bareTime{};
@@ -270,17 +215,21 @@ void BM_PhysicsStepSideBySide(benchmark::State &state)
             Clock::duration engineStep{};
             for (int turn = 0; turn < 2; ++turn)
             {
-                const auto start = Clock::now();
                 if ((turn == 0) == engineFirst)
                 {
+                    const auto start = Clock::now();
                     world.Step(Time::kFixedDeltaTime);
                     engineStep = Clock::now() - start;
                 }
                 else
                 {
-                    bare->Step(Time::kFixedDeltaTime, PhysicsWorld::kVelocityIterations,
+                    b2ContactListener *engineListener = box2d.GetContactManager().m_contactListener;
+                    box2d.SetContactListener(&none);
+                    const auto start = Clock::now();
+                    box2d.Step(Time::kFixedDeltaTime, PhysicsWorld::kVelocityIterations,
                                PhysicsWorld::kPositionIterations);
                     bareTime += Clock::now() - start;
+                    box2d.SetContactListener(engineListener);
                 }
             }
             engineFirst = !engineFirst;
@@ -288,10 +237,10 @@ void BM_PhysicsStepSideBySide(benchmark::State &state)
             state.SetIterationTime(std::chrono::duration<double>(engineStep).count());
         }
         const auto micros = [](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
-        state.counters["bare_us"] = benchmark::Counter(micros(bareTime) / static_cast<double>(state.iterations()));
+        state.counters["bare_us"] = micros(bareTime) / static_cast<double>(state.iterations());
         state.counters["ratio"] = micros(engineTime) / std::max(micros(bareTime), 1e-9);
-        state.counters["awake"] = AwakeBodies(world.GetB2World());
-        state.counters["bare_awake"] = AwakeBodies(*bare);
+        state.counters["awake"] = AwakeBodies(box2d);
+        state.counters["contacts"] = box2d.GetContactCount();
     }
     StaticReset::ResetAll();
 }

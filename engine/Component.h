@@ -103,15 +103,6 @@ class Component : public Object
     {
     }
 
-  public:
-    // Physics contacts, delivered after the physics step so handlers may change the world freely.
-    virtual void OnContactBegin(Node & /*other*/)
-    {
-    }
-    virtual void OnContactStay(Node & /*other*/)
-    {
-    }
-
   private:
     Node *m_node = nullptr;
     bool m_enabled = true;

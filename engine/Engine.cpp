@@ -557,6 +557,7 @@ void Engine::DestroyComponentNow(Component &component)
     {
         std::unique_ptr<Component> owned = std::move(*it);
         list.erase(it);
+        node.ComponentsChanged(owned.get());
     }
 }
 

@@ -4,6 +4,7 @@
 #include "engine/Engine.h"
 #include "engine/Scene.h"
 #include "engine/StaticReset.h"
+#include "engine/physics/ContactHandler.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,6 +50,8 @@ Node::Node(std::string name) : m_name(std::move(name))
 Node::~Node()
 {
     // Components go before children so that a component's destructor still sees its subtree.
+    m_lookup.clear();
+    m_contactListeners.clear();
     m_components.clear();
     m_children.clear();
 }
@@ -478,9 +481,23 @@ void Node::AttachComponent(std::unique_ptr<Component> component)
     Component &c = *component;
     c.m_node = this;
     m_components.push_back(std::move(component));
+    ComponentsChanged(nullptr);
+    if (auto *handler = dynamic_cast<ContactHandler *>(&c))
+    {
+        m_contactListeners.push_back({&c, handler});
+    }
     if (m_activeInHierarchy)
     {
         Engine::Get().OnComponentActivated(c);
+    }
+}
+
+void Node::ComponentsChanged(const Component *removed)
+{
+    m_lookup.clear();
+    if (removed != nullptr)
+    {
+        std::erase_if(m_contactListeners, [removed](const ContactListener &l) { return l.component == removed; });
     }
 }
 

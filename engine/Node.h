@@ -16,6 +16,7 @@ namespace engine
 {
 
 class Component;
+class ContactHandler;
 class Scene;
 
 /// An object of the scene graph: name, tag, active flag, parent, ordered children, placement and components.
@@ -195,17 +196,29 @@ class Node final : public Object
         return ref;
     }
     /// The first component of type `T`, or null. A component whose destruction was requested
-    /// is still found until the end of the frame.
+    /// is still found until the end of the frame. The answer is kept per type until a component is
+    /// added or removed, so asking again (a contact handler asking for the other node's part) is cheap.
     template <class T> T *GetComponent() const
     {
+        const void *key = TypeKey<T>();
+        for (const LookupEntry &entry : m_lookup)
+        {
+            if (entry.type == key)
+            {
+                return static_cast<T *>(entry.found);
+            }
+        }
+        T *found = nullptr;
         for (const auto &c : m_components)
         {
             if (auto *t = dynamic_cast<T *>(c.get()))
             {
-                return t;
+                found = t;
+                break;
             }
         }
-        return nullptr;
+        m_lookup.push_back({key, static_cast<void *>(found)});
+        return found;
     }
     template <class T> std::vector<T *> GetComponents() const
     {
@@ -264,6 +277,16 @@ class Node final : public Object
     {
         return index < m_components.size() ? m_components[index].get() : nullptr;
     }
+    /// The node's components that hear its contacts, in component order.
+    struct ContactListener
+    {
+        Component *component;
+        ContactHandler *handler;
+    };
+    const std::vector<ContactListener> &GetContactListeners() const
+    {
+        return m_contactListeners;
+    }
 
     /// Calls `visit` on this node and its descendants, depth first; `visit` returns false to stop.
     /// Inactive subtrees are skipped unless `includeInactive`.
@@ -308,6 +331,20 @@ class Node final : public Object
 
     static std::uint64_t s_placementClock;
 
+    /// One address per type, for the component lookup.
+    template <class T> static const void *TypeKey()
+    {
+        static const char key = 0;
+        return &key;
+    }
+    struct LookupEntry
+    {
+        const void *type;
+        void *found; // a T*, or null for "none"
+    };
+    /// Forgets the lookup answers: the components changed.
+    void ComponentsChanged(const Component *removed);
+
     std::string m_name;
     std::string m_tag = "Untagged";
     bool m_activeSelf = true;
@@ -318,6 +355,8 @@ class Node final : public Object
     Scene *m_scene = nullptr;
     std::vector<std::unique_ptr<Node>> m_children;
     std::vector<std::unique_ptr<Component>> m_components;
+    mutable std::vector<LookupEntry> m_lookup;
+    std::vector<ContactListener> m_contactListeners;
     Vec3 m_localPosition;
     Vec3 m_localEuler;
     Vec3 m_localScale{1.0f, 1.0f, 1.0f};

@@ -50,8 +50,6 @@ struct PhysicsBody
     bool synced = false;
     // Node::LatestPlacementStamp() when the node's placement was last compared or written.
     std::uint64_t placementSeen = 0;
-    // Awake when the step began: a body asleep before and after it has not moved.
-    bool awakeBeforeStep = false;
     // The body's transform when it last wrote the node; unchanged means nothing to write.
     b2Vec2 writtenPosition{0.0f, 0.0f};
     float writtenAngle = 0.0f;

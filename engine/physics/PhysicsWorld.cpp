@@ -5,6 +5,7 @@
 #include "engine/Node.h"
 #include "engine/Time.h"
 #include "engine/physics/Collider2D.h"
+#include "engine/physics/ContactHandler.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/Rigidbody2D.h"
 
@@ -130,9 +131,12 @@ void PhysicsWorld::Step(float dt)
             }
         }
     }
-    for (const auto &body : m_bodies)
+    // Nothing moved since the last step wrote its placements: an asleep body stays as it is.
+    const bool checkMoves = Node::LatestPlacementStamp() != m_stampAfterStep;
+    for (std::size_t i = 0; i < m_hot.size(); ++i)
     {
-        SyncIn(*body, dt);
+        HotBody &hot = m_hot[i];
+        hot.awakeBeforeStep = (checkMoves || hot.body->IsAwake()) && SyncIn(*m_bodies[i], dt, checkMoves);
     }
 
     m_listener.begun.clear();
@@ -140,10 +144,15 @@ void PhysicsWorld::Step(float dt)
     m_world.Step(dt, kVelocityIterations, kPositionIterations);
     m_awake.clear();
 
-    for (const auto &body : m_bodies)
+    for (std::size_t i = 0; i < m_hot.size(); ++i)
     {
-        SyncOut(*body);
+        const HotBody &hot = m_hot[i];
+        if (hot.awakeBeforeStep || hot.body->IsAwake())
+        {
+            SyncOut(*m_bodies[i], hot.awakeBeforeStep);
+        }
     }
+    m_stampAfterStep = Node::LatestPlacementStamp();
     CollectStays();
 
     // Handlers may add or remove bodies and contacts: deliver from copies, by handle.
@@ -156,25 +165,24 @@ void PhysicsWorld::Step(float dt)
     m_stepping = false;
 }
 
-void PhysicsWorld::SyncIn(PhysicsBody &entry, float dt)
+bool PhysicsWorld::SyncIn(PhysicsBody &entry, float dt, bool checkMoves)
 {
     b2Body &body = *entry.body;
-    entry.awakeBeforeStep = false;
     if (!body.IsEnabled())
     {
-        return;
+        return false;
     }
     Node &node = *entry.nodeAddress;
-    if (!entry.synced || MayHaveMoved(node, entry.placementSeen))
+    if (!entry.synced || (checkMoves && MayHaveMoved(node, entry.placementSeen)))
     {
         TeleportIfMoved(entry, node);
     }
     // Asleep (MovePosition wakes the body): nothing below applies until something wakes it.
-    entry.awakeBeforeStep = body.IsAwake();
+    const bool awake = body.IsAwake();
     Rigidbody2D *rigidbody = entry.rigidbody;
-    if (!entry.awakeBeforeStep || rigidbody == nullptr)
+    if (!awake || rigidbody == nullptr)
     {
-        return;
+        return awake;
     }
 
     const RigidbodyConstraints2D constraints = rigidbody->m_constraints;
@@ -217,6 +225,7 @@ void PhysicsWorld::SyncIn(PhysicsBody &entry, float dt)
         body.SetLinearVelocity((1.0f / dt) * delta);
         body.SetAwake(true);
     }
+    return true;
 }
 
 void PhysicsWorld::TeleportIfMoved(PhysicsBody &entry, Node &node)
@@ -247,10 +256,10 @@ void PhysicsWorld::TeleportIfMoved(PhysicsBody &entry, Node &node)
     }
 }
 
-void PhysicsWorld::SyncOut(PhysicsBody &entry)
+void PhysicsWorld::SyncOut(PhysicsBody &entry, bool awakeBeforeStep)
 {
     b2Body &body = *entry.body;
-    if ((!entry.awakeBeforeStep && !body.IsAwake()) || !body.IsEnabled())
+    if ((!awakeBeforeStep && !body.IsAwake()) || !body.IsEnabled())
     {
         return; // static, disabled or asleep throughout: it has not moved
     }
@@ -349,26 +358,34 @@ void PhysicsWorld::Deliver(const std::vector<ContactPair> &pairs, bool begin)
 void PhysicsWorld::DeliverTo(ObjectId self, ObjectId other, bool begin)
 {
     Node *node = ResolveNode(self);
+    if (node == nullptr || node->GetContactListeners().empty())
+    {
+        return; // walls and other nodes nobody listens on
+    }
     Node *otherNode = ResolveNode(other);
     for (std::size_t i = 0;; ++i)
     {
-        if (node == nullptr || otherNode == nullptr || !node->ActiveInHierarchy() || !otherNode->ActiveInHierarchy() ||
-            i >= node->ComponentCount())
+        if (node == nullptr || otherNode == nullptr || !node->ActiveInHierarchy() || !otherNode->ActiveInHierarchy())
         {
             return;
         }
-        Component *component = node->GetComponentAt(i);
-        if (component == nullptr || component->IsDestroyRequested() || !component->IsActiveAndEnabled())
+        const auto &listeners = node->GetContactListeners();
+        if (i >= listeners.size())
+        {
+            return;
+        }
+        const Node::ContactListener listener = listeners[i];
+        if (listener.component->IsDestroyRequested() || !listener.component->IsEnabled())
         {
             continue;
         }
         if (begin)
         {
-            component->OnContactBegin(*otherNode);
+            listener.handler->OnContactBegin(*otherNode);
         }
         else
         {
-            component->OnContactStay(*otherNode);
+            listener.handler->OnContactStay(*otherNode);
         }
         // Looked up again: a handler may deactivate either node or unload the whole scene.
         node = ResolveNode(self);
@@ -435,6 +452,7 @@ PhysicsBody &PhysicsWorld::Acquire(Node &node)
     entry->writtenAngle = entry->body->GetAngle();
     entry->index = m_bodies.size();
     PhysicsBody &ref = *entry;
+    m_hot.push_back({entry->body, false});
     m_bodies.push_back(std::move(entry));
     return ref;
 }
@@ -452,8 +470,10 @@ void PhysicsWorld::ReleaseIfUnused(PhysicsBody &entry)
     {
         m_bodies[index] = std::move(m_bodies.back());
         m_bodies[index]->index = index;
+        m_hot[index] = m_hot.back();
     }
     m_bodies.pop_back(); // frees `entry`
+    m_hot.pop_back();
 }
 
 void PhysicsWorld::RefreshBody(PhysicsBody &entry)

@@ -105,9 +105,10 @@ class PhysicsWorld final : public EngineService
     };
 
     static PhysicsBody *FindEntry(const Node &node);
-    void SyncIn(PhysicsBody &body, float dt);
+    /// Returns whether the body is awake as the step begins.
+    bool SyncIn(PhysicsBody &body, float dt, bool checkMoves);
     void TeleportIfMoved(PhysicsBody &body, Node &node);
-    void SyncOut(PhysicsBody &body);
+    void SyncOut(PhysicsBody &body, bool awakeBeforeStep);
     void CollectStays();
     void Deliver(const std::vector<ContactPair> &pairs, bool begin);
     void DeliverTo(ObjectId self, ObjectId other, bool begin);
@@ -116,6 +117,17 @@ class PhysicsWorld final : public EngineService
     b2World m_world;
     Listener m_listener;
     std::vector<std::unique_ptr<PhysicsBody>> m_bodies;
+    /// Per body, in m_bodies' order: what the step's loops look at first, packed together so that a
+    /// resting pile costs a glance per body.
+    struct HotBody
+    {
+        b2Body *body;
+        bool awakeBeforeStep; // a body asleep before and after the step has not moved
+    };
+    std::vector<HotBody> m_hot;
+    /// Node::LatestPlacementStamp() when the last step had written its placements: unchanged at the
+    /// next step means no node moved in between, so no body needs to follow its node.
+    std::uint64_t m_stampAfterStep = 0;
     std::vector<PhysicsBody *> m_awake; // after the step, until its stays are collected
     std::vector<ContactPair> m_stays;
     std::vector<ContactPair> m_delivering;

@@ -4,6 +4,7 @@
 #include "engine/Math.h"
 #include "engine/Node.h"
 #include "engine/Ref.h"
+#include "engine/physics/ContactHandler.h"
 #include "engine/ui/ParticleBurst.h"
 #include "engine/ui/Trail.h"
 
@@ -21,7 +22,7 @@ class Text;
 
 /// One sphere on the board: its number and type and their look. It lands on its first contact and
 /// reports its contacts with other spheres to the board's merge queue, which carries merges out.
-class ClassSphere : public engine::Component
+class ClassSphere : public engine::Component, public engine::ContactHandler
 {
   public:
     /// Set on spheres put back from the saved board: they wait for their first contact with gravity

@@ -4,6 +4,7 @@
 #include "board/ObjectPool.h"
 #include "engine/Component.h"
 #include "engine/ComponentRegistry.h"
+#include "engine/physics/ContactHandler.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ namespace
 {
 
 /// Sits on the game-over line and notes every landed normal sphere that touches it, with its number.
-class DeathWitness : public engine::Component
+class DeathWitness : public engine::Component, public engine::ContactHandler
 {
   public:
     std::vector<std::pair<engine::Ref<ClassSphere>, float>> touched;

@@ -119,7 +119,9 @@ TEST_F(EngineLifecycleTest, DestroyedNodeAnswersUntilTheFrameEndsThenIsAbsentInE
 TEST_F(EngineLifecycleTest, DestroyingAComponentKeepsItsNode)
 {
     Node &node = Node::Create("n");
+    EXPECT_EQ(node.GetComponent<ProbeComponent>(), nullptr);
     auto &probe = node.AddComponent<ProbeComponent>(&journal);
+    EXPECT_EQ(node.GetComponent<ProbeComponent>(), &probe); // the lookup follows the node's components
     Ref<ProbeComponent> ref(probe);
     engine::Destroy(probe);
     EXPECT_EQ(node.GetComponent<ProbeComponent>(), &probe); // until the end of the frame

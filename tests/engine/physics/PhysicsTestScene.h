@@ -5,6 +5,7 @@
 #include "engine/Time.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/CircleCollider2D.h"
+#include "engine/physics/ContactHandler.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "support/EngineTest.h"
@@ -18,7 +19,7 @@ namespace testing_support
 {
 
 /// Records the contacts its node receives, with the other node's tag and the frame they came in.
-class ContactProbe : public engine::Component
+class ContactProbe : public engine::Component, public engine::ContactHandler
 {
   public:
     struct Event

@@ -93,6 +93,55 @@ TEST_F(PhysicsWorldTest, RestingContactsGoQuietAsleepAndSpeakAgainWhenWoken)
     EXPECT_EQ(probe.Count(false, "Base"), static_cast<int>(before)) << "one stay more, the same touch";
 }
 
+TEST_F(PhysicsWorldTest, AnAsleepBodyFollowsItsNodeWhenGameCodeMovesItAndWritesBackWhenWoken)
+{
+    Wall("Floor", {0.0f, -200.0f}, {2000.0f, 40.0f}, "Base");
+    Node &ball = Ball("Sphere", {0.0f, -119.0f});
+    Node &other = Ball("Other", {400.0f, -119.0f});
+    FixedSteps(150);
+    auto &body = *ball.GetComponent<Rigidbody2D>();
+    ASSERT_FALSE(body.IsAwake());
+    ASSERT_FALSE(other.GetComponent<Rigidbody2D>()->IsAwake());
+    FixedSteps(5); // quiet steps: nothing moves anywhere
+
+    ball.SetPosition({-300.0f, 200.0f, 0.0f});
+    FixedSteps(1);
+    EXPECT_NEAR(PhysicsWorld::BodyOf(ball)->GetPosition().x, -3.0f, 1e-5f);
+    FixedSteps(60);
+    EXPECT_NEAR(ball.GetPosition().x, -300.0f, 1e-3f);
+    EXPECT_LT(ball.GetPosition().y, 0.0f) << "it fell back onto the floor";
+
+    FixedSteps(150);
+    ASSERT_FALSE(other.GetComponent<Rigidbody2D>()->IsAwake());
+    other.GetComponent<Rigidbody2D>()->SetVelocity({1.0f, 0.0f}); // woken through its body only
+    FixedSteps(10);
+    EXPECT_GT(other.GetPosition().x, 410.0f);
+}
+
+TEST_F(PhysicsWorldTest, ContactsReachEachEnabledHandlerOfTheNodeInOrder)
+{
+    Wall("Floor", {0.0f, -200.0f}, {2000.0f, 40.0f}, "Base");
+    Node &ball = Ball("Sphere", {0.0f, -100.0f});
+    auto &first = ball.AddComponent<ContactProbe>();
+    auto &off = ball.AddComponent<ContactProbe>();
+    auto &gone = ball.AddComponent<ContactProbe>();
+    auto &last = ball.AddComponent<ContactProbe>();
+    off.SetEnabled(false);
+    int heardByGone = 0;
+    gone.onBegin = [&](Node &) { ++heardByGone; };
+    gone.onStay = [&](Node &) { ++heardByGone; };
+    engine::Destroy(gone); // freed at the end of the frame
+    std::vector<const ContactProbe *> order;
+    first.onBegin = [&](Node &) { order.push_back(&first); };
+    last.onBegin = [&](Node &) { order.push_back(&last); };
+    FixedSteps(30);
+    EXPECT_EQ(order, (std::vector<const ContactProbe *>{&first, &last}));
+    EXPECT_GT(first.Count(false, "Base"), 0);
+    EXPECT_EQ(first.events.size(), last.events.size());
+    EXPECT_TRUE(off.events.empty());
+    EXPECT_EQ(heardByGone, 0);
+}
+
 TEST_F(PhysicsWorldTest, GravityIsReadFromTheSceneEachStep)
 {
     Node &ball = Ball("Sphere", {0.0f, 0.0f});
