@@ -1,4 +1,5 @@
 #include "board/AutoPlay.h"
+#include "board/ClassSphere.h"
 #include "board/Config.h"
 #include "engine/Device.h"
 #include "engine/Engine.h"
@@ -7,17 +8,27 @@
 #include "engine/Resources.h"
 #include "engine/StaticReset.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/physics/CircleCollider2D.h"
+#include "engine/physics/Rigidbody2D.h"
 #include "platform/DesktopPlatform.h"
 #include "platform/Settings.h"
+#include "ui/PanelBase.h"
+#include "ui/PanelMgr.h"
 
 #include <benchmark/benchmark.h>
 
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -110,5 +121,245 @@ void BM_BotGameFrames(benchmark::State &state)
     state.counters["max_us"] = *std::max_element(frames.begin(), frames.end());
 }
 BENCHMARK(BM_BotGameFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+long ResidentKiB()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+std::uintmax_t LogBytes(const std::filesystem::path &dir)
+{
+    std::uintmax_t bytes = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(dir))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".log") != std::string::npos || name.find(".jsonl") != std::string::npos)
+        {
+            bytes += entry.file_size();
+        }
+    }
+    return bytes;
+}
+
+/// Watches the board of a bot game frame by frame: every number a power of two, every merge keeping
+/// the sum (the partner's number goes into the survivor's doubling), no two equal landed spheres left
+/// touching for long.
+class BoardWatch
+{
+  public:
+    BoardWatch()
+    {
+        m_retry = Config::RetryEvent.Connect([this] { m_excused = 2; });
+        m_panel = PanelMgr::GetInstance().PanelShowing.Connect([this](PanelName) { m_excused = 2; });
+    }
+    /// The first broken rule seen after this frame, or "".
+    std::string Check()
+    {
+        std::map<const ClassSphere *, Seen> now;
+        // The launch slot too: a sphere may be launched and merge within one frame.
+        for (engine::Node *parent : {Config::SphereCreateParent.Get(), Config::SphereParent.Get()})
+        {
+            for (std::size_t i = 0; parent != nullptr && i < parent->ChildCount(); ++i)
+            {
+                engine::Node *child = parent->GetChild(i);
+                auto *sphere = child->GetComponent<ClassSphere>();
+                if (sphere != nullptr && child->ActiveSelf() && !child->IsDestroyRequested())
+                {
+                    const auto *body = sphere->Rigidbody();
+                    now[sphere] = {engine::Ref<ClassSphere>(sphere),
+                                   sphere->SphereNum(),
+                                   sphere->SphereType(),
+                                   child->GetAnchoredPosition(),
+                                   body != nullptr && body->GetGravityScale() != 0.0f,
+                                   child->GetPosition().y,
+                                   sphere->Circle() != nullptr ? sphere->Circle()->GetRadius() : 0.0f};
+                }
+            }
+        }
+        std::optional<float> lineY;
+        if (engine::Node *board = Config::SphereParent.Get(); board != nullptr && board->GetParent() != nullptr)
+        {
+            if (const engine::Node *line = board->GetParent()->Find("BorderDeath/Borde"))
+            {
+                lineY = line->GetPosition().y;
+            }
+        }
+        double vanished = 0.0;
+        double grown = 0.0;
+        std::string gone;
+        std::vector<double> maybe;
+        for (const auto &[key, was] : m_seen)
+        {
+            const auto it = now.find(key);
+            if (it == now.end() || !it->second.ref || it->second.ref.Get() != was.ref.Get())
+            {
+                // A special sphere's hidden number can be absorbed, or it leaves by itself; a sphere on
+                // the game-over line may have merged, or the line took it.
+                if (was.ref.Get() == nullptr && (was.type != ClassSphere::Type::nomal ||
+                                                 (lineY && std::fabs(was.worldY - *lineY) <= was.radius + 10.0f)))
+                {
+                    maybe.push_back(was.num);
+                }
+                else if (was.ref.Get() == nullptr)
+                {
+                    vanished += was.num;
+                    gone += " " + std::to_string(static_cast<int>(was.num)) + "@(" +
+                            std::to_string(static_cast<int>(was.at.x)) + "," +
+                            std::to_string(static_cast<int>(was.at.y)) + (was.landed ? ",landed)" : ",flying)");
+                }
+                continue;
+            }
+            const Seen &is = it->second;
+            if (was.type == ClassSphere::Type::nomal && is.num != was.num)
+            {
+                grown += is.num - was.num;
+            }
+            else if (was.type == ClassSphere::Type::universal && is.type == ClassSphere::Type::nomal)
+            {
+                grown += is.num / 2.0f; // the wild card took over its partner's number and doubled it
+            }
+        }
+        std::string broken;
+        for (const auto &[key, is] : now)
+        {
+            if (is.type == ClassSphere::Type::nomal &&
+                !(is.num >= 2.0f && std::ldexp(1.0f, static_cast<int>(std::round(std::log2(is.num)))) == is.num))
+            {
+                broken = "a sphere numbered " + std::to_string(is.num);
+            }
+        }
+        if (broken.empty() && m_excused == 0 && !Explained(grown - vanished, maybe))
+        {
+            broken = "a frame's merges changed the board's sum: " + std::to_string(vanished) + " gone, " +
+                     std::to_string(grown) + " grown; gone:" + gone;
+        }
+        m_excused = std::max(0, m_excused - 1);
+        m_seen = std::move(now);
+        if (broken.empty())
+        {
+            broken = StalePair();
+        }
+        return broken;
+    }
+
+  private:
+    /// Whether `rest` is the sum of some of `maybe` (none: 0).
+    static bool Explained(double rest, const std::vector<double> &maybe)
+    {
+        const std::size_t n = std::min<std::size_t>(maybe.size(), 12);
+        for (std::size_t mask = 0; mask < (std::size_t{1} << n); ++mask)
+        {
+            double sum = 0.0;
+            for (std::size_t i = 0; i < n; ++i)
+            {
+                sum += (mask >> i) & 1 ? maybe[i] : 0.0;
+            }
+            if (sum == rest)
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+    struct Seen
+    {
+        engine::Ref<ClassSphere> ref;
+        float num = 0.0f;
+        ClassSphere::Type type = ClassSphere::Type::nomal;
+        engine::Vec2 at{};
+        bool landed = false;
+        /// World height and radius: a sphere that reaches the game-over line leaves with it.
+        float worldY = 0.0f;
+        float radius = 0.0f;
+    };
+    /// Equal landed spheres touching for 20 s of frames without merging.
+    std::string StalePair()
+    {
+        constexpr int kStaleFrames = 20 * 60;
+        std::map<std::pair<const ClassSphere *, const ClassSphere *>, int> touching;
+        std::vector<const ClassSphere *> landed;
+        for (const auto &[key, is] : m_seen)
+        {
+            const auto *body = key->Rigidbody();
+            if (is.type == ClassSphere::Type::nomal && body != nullptr && body->GetGravityScale() != 0.0f &&
+                key->Circle() != nullptr)
+            {
+                landed.push_back(key);
+            }
+        }
+        for (std::size_t i = 0; i < landed.size(); ++i)
+        {
+            for (std::size_t j = i + 1; j < landed.size(); ++j)
+            {
+                const ClassSphere *a = landed[i];
+                const ClassSphere *b = landed[j];
+                if (a->SphereNum() != b->SphereNum())
+                {
+                    continue;
+                }
+                const engine::Vec3 d = a->GetNode().GetPosition() - b->GetNode().GetPosition();
+                if (std::hypot(d.x, d.y) <= a->Circle()->GetRadius() + b->Circle()->GetRadius() + 1.0f)
+                {
+                    const auto key = std::make_pair(a, b);
+                    const auto it = m_touching.find(key);
+                    touching[key] = it != m_touching.end() ? it->second + 1 : 1;
+                    if (touching[key] > kStaleFrames)
+                    {
+                        m_touching = std::move(touching);
+                        return "two " + std::to_string(a->SphereNum()) + "s touch without merging";
+                    }
+                }
+            }
+        }
+        m_touching = std::move(touching);
+        return "";
+    }
+
+    std::map<const ClassSphere *, Seen> m_seen;
+    std::map<std::pair<const ClassSphere *, const ClassSphere *>, int> m_touching;
+    int m_excused = 2;
+    engine::Connection m_retry;
+    engine::Connection m_panel;
+};
+
+/// The long soak: a headless bot game of 10,000 launches (seed 1) whose board is checked after every
+/// frame. Counters: resident memory after the first thousand launches and at the end, and what the
+/// logs and event files in the data directory hold at the end.
+void BM_BotSoak(benchmark::State &state)
+{
+    const int launches = static_cast<int>(state.range(0));
+    for (auto _ : state)
+    {
+        BotGame game(launches, 1);
+        BoardWatch watch;
+        long residentAt1000 = 0;
+        std::string broken;
+        while (!game.Over() && broken.empty())
+        {
+            game.eng->StepFrames(1);
+            broken = watch.Check();
+            if (residentAt1000 == 0 && game.bot->Result().launches >= 1000)
+            {
+                residentAt1000 = ResidentKiB();
+            }
+        }
+        if (!broken.empty())
+        {
+            state.SkipWithError(
+                ("after " + std::to_string(game.bot->Result().launches) + " launches: " + broken).c_str());
+            return;
+        }
+        state.counters["launches"] = game.bot->Result().launches;
+        state.counters["merges"] = game.bot->Result().merges;
+        state.counters["rss_1000_KiB"] = static_cast<double>(residentAt1000);
+        state.counters["rss_end_KiB"] = static_cast<double>(ResidentKiB());
+        state.counters["logs_KiB"] = static_cast<double>(LogBytes(game.dataDir)) / 1024.0;
+    }
+}
+BENCHMARK(BM_BotSoak)->Arg(500)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace

@@ -54,30 +54,35 @@ void AddWall(Vec2 position, Vec2 size, const char *tag)
     wall.AddComponent<BoxCollider2D>().SetSize(size);
 }
 
-/// An engine with `count` circles dropped into a box under a board node, settled.
-std::unique_ptr<Engine> MakePile(int count, bool allowSleeping)
+/// A circle to drop: UI units, and its body's mass.
+struct Circle
+{
+    Vec2 position;
+    float radius;
+    float mass;
+};
+
+/// An engine with `circles` dropped between two walls on a base (the field `width` wide and `height`
+/// tall) under a board node, settled.
+std::unique_ptr<Engine> MakeField(float width, float height, const std::vector<Circle> &circles, bool allowSleeping)
 {
     EngineOptions options;
     options.assetRoot = MORVESSA_ASSET_DIR;
     options.logToFile = false;
     auto engine = std::make_unique<Engine>(options);
-    const float height = 4000.0f;
-    AddWall({0.0f, -20.0f}, {kInnerWidth + 80.0f, 40.0f}, "Base");
-    AddWall({-kInnerWidth / 2 - 20.0f, height / 2}, {40.0f, height}, "Border");
-    AddWall({kInnerWidth / 2 + 20.0f, height / 2}, {40.0f, height}, "Border");
+    AddWall({0.0f, -20.0f}, {width + 80.0f, 40.0f}, "Base");
+    AddWall({-width / 2 - 20.0f, height / 2}, {40.0f, height}, "Border");
+    AddWall({width / 2 + 20.0f, height / 2}, {40.0f, height}, "Border");
     Node &board = Node::CreateUi("SphereParent");
-    for (int i = 0; i < count; ++i)
+    for (const Circle &circle : circles)
     {
-        const int column = i % 8;
-        const int row = i / 8;
-        Node &sphere = Node::CreateUi("Sphere_2", &board);
+        Node &sphere = Node::CreateUi("Sphere", &board);
         sphere.SetTag("m_Sphere");
-        sphere.SetAnchoredPosition({-420.0f + 120.0f * static_cast<float>(column) + static_cast<float>(row % 2) * 30.0f,
-                                    kRadius + 5.0f + 125.0f * static_cast<float>(row)});
+        sphere.SetAnchoredPosition(circle.position);
         auto &body = sphere.AddComponent<Rigidbody2D>();
-        body.SetMass(40.0f);
+        body.SetMass(circle.mass);
         body.SetConstraints(RigidbodyConstraints2D::FreezeRotation);
-        sphere.AddComponent<CircleCollider2D>().SetRadius(kRadius);
+        sphere.AddComponent<CircleCollider2D>().SetRadius(circle.radius);
         sphere.AddComponent<ContactCounter>();
     }
     PhysicsWorld &world = engine->GetService<PhysicsWorld>();
@@ -87,6 +92,22 @@ std::unique_ptr<Engine> MakePile(int count, bool allowSleeping)
         world.Step(Time::kFixedDeltaTime);
     }
     return engine;
+}
+
+/// An engine with `count` of the game's smallest spheres dropped into a box, settled.
+std::unique_ptr<Engine> MakePile(int count, bool allowSleeping)
+{
+    std::vector<Circle> circles;
+    for (int i = 0; i < count; ++i)
+    {
+        const int column = i % 8;
+        const int row = i / 8;
+        circles.push_back({{-420.0f + 120.0f * static_cast<float>(column) + static_cast<float>(row % 2) * 30.0f,
+                            kRadius + 5.0f + 125.0f * static_cast<float>(row)},
+                           kRadius,
+                           40.0f});
+    }
+    return MakeField(kInnerWidth, 4000.0f, circles, allowSleeping);
 }
 
 int AwakeBodies(b2World &world)
@@ -153,44 +174,25 @@ BENCHMARK(BM_PhysicsBareBox2DStep)->Apply(PileArguments);
 /// seed) dropped into a field wide and tall enough to hold them all, settled.
 std::unique_ptr<Engine> MakeMixedPile(int count, bool allowSleeping)
 {
-    EngineOptions options;
-    options.assetRoot = MORVESSA_ASSET_DIR;
-    options.logToFile = false;
-    auto engine = std::make_unique<Engine>(options);
     constexpr float kMaxRadius = 105.0f;
     const int columns = 7;
     const float width = static_cast<float>(columns) * 2.0f * kMaxRadius + 40.0f;
     const int rows = (count + columns - 1) / columns;
-    const float height = static_cast<float>(rows) * 2.0f * kMaxRadius + 1000.0f;
-    AddWall({0.0f, -20.0f}, {width + 80.0f, 40.0f}, "Base");
-    AddWall({-width / 2 - 20.0f, height / 2}, {40.0f, height}, "Border");
-    AddWall({width / 2 + 20.0f, height / 2}, {40.0f, height}, "Border");
-    Node &board = Node::CreateUi("SphereParent");
     std::mt19937 random(20261223);
     std::uniform_real_distribution<float> radii(60.0f, kMaxRadius);
+    std::vector<Circle> circles;
     for (int i = 0; i < count; ++i)
     {
         const float radius = radii(random);
         const int column = i % columns;
         const int row = i / columns;
-        Node &sphere = Node::CreateUi("Sphere", &board);
-        sphere.SetTag("m_Sphere");
-        sphere.SetAnchoredPosition({-width / 2 + kMaxRadius + 20.0f + 2.0f * kMaxRadius * static_cast<float>(column) +
-                                        static_cast<float>(row % 2) * 15.0f,
-                                    kMaxRadius + 5.0f + 2.0f * kMaxRadius * static_cast<float>(row)});
-        auto &body = sphere.AddComponent<Rigidbody2D>();
-        body.SetMass(40.0f + 40.0f * (radius - 60.0f) / 5.0f); // the game's mass ladder
-        body.SetConstraints(RigidbodyConstraints2D::FreezeRotation);
-        sphere.AddComponent<CircleCollider2D>().SetRadius(radius);
-        sphere.AddComponent<ContactCounter>();
+        circles.push_back({{-width / 2 + kMaxRadius + 20.0f + 2.0f * kMaxRadius * static_cast<float>(column) +
+                                static_cast<float>(row % 2) * 15.0f,
+                            kMaxRadius + 5.0f + 2.0f * kMaxRadius * static_cast<float>(row)},
+                           radius,
+                           40.0f + 40.0f * (radius - 60.0f) / 5.0f}); // the game's mass ladder
     }
-    PhysicsWorld &world = engine->GetService<PhysicsWorld>();
-    world.GetB2World().SetAllowSleeping(allowSleeping);
-    for (int i = 0; i < kSettleSteps; ++i)
-    {
-        world.Step(Time::kFixedDeltaTime);
-    }
-    return engine;
+    return MakeField(width, static_cast<float>(rows) * 2.0f * kMaxRadius + 1000.0f, circles, allowSleeping);
 }
 
 /// The engine's step and bare Box2D's step of the very same world, taking turns step by step in one

@@ -43,6 +43,8 @@ Preferences::Preferences(const std::filesystem::path &file)
     // runs (and syncs) here.
     Exec("PRAGMA journal_mode=WAL");
     Exec("PRAGMA synchronous=NORMAL");
+    // A log that a burst of writes grew past twice its checkpoint size is cut back when it starts over.
+    Exec("PRAGMA journal_size_limit=8388608");
     sqlite3_wal_hook(m_db, &Preferences::OnWalCommit, this);
     Exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)");
     if (sqlite3_prepare_v2(m_db,

@@ -144,6 +144,7 @@ void PhysicsWorld::Step(float dt)
     m_world.Step(dt, kVelocityIterations, kPositionIterations);
     m_awake.clear();
 
+    const std::uint64_t beforeWrites = Node::LatestPlacementStamp();
     for (std::size_t i = 0; i < m_hot.size(); ++i)
     {
         const HotBody &hot = m_hot[i];
@@ -152,7 +153,9 @@ void PhysicsWorld::Step(float dt)
             SyncOut(*m_bodies[i], hot.awakeBeforeStep);
         }
     }
-    m_stampAfterStep = Node::LatestPlacementStamp();
+    // A written node may carry other bodies' nodes below it: only a step that wrote nothing lets the
+    // next one skip the move checks (0: check).
+    m_stampAfterStep = Node::LatestPlacementStamp() == beforeWrites ? beforeWrites : 0;
     CollectStays();
 
     // Handlers may add or remove bodies and contacts: deliver from copies, by handle.

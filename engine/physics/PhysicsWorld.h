@@ -125,8 +125,8 @@ class PhysicsWorld final : public EngineService
         bool awakeBeforeStep; // a body asleep before and after the step has not moved
     };
     std::vector<HotBody> m_hot;
-    /// Node::LatestPlacementStamp() when the last step had written its placements: unchanged at the
-    /// next step means no node moved in between, so no body needs to follow its node.
+    /// Node::LatestPlacementStamp() after the last step, when that step wrote no placement (else 0):
+    /// unchanged at the next step means no node moved in between, so no body needs to follow its node.
     std::uint64_t m_stampAfterStep = 0;
     std::vector<PhysicsBody *> m_awake; // after the step, until its stays are collected
     std::vector<ContactPair> m_stays;

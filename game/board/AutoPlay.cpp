@@ -47,6 +47,8 @@ constexpr int kPanelSettleFrames = 45;
 constexpr int kAdCloseFrames = 20;
 // One waiting sphere in this many is made special (when it is normal and the bot can).
 constexpr unsigned kSpecialEvery = 6;
+// The bot visits the wheel, when it has chances, once every so many launches: a player plays a while first.
+constexpr int kWheelEvery = 20;
 // Without a launch for this long (stepped seconds) something is wrong with the game.
 constexpr double kStallSeconds = 120.0;
 
@@ -273,10 +275,12 @@ bool AutoPlay::HandleExtras(engine::Node &sphere)
         Tap(*balance);
         return true;
     }
-    // Chances of the wheel are spun as soon as there are any.
+    // Chances of the wheel are all spun at the next visit.
     if (engine::Node *phone = FindActiveButton(*skin, "Btn_Phone");
-        phone != nullptr && (DataManager::getCurrentLottery() > 0 || Panel_Phone::RedPacketChanceClaimable()))
+        phone != nullptr && m_counts.launches - m_wheelVisitLaunch >= kWheelEvery &&
+        (DataManager::getCurrentLottery() > 0 || Panel_Phone::RedPacketChanceClaimable()))
     {
+        m_wheelVisitLaunch = m_counts.launches;
         // The bottom banner covers most of the button; its top edge shows above it.
         Tap(*phone, true);
         return true;

@@ -126,6 +126,8 @@ class AutoPlay : public engine::Component
     /// The waiting sphere the bot last decided about, and the envelope it last tapped.
     engine::Ref<engine::Node> m_decided;
     engine::Ref<engine::Node> m_tappedEnvelope;
+    /// The launch count at the bot's last visit to the wheel.
+    int m_wheelVisitLaunch = 0;
     int m_gravityLeft = -1;
     // The withdrawal the bot asked for in the open dialog: its amount (0: none) and the balance before.
     float m_withdrawAmount = 0.0f;

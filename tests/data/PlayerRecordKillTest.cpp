@@ -2,9 +2,9 @@
 // left is always one whole player record, no older than the last one it reported on disk.
 #include "data/ClassPlayerInfo.h"
 #include "support/EngineTest.h"
+#include "support/IntegrityCheck.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -43,25 +43,6 @@ std::optional<std::string> FirstLine(const std::filesystem::path &file)
     return line;
 }
 
-std::string IntegrityCheck(const std::filesystem::path &file)
-{
-    sqlite3 *db = nullptr;
-    std::string result = "cannot open";
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
-    {
-        sqlite3_exec(
-            db, "PRAGMA integrity_check",
-            [](void *out, int, char **values, char **)
-            {
-                *static_cast<std::string *>(out) = values[0] != nullptr ? values[0] : "";
-                return 0;
-            },
-            &result, nullptr);
-    }
-    sqlite3_close(db);
-    return result;
-}
-
 void Parse(const std::string &line, Round &round)
 {
     if (line.starts_with("read "))
@@ -79,7 +60,8 @@ void Parse(const std::string &line, Round &round)
     }
 }
 
-/// Starts the bot on `dir`, kills it `killAfter` after it read the player file and returns what it reported.
+/// Starts the bot on `dir`, kills it `killAfter` after it first handed a record to its writer (a start
+/// reads the file, then plays) and returns what it reported.
 Round PlayAndKill(const std::filesystem::path &dir, std::uint32_t seed, std::chrono::milliseconds killAfter)
 {
     int fds[2];
@@ -130,7 +112,7 @@ Round PlayAndKill(const std::filesystem::path &dir, std::uint32_t seed, std::chr
         for (std::size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1))
         {
             Parse(pending.substr(0, end), round);
-            if (!killAt && !round.read.empty())
+            if (!killAt && !round.handed.empty())
             {
                 killAt = std::chrono::steady_clock::now() + killAfter;
             }
@@ -152,8 +134,7 @@ TEST(PlayerRecordKillTest, TwoHundredKillsInARowEachLeaveOneWholeRecentRecord)
 #endif
     const auto dir = testing_support::MakeTempDir("morvessa-kill-");
     std::mt19937 random(15);
-    // From the file's read into play: the loading scene, the restore and the first launches and merges
-    // (headless, the main scene plays within some 60 ms of the read).
+    // Into play: the first launches and merges, each frame's record on its way to the disk.
     std::uniform_int_distribution<int> moment(0, 150);
     std::optional<std::string> before;
     int roundsWithWrites = 0;
@@ -195,7 +176,7 @@ TEST(PlayerRecordKillTest, TwoHundredKillsInARowEachLeaveOneWholeRecentRecord)
         }
         before = now;
 
-        EXPECT_EQ(IntegrityCheck(dir / "preferences.sqlite3"), "ok");
+        EXPECT_EQ(testing_support::IntegrityCheck(dir / "preferences.sqlite3"), "ok");
         for (const auto &entry : std::filesystem::directory_iterator(dir))
         {
             EXPECT_EQ(entry.path().filename().string().find(".damaged"), std::string::npos) << entry.path();

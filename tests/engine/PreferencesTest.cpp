@@ -4,9 +4,9 @@
 #include "engine/Log.h"
 #include "engine/StorageStatus.h"
 #include "support/EngineTest.h"
+#include "support/IntegrityCheck.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -139,25 +139,6 @@ TEST_F(PreferencesTest, AWriteSurvivesSigkillRightAfterItReturns)
     EXPECT_EQ(prefs.GetFloat("key_current_money"), 99.5f);
 }
 
-std::string IntegrityCheck(const std::filesystem::path &file)
-{
-    sqlite3 *db = nullptr;
-    std::string result = "cannot open";
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
-    {
-        sqlite3_exec(
-            db, "PRAGMA integrity_check",
-            [](void *out, int, char **values, char **)
-            {
-                *static_cast<std::string *>(out) = values[0] != nullptr ? values[0] : "";
-                return 0;
-            },
-            &result, nullptr);
-    }
-    sqlite3_close(db);
-    return result;
-}
-
 TEST_F(PreferencesTest, AKillDuringCheckpointsLeavesASoundStoreWithTheLastWrite)
 {
     // Enough writes that the store's thread moves the log into the database several times while they go on.
@@ -175,7 +156,7 @@ TEST_F(PreferencesTest, AKillDuringCheckpointsLeavesASoundStoreWithTheLastWrite)
                                      std::string(200, static_cast<char>('a' + round)));
                 }
             });
-        EXPECT_EQ(IntegrityCheck(File()), "ok");
+        EXPECT_EQ(testing_support::IntegrityCheck(File()), "ok");
         engine::Preferences prefs(File());
         EXPECT_EQ(prefs.GetInt("key_count"), (round + 1) * writes);
         EXPECT_EQ(prefs.GetString("key_text_7"), std::string(200, static_cast<char>('a' + round)));
@@ -220,7 +201,7 @@ TEST_F(PreferencesTest, AFailedWriteIsKeptReportedAndWrittenWithTheNextOne)
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "bit mask of the child's failed checks";
-    EXPECT_EQ(IntegrityCheck(File()), "ok");
+    EXPECT_EQ(testing_support::IntegrityCheck(File()), "ok");
     engine::Preferences prefs(File());
     EXPECT_EQ(prefs.GetInt("key_first"), 1);
     EXPECT_EQ(prefs.GetInt("key_after"), 2);
