@@ -55,7 +55,7 @@ std::int64_t Cents(double yuan)
 }
 
 /// What the soak plays: `days` sessions of `launches` each; on the days listed the game is killed
-/// part-way (and the day is played again to its end), or the server is stopped for a while mid-session.
+/// part-way (and the day is played again to its end), or the server is killed for a while mid-session.
 struct SoakPlan
 {
     int days = 0;
@@ -125,7 +125,8 @@ class EconomySoak
             {
                 std::this_thread::sleep_for(
                     std::chrono::milliseconds(std::uniform_int_distribution(500, 2000)(random)));
-                m_server.Stop();
+                // As a crash would: a clean stop waits for the game's open connections.
+                m_server.Kill();
                 std::this_thread::sleep_for(
                     std::chrono::milliseconds(std::uniform_int_distribution(1000, 3000)(random)));
                 m_server.Start();

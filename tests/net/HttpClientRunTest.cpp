@@ -218,7 +218,7 @@ TEST_F(HttpClientRunTest, CreditsTheServerHasNotConfirmedGoBeforeAWithdrawal)
     ASSERT_EQ(DataManager::getCurrentMoney(), 120.0f);
 
     // A credit while the server is away stays unconfirmed.
-    server->Stop();
+    server->Kill();
     DataManager::addMoney(4.75f);
     settle();
     ASSERT_TRUE(HttpDataManager::isMoneyUnconfirmed());
