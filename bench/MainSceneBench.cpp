@@ -11,6 +11,8 @@
 #include "engine/StaticReset.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/render/OffscreenTarget.h"
+#include "engine/render/Renderer.h"
 #include "ui/PanelBase.h"
 #include "ui/PanelMgr.h"
 #include "ui/SceneMgr.h"
@@ -181,5 +183,33 @@ void BM_DialogReopen(benchmark::State &state)
     state.counters["assets"] = static_cast<double>(resources.LoadedCount());
 }
 BENCHMARK(BM_DialogReopen)->ArgName("budgetMiB")->Arg(0)->Arg(64)->Unit(benchmark::kMicrosecond);
+
+/// Frames of the main scene at rest (an empty board; the withdraw button's coins and the hand guide
+/// move), drawn by the software rasteriser into a 540 × 960 picture kept between frames, as the window
+/// draws under a virtual display: arg 1 draws only what changed (textures scaled once), arg 0 draws the
+/// whole frame every time with scaling on every copy, as every frame was drawn before.
+void BM_MainSceneIdleDrawnAsInAWindow(benchmark::State &state)
+{
+    MainSceneWorld world(0);
+    const bool onlyChanges = state.range(0) != 0;
+    auto &renderer = world.eng->GetService<engine::Renderer>();
+    renderer.SetTarget(engine::OffscreenTarget::Create(540, 960));
+    renderer.SetPrescaling(onlyChanges);
+    world.eng->StepFrames(120);
+    const engine::RenderStats before = renderer.GetStats();
+    for (auto _ : state)
+    {
+        if (!onlyChanges)
+        {
+            renderer.Invalidate();
+        }
+        world.eng->StepFrames(1);
+    }
+    const engine::RenderStats &after = renderer.GetStats();
+    const auto frames = static_cast<double>(state.iterations());
+    state.counters["drawn"] = static_cast<double>(after.framesDrawn - before.framesDrawn) / frames;
+    state.counters["partial"] = static_cast<double>(after.framesPartial - before.framesPartial) / frames;
+}
+BENCHMARK(BM_MainSceneIdleDrawnAsInAWindow)->ArgName("onlyChanges")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace

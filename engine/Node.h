@@ -21,6 +21,8 @@ class Scene;
 
 /// An object of the scene graph: name, tag, active flag, parent, ordered children, placement and components.
 /// Nodes are owned by their parent or by the scene; game code keeps `Ref<Node>` handles.
+/// Changing what a node shows (placement, activity, children, order, its widgets) needs no report: the
+/// renderer compares what it would draw with what it drew and draws the frame when they differ.
 class Node final : public Object
 {
   public:

@@ -321,7 +321,7 @@ void Renderer::SetTarget(std::unique_ptr<RenderTarget> target)
 void Renderer::SetPrescaling(bool prescale)
 {
     m_prescale = prescale;
-    m_shownValid = false;
+    Invalidate();
 }
 
 void Renderer::SetFontPath(std::filesystem::path path)
@@ -428,7 +428,7 @@ void Renderer::Render()
     Build();
     DrawBuilt();
     // The target now holds a picture that was never presented: the next Draw starts afresh.
-    m_shownValid = false;
+    Invalidate();
 }
 
 void Renderer::Build()

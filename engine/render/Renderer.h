@@ -90,6 +90,12 @@ class Renderer final : public EngineService
         return m_prescale;
     }
 
+    /// Makes the next Draw draw the whole frame, changed or not.
+    void Invalidate()
+    {
+        m_shownValid = false;
+    }
+
     /// Draws the scene and presents it when it differs from what was presented last (or the target
     /// lost its picture); nothing for the null renderer. The render stage calls it.
     void Draw();

@@ -17,27 +17,46 @@ namespace
 // Needs a display; ctest runs it under xvfb-run when there is one (app.window_display).
 class WindowTest : public testing_support::EngineTest
 {
+  protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
+        {
+            GTEST_SKIP() << "no display";
+        }
+    }
+    /// Opens a 540 × 960 window and makes the renderer draw into it; null if none opens.
+    engine::Window *Open()
+    {
+        auto window = engine::Window::Open("WindowTest", 540, 960);
+        engine::Window *raw = window.get();
+        if (window)
+        {
+            Eng().GetService<engine::Renderer>().SetTarget(std::move(window));
+        }
+        return raw;
+    }
+    /// A root canvas filled with red.
+    engine::Node &RedCanvas()
+    {
+        engine::Node &root = engine::Node::CreateUi("Canvas");
+        root.SetSizeDelta({1080.0f, 1920.0f});
+        root.AddComponent<engine::Canvas>();
+        root.AddComponent<engine::Image>().SetColor({1.0f, 0.0f, 0.0f, 1.0f});
+        return root;
+    }
 };
 
 TEST_F(WindowTest, FitsTheCanvasAndFollowsResizes)
 {
-    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
-    {
-        GTEST_SKIP() << "no display";
-    }
-    auto window = engine::Window::Open("WindowTest", 540, 960);
+    engine::Window *window = Open();
     ASSERT_NE(window, nullptr);
     engine::Window &ref = *window;
     auto &renderer = Eng().GetService<engine::Renderer>();
-    renderer.SetTarget(std::move(window));
     EXPECT_EQ(engine::Screen::GetWidth(), 540);
     EXPECT_FLOAT_EQ(engine::Screen::GetScale(), 0.5f);
-
-    engine::Node &root = engine::Node::CreateUi("Canvas");
-    root.SetSizeDelta({1080.0f, 1920.0f});
-    root.AddComponent<engine::Canvas>();
-    auto &background = root.AddComponent<engine::Image>();
-    background.SetColor({1.0f, 0.0f, 0.0f, 1.0f});
+    RedCanvas();
 
     SDL_Window *sdlWindow = SDL_RenderGetWindow(ref.GetSdlRenderer());
     SDL_SetWindowSize(sdlWindow, 800, 800);
@@ -68,23 +87,15 @@ TEST_F(WindowTest, FitsTheCanvasAndFollowsResizes)
 // it keeps its picture, a still scene is not drawn again, and a move redraws only the parts it touched.
 TEST_F(WindowTest, AStillSceneIsNotRedrawnAndAMoveRedrawsItsParts)
 {
-    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
-    {
-        GTEST_SKIP() << "no display";
-    }
-    auto window = engine::Window::Open("WindowTest", 540, 960);
+    engine::Window *window = Open();
     ASSERT_NE(window, nullptr);
     engine::Window &ref = *window;
     auto &renderer = Eng().GetService<engine::Renderer>();
-    renderer.SetTarget(std::move(window));
     if (!ref.KeepsPicture())
     {
         GTEST_SKIP() << "the display has OpenGL on a graphics card";
     }
-    engine::Node &root = engine::Node::CreateUi("Canvas");
-    root.SetSizeDelta({1080.0f, 1920.0f});
-    root.AddComponent<engine::Canvas>();
-    root.AddComponent<engine::Image>().SetColor({1.0f, 0.0f, 0.0f, 1.0f});
+    engine::Node &root = RedCanvas();
     engine::Node &box = engine::Node::CreateUi("Box", &root);
     box.SetSizeDelta({100.0f, 100.0f});
     box.AddComponent<engine::Image>().SetColor({0.0f, 1.0f, 0.0f, 1.0f});
