@@ -601,10 +601,15 @@ void HttpClient::getCash()
 
 void HttpClient::requestCash(float cash, std::function<void(bool)> callBack)
 {
+    RequestCash(cash, std::move(callBack), true);
+}
+
+void HttpClient::RequestCash(float cash, std::function<void(bool)> callBack, bool syncFirst)
+{
     const std::string body = Body(CashRequest::Of(cash).ToJson());
     EnqueueAccountCall(
         "requestCash",
-        [this, body, callBack = std::move(callBack)](std::function<void()> done)
+        [this, cash, syncFirst, body, callBack = std::move(callBack)](std::function<void()> done)
         {
             if (HttpDataManager::isCashPending())
             {
@@ -612,6 +617,27 @@ void HttpClient::requestCash(float cash, std::function<void(bool)> callBack)
                 if (callBack)
                 {
                     callBack(false);
+                }
+                done();
+                return;
+            }
+            if (HttpDataManager::isMoneyUnconfirmed())
+            {
+                // A withdrawal of unknown outcome is settled at the next sign-in from the server's
+                // balance plus the credits made while it was pending: credits the server had not
+                // confirmed before it left would be lost. The balance goes first.
+                if (syncFirst)
+                {
+                    SynData();
+                    RequestCash(cash, callBack, false);
+                }
+                else
+                {
+                    engine::Log::Warning("http>>>withdrawal not sent: the server has not confirmed the balance");
+                    if (callBack)
+                    {
+                        callBack(false);
+                    }
                 }
                 done();
                 return;

@@ -101,7 +101,8 @@ class HttpClient : public SingletonGetMono<HttpClient>
     /// The withdrawal is marked pending from the moment it leaves until its answer, so that a game
     /// ended meanwhile leaves it to the next sign-in. A request whose outcome is unknown (no reply)
     /// reports false, is never sent again and stays pending until the next sign-in settles it; no
-    /// other one is sent meanwhile.
+    /// other one is sent meanwhile. While the server has not confirmed the local balance, the balance
+    /// is sent first; a balance it still cannot confirm keeps the withdrawal from leaving (false).
     void requestCash(float cash, std::function<void(bool)> callBack);
     /// The user tags of `guid`, handed to the ad SDK's targeting.
     void getGT(const std::string &guid);
@@ -125,6 +126,9 @@ class HttpClient : public SingletonGetMono<HttpClient>
     }
 
   private:
+    /// requestCash; `syncFirst`: an unconfirmed balance is sent before the withdrawal tries again.
+    void RequestCash(float cash, std::function<void(bool)> callBack, bool syncFirst);
+
     enum class Logging
     {
         Get,   // debug line "拉取错误" on a refusal

@@ -196,6 +196,67 @@ TEST_F(HttpClientRunTest, AKillBeforeTheServerConfirmedACreditLosesNothing)
     std::filesystem::remove_all(childData);
 }
 
+TEST_F(HttpClientRunTest, CreditsTheServerHasNotConfirmedGoBeforeAWithdrawal)
+{
+    const std::string device = engine::Device::GetDeviceUniqueIdentifier(Eng().GetDataDir());
+    server->SignIn(device);
+    server->SetAccount(
+        {{"device_id", device}, {"balance_cents", 12000}, {"active_days", 3}, {"wechat_openid", "wx-sync"}});
+    platform::Settings::Install(SettingsFor(server->BaseUrl()));
+    platform::DesktopPlatform::Install(Eng(), platform::Settings::Current(), {});
+    HttpClient &client = engine::Node::Create("HttpClient").AddComponent<HttpClient>();
+    const auto settle = [&]
+    {
+        for (int i = 0; i < 200 && (engine::WebRequests::Get().PendingCount() > 0 || client.QueuedAccountCalls() > 0);
+             ++i)
+        {
+            Step();
+        }
+    };
+    client.login();
+    settle();
+    ASSERT_EQ(DataManager::getCurrentMoney(), 120.0f);
+
+    // A credit while the server is away stays unconfirmed.
+    server->Kill();
+    DataManager::addMoney(4.75f);
+    settle();
+    ASSERT_TRUE(HttpDataManager::isMoneyUnconfirmed());
+
+    // Still away: the withdrawal does not leave, so nothing is left for a sign-in to settle.
+    bool answered = false;
+    bool paid = true;
+    client.requestCash(100.0f,
+                       [&](bool success)
+                       {
+                           answered = true;
+                           paid = success;
+                       });
+    settle();
+    EXPECT_TRUE(answered);
+    EXPECT_FALSE(paid);
+    EXPECT_FALSE(HttpDataManager::isCashPending());
+
+    // Back: the balance goes first, then the withdrawal; both sides end with the credit and the debit.
+    server->Start();
+    client.login();
+    settle();
+    client.requestCash(100.0f,
+                       [&](bool success)
+                       {
+                           paid = success;
+                           if (success)
+                           {
+                               DataManager::addMoney(-100.0f);
+                           }
+                       });
+    DataManager::addMoney(1.5f);
+    settle();
+    EXPECT_TRUE(paid);
+    EXPECT_EQ(server->Account(device)["balance_cents"], 2625);
+    EXPECT_EQ(DataManager::getCurrentMoney(), 26.25f);
+}
+
 TEST_F(HttpClientRunTest, AGameEndedWhileAWithdrawalIsOnItsWayIsSettledByTheNextSignIn)
 {
     const std::filesystem::path childData = testing_support::MakeTempDir("morvessa-child-");
@@ -286,30 +347,8 @@ Played PlayAgainstAFreshServer(const std::string &launches, const std::string &s
     args.insert(args.end(), {"--seed", seed, "--data-dir", data.string()});
     Played played;
     played.summary = RunGame(args);
-    const std::string device = engine::Device::GetDeviceUniqueIdentifier(data);
-    const nlohmann::json account = server.Account(device);
-    engine::Preferences prefs(data / "preferences.sqlite3");
-    played.client = {
-        {"balance", MoneyText::Fixed(prefs.GetFloat("key_current_money"), 2)},
-        {"coin", prefs.GetInt("key_red_int")},
-        {"active_days", prefs.GetInt("key_days")},
-        {"lotteryNum", prefs.GetInt("key_current_lottery", 1)},
-        {"allDebrisNum", MoneyText::Fixed(prefs.GetFloat("key_current_Debris"), 1)},
-        {"redmergaNum", prefs.GetInt("key_Merga_RedNum", 1)},
-        {"redmergalotteryNum", prefs.GetInt("key_Merga_Lottery_RedNum")},
-        {"showVideoNum", prefs.GetInt("KEY_ShowVideo")},
-    };
-    const nlohmann::json &l = account["lottery"];
-    played.server = {
-        {"balance", MoneyText::Fixed(static_cast<float>(account["balance"].get<double>()), 2)},
-        {"coin", account["coin"]},
-        {"active_days", account["active_days"]},
-        {"lotteryNum", l["lotteryNum"]},
-        {"allDebrisNum", MoneyText::Fixed(static_cast<float>(l["allDebrisNum"].get<double>()), 1)},
-        {"redmergaNum", l["redmergaNum"]},
-        {"redmergalotteryNum", l["redmergalotteryNum"]},
-        {"showVideoNum", l["showVideoNum"]},
-    };
+    played.client = testing_support::DevServer::ClientAccount(data);
+    played.server = server.SharedAccount(engine::Device::GetDeviceUniqueIdentifier(data));
     std::filesystem::remove_all(data);
     return played;
 }

@@ -1,5 +1,7 @@
 #include "support/DevServer.h"
 
+#include "data/MoneyText.h"
+#include "engine/Preferences.h"
 #include "platform/Crypto.h"
 #include "support/EngineTest.h"
 
@@ -40,7 +42,7 @@ std::filesystem::path DevServer::SettingsFile()
     return std::filesystem::path(MORVESSA_ASSET_DIR).parent_path() / "settings.example.json";
 }
 
-DevServer::DevServer() : m_dir(MakeTempDir("morvessa-devserver-"))
+DevServer::DevServer(std::filesystem::path files) : m_dir(MakeTempDir("morvessa-devserver-")), m_files(std::move(files))
 {
     std::string error;
     const auto settings = platform::Settings::Load({SettingsFile(), {}, nullptr, {}}, error);
@@ -50,19 +52,43 @@ DevServer::DevServer() : m_dir(MakeTempDir("morvessa-devserver-"))
     }
     m_key = settings->GetOr("cipher.key");
     m_iv = settings->GetOr("cipher.iv");
+    try
+    {
+        Start();
+    }
+    catch (...)
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+        throw;
+    }
+}
 
+void DevServer::Start()
+{
+    if (m_pid > 0)
+    {
+        return;
+    }
     const std::string exe = MORVESSA_DEVSERVER_EXE;
     const std::string portFile = (m_dir / "port").string();
     const std::string logFile = (m_dir / "server.log").string();
+    std::error_code ec;
+    std::filesystem::remove(portFile, ec);
+    // A restart keeps the port and the database, as a server coming back after a crash would.
     std::vector<std::string> args = {exe,
                                      "--settings",
                                      SettingsFile().string(),
                                      "--port",
-                                     "0",
+                                     std::to_string(m_port),
                                      "--db",
                                      (m_dir / "devserver.sqlite3").string(),
                                      "--port-file",
                                      portFile};
+    if (!m_files.empty())
+    {
+        args.insert(args.end(), {"--files", m_files.string()});
+    }
     std::vector<char *> argv;
     for (auto &arg : args)
     {
@@ -71,7 +97,7 @@ DevServer::DevServer() : m_dir(MakeTempDir("morvessa-devserver-"))
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     const int rc = posix_spawn(&m_pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0)
@@ -81,6 +107,7 @@ DevServer::DevServer() : m_dir(MakeTempDir("morvessa-devserver-"))
     }
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool listening = false;
     while (std::chrono::steady_clock::now() < deadline)
     {
         int status = 0;
@@ -89,12 +116,13 @@ DevServer::DevServer() : m_dir(MakeTempDir("morvessa-devserver-"))
             m_pid = -1;
             throw std::runtime_error("the devserver exited at start: " + Log());
         }
-        if (m_port == 0 && std::filesystem::exists(portFile))
+        if (!listening && std::filesystem::exists(portFile))
         {
             m_port = std::stoi(ReadAll(portFile));
             m_baseUrl = "http://127.0.0.1:" + std::to_string(m_port);
+            listening = true;
         }
-        if (m_port != 0)
+        if (listening)
         {
             httplib::Client client("127.0.0.1", m_port);
             client.set_connection_timeout(1, 0);
@@ -107,8 +135,6 @@ DevServer::DevServer() : m_dir(MakeTempDir("morvessa-devserver-"))
     }
     const std::string log = Log();
     Stop();
-    std::error_code ec;
-    std::filesystem::remove_all(m_dir, ec);
     throw std::runtime_error("the devserver did not answer within 10 s: " + log);
 }
 
@@ -171,6 +197,37 @@ void DevServer::Stop()
             ADD_FAILURE() << "the devserver did not stop cleanly: " << Log();
         }
     }
+}
+
+nlohmann::json DevServer::SharedAccount(const std::string &deviceId) const
+{
+    const nlohmann::json account = Account(deviceId);
+    const nlohmann::json &l = account["lottery"];
+    return {
+        {"balance", MoneyText::Fixed(static_cast<float>(account["balance"].get<double>()), 2)},
+        {"coin", account["coin"]},
+        {"active_days", account["active_days"]},
+        {"lotteryNum", l["lotteryNum"]},
+        {"allDebrisNum", MoneyText::Fixed(static_cast<float>(l["allDebrisNum"].get<double>()), 1)},
+        {"redmergaNum", l["redmergaNum"]},
+        {"redmergalotteryNum", l["redmergalotteryNum"]},
+        {"showVideoNum", l["showVideoNum"]},
+    };
+}
+
+nlohmann::json DevServer::ClientAccount(const std::filesystem::path &dataDir)
+{
+    engine::Preferences prefs(dataDir / "preferences.sqlite3");
+    return {
+        {"balance", MoneyText::Fixed(prefs.GetFloat("key_current_money"), 2)},
+        {"coin", prefs.GetInt("key_red_int")},
+        {"active_days", prefs.GetInt("key_days")},
+        {"lotteryNum", prefs.GetInt("key_current_lottery", 1)},
+        {"allDebrisNum", MoneyText::Fixed(prefs.GetFloat("key_current_Debris"), 1)},
+        {"redmergaNum", prefs.GetInt("key_Merga_RedNum", 1)},
+        {"redmergalotteryNum", prefs.GetInt("key_Merga_Lottery_RedNum")},
+        {"showVideoNum", prefs.GetInt("KEY_ShowVideo")},
+    };
 }
 
 std::vector<std::string> DevServer::GameArgs() const

@@ -22,7 +22,8 @@ namespace testing_support
 class DevServer
 {
   public:
-    DevServer();
+    /// `files`: where the server reads config.json and update.json (empty: its own folder).
+    explicit DevServer(std::filesystem::path files = {});
     ~DevServer();
     DevServer(const DevServer &) = delete;
     DevServer &operator=(const DevServer &) = delete;
@@ -51,6 +52,11 @@ class DevServer
     /// Account state by device id: balance, balance_cents, coin, active_days, lottery counters, …
     nlohmann::json Account(const std::string &deviceId) const;
     nlohmann::json Accounts() const;
+    /// The account fields both sides keep (balance, reward position, active days, lottery counters), as
+    /// this server holds them for `deviceId` and as the game left them in its data directory; two
+    /// equal results mean the two sides agree to the cent.
+    nlohmann::json SharedAccount(const std::string &deviceId) const;
+    static nlohmann::json ClientAccount(const std::filesystem::path &dataDir);
     nlohmann::json Ledger(std::int64_t userId) const;
     nlohmann::json Reports() const;
     void SetClockOffset(std::int64_t seconds) const;
@@ -65,6 +71,10 @@ class DevServer
                            int chunkDelayMs = 0) const;
     /// Stops the server at once, as a crash or a pulled cable would (SIGKILL).
     void Kill();
+    /// Stops the server cleanly (SIGTERM; a server that does not exit 0 fails the test).
+    void Stop();
+    /// Starts a stopped server again on the same port with the same database.
+    void Start();
 
     /// One request as the game sends it: the four headers, the body encrypted, the cookie (when
     /// given) under "Set-Cookie"; GETs plain. The reply is decrypted when it does not read as JSON.
@@ -88,9 +98,8 @@ class DevServer
     std::string SignIn(const std::string &deviceId) const;
 
   private:
-    void Stop();
-
     std::filesystem::path m_dir;
+    std::filesystem::path m_files;
     pid_t m_pid = -1;
     int m_port = 0;
     std::string m_baseUrl;
