@@ -5,13 +5,12 @@
 #include "engine/Device.h"
 #include "support/DevServer.h"
 #include "support/EngineTest.h"
+#include "support/Spawn.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,7 +19,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <random>
 #include <regex>
 #include <set>
@@ -28,8 +26,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char **environ;
 
 namespace
 {
@@ -263,22 +259,7 @@ class EconomySoak
 
     pid_t Spawn(std::vector<std::string> args) const
     {
-        std::vector<char *> argv;
-        for (auto &arg : args)
-        {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-        const std::string out = (m_data / "stdout.txt").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid_t pid = -1;
-        const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        EXPECT_EQ(rc, 0);
-        return pid;
+        return testing_support::Spawn(std::move(args), {}, m_data / "stdout.txt");
     }
 
     static int Wait(pid_t pid)

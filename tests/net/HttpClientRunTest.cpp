@@ -12,11 +12,11 @@
 #include "support/DevServer.h"
 #include "support/EngineTest.h"
 #include "support/Loopback.h"
+#include "support/Spawn.h"
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,8 +27,6 @@
 #include <functional>
 #include <regex>
 #include <thread>
-
-extern char **environ;
 
 namespace
 {
@@ -114,30 +112,7 @@ TEST(HttpClientChild, DISABLED_WithdrawsAndWaitsForTheAnswer)
     }
 }
 
-pid_t Spawn(const std::vector<std::string> &args, const std::vector<std::string> &extraEnv)
-{
-    std::vector<std::string> copy = args;
-    std::vector<char *> argv;
-    for (auto &arg : copy)
-    {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    std::vector<std::string> envText = extraEnv;
-    for (char **e = environ; *e != nullptr; ++e)
-    {
-        envText.emplace_back(*e);
-    }
-    std::vector<char *> envp;
-    for (auto &entry : envText)
-    {
-        envp.push_back(entry.data());
-    }
-    envp.push_back(nullptr);
-    pid_t pid = -1;
-    EXPECT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
-    return pid;
-}
+using testing_support::Spawn;
 
 class HttpClientRunTest : public testing_support::EngineTest
 {
