@@ -13,12 +13,14 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/Renderer.h"
+#include "panels/Panel_red_bag.h"
 #include "ui/PanelBase.h"
 #include "ui/PanelMgr.h"
 #include "ui/SceneMgr.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -183,6 +185,55 @@ void BM_DialogReopen(benchmark::State &state)
     state.counters["assets"] = static_cast<double>(resources.LoadedCount());
 }
 BENCHMARK(BM_DialogReopen)->ArgName("budgetMiB")->Arg(0)->Arg(64)->Unit(benchmark::kMicrosecond);
+
+/// A dialog opened for the first time in a run, drawn by the software rasteriser into a 540 × 960
+/// picture kept between frames with textures scaled once and the art decoded ahead on a thread, as a window
+/// under a virtual display draws it.
+/// Timed: the slowest of the frames from the call to the end of its opening animation (what a player
+/// sees stutter); counter first_ms: the call and the frame that shows it. Argument: the PanelName.
+void BM_DialogFirstShownInAWindow(benchmark::State &state)
+{
+    const auto panel = static_cast<PanelName>(state.range(0));
+    double firstSum = 0.0;
+    for (auto _ : state)
+    {
+        auto world = std::make_unique<MainSceneWorld>(0);
+        auto &renderer = world->eng->GetService<engine::Renderer>();
+        renderer.SetTarget(engine::OffscreenTarget::Create(540, 960));
+        renderer.SetPrescaling(true);
+        renderer.DecodeArtAhead(); // as a window does
+        world->eng->StepFrames(120);
+        renderer.WaitForArt(); // a dialog opens seconds after the start
+        double worst = 0.0;
+        for (int frame = 0; frame < 40; ++frame)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            if (frame == 0)
+            {
+                PanelMgr::GetInstance().ShowPanel(
+                    panel, panel == PanelName::Panel_red_bag ? ViewArgs{Panel_red_bag::INDEX_LOCK} : ViewArgs{});
+            }
+            world->eng->StepFrames(1);
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            worst = std::max(worst, seconds);
+            if (frame == 0)
+            {
+                firstSum += seconds;
+            }
+        }
+        state.SetIterationTime(worst);
+        world.reset();
+    }
+    state.counters["first_ms"] = firstSum * 1000.0 / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_DialogFirstShownInAWindow)
+    ->ArgName("panel")
+    ->Arg(static_cast<int>(PanelName::Panel_red_bag))
+    ->Arg(static_cast<int>(PanelName::Panel_LevelUp))
+    ->Arg(static_cast<int>(PanelName::Panel_Phone))
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 /// Frames of the main scene at rest (an empty board; the withdraw button's coins and the hand guide
 /// move), drawn by the software rasteriser into a 540 × 960 picture kept between frames, as the window

@@ -41,39 +41,61 @@ Sprite::~Sprite()
 
 SDL_Surface *Sprite::GetSurface() const
 {
-    if (m_surface != nullptr || m_decodeFailed)
+    const std::lock_guard lock(m_decoding);
+    Decode();
+    if (!m_decodeError.empty())
     {
-        return m_surface;
+        Log::Warning(m_decodeError);
+        m_decodeError.clear();
     }
+    return m_surface;
+}
+
+void Sprite::DecodeAhead() const
+{
+    const std::lock_guard lock(m_decoding);
+    Decode();
+}
+
+bool Sprite::IsDecoded() const
+{
+    const std::lock_guard lock(m_decoding);
+    return m_surface != nullptr;
+}
+
+void Sprite::Decode() const
+{
+    if (m_decodeTried)
+    {
+        return;
+    }
+    m_decodeTried = true;
     SDL_Surface *loaded = IMG_Load(m_file.string().c_str());
     if (loaded == nullptr)
     {
-        Log::Warning("cannot decode " + m_file.string() + ": " + IMG_GetError());
-        m_decodeFailed = true;
-        return nullptr;
+        m_decodeError = "cannot decode " + m_file.string() + ": " + IMG_GetError();
+        return;
     }
     SDL_Surface *rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
     if (rgba == nullptr)
     {
-        Log::Warning("cannot convert " + m_file.string() + ": " + SDL_GetError());
-        m_decodeFailed = true;
-        return nullptr;
+        m_decodeError = "cannot convert " + m_file.string() + ": " + SDL_GetError();
+        return;
     }
     if (rgba->w != m_width || rgba->h != m_height)
     {
-        Log::Warning("cannot decode " + m_file.string() + ": its pixels do not match its header");
+        m_decodeError = "cannot decode " + m_file.string() + ": its pixels do not match its header";
         SDL_FreeSurface(rgba);
-        m_decodeFailed = true;
-        return nullptr;
+        return;
     }
     m_surface = rgba;
-    return m_surface;
 }
 
 std::size_t Sprite::GetMemoryBytes() const
 {
     const std::size_t header = sizeof(Sprite) + GetPath().size() + m_file.native().size();
+    const std::lock_guard lock(m_decoding);
     return m_surface != nullptr ? header + static_cast<std::size_t>(m_surface->pitch) * m_surface->h : header;
 }
 

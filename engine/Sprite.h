@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <span>
+#include <string>
 
 struct SDL_Surface;
 
@@ -13,7 +15,8 @@ namespace engine
 {
 
 /// A PNG image. Loading reads only its size (the IHDR chunk); the pixels are decoded when first asked
-/// for, so a run that draws nothing (the null renderer) decodes nothing.
+/// for, so a run that draws nothing (the null renderer) decodes nothing. DecodeAhead may decode them
+/// earlier on another thread; the pixels are the same either way.
 class Sprite final : public Asset
 {
   public:
@@ -31,10 +34,10 @@ class Sprite final : public Asset
     /// The decoded pixels (SDL_PIXELFORMAT_RGBA32), decoded on the first call; null (with one warning)
     /// when the file does not decode. The renderer makes its textures from them.
     SDL_Surface *GetSurface() const;
-    bool IsDecoded() const
-    {
-        return m_surface != nullptr;
-    }
+    /// Decodes the pixels now, from any thread, without logging; GetSurface then answers at once (and
+    /// warns, on its own thread, if they did not decode). While one thread decodes, the other waits.
+    void DecodeAhead() const;
+    bool IsDecoded() const;
     std::size_t GetMemoryBytes() const override;
 
     static std::span<const char *const> Extensions();
@@ -42,11 +45,17 @@ class Sprite final : public Asset
     static std::shared_ptr<Sprite> LoadFile(const std::filesystem::path &file, const std::string &path);
 
   private:
+    /// Under m_decoding; at most once.
+    void Decode() const;
+
     std::filesystem::path m_file;
     int m_width = 0;
     int m_height = 0;
+    mutable std::mutex m_decoding;
     mutable SDL_Surface *m_surface = nullptr;
-    mutable bool m_decodeFailed = false;
+    mutable bool m_decodeTried = false;
+    /// Why the pixels did not decode; said once by GetSurface, then cleared.
+    mutable std::string m_decodeError;
 };
 
 } // namespace engine

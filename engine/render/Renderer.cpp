@@ -2,9 +2,11 @@
 
 #include "engine/Log.h"
 #include "engine/Node.h"
+#include "engine/Resources.h"
 #include "engine/Sprite.h"
 #include "engine/render/FontLibrary.h"
 #include "engine/render/RenderTarget.h"
+#include "engine/render/SpriteDecoder.h"
 #include "engine/render/TextLayout.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ParticleBurst.h"
@@ -300,6 +302,7 @@ Renderer::Renderer(Engine &engine) : m_engine(engine), m_fontPath(FontLibrary::D
 Renderer::~Renderer()
 {
     m_engine.RemoveStage(m_stage);
+    m_decoder.reset();
     ReleaseTextures();
     m_target.reset();
     m_fonts.reset();
@@ -311,10 +314,31 @@ void Renderer::SetTarget(std::unique_ptr<RenderTarget> target)
     m_target = std::move(target);
     m_shownValid = false;
     m_prescale = m_target && m_target->IsWindow();
+    if (m_target && m_target->IsWindow() && !m_decoder)
+    {
+        DecodeArtAhead();
+    }
     if (m_target)
     {
         Screen::SetSize(m_target->GetWidth(), m_target->GetHeight());
         SDL_SetRenderDrawBlendMode(m_target->GetSdlRenderer(), SDL_BLENDMODE_BLEND);
+    }
+}
+
+void Renderer::DecodeArtAhead()
+{
+    if (!m_decoder)
+    {
+        m_decoder = std::make_unique<SpriteDecoder>();
+    }
+    m_decoder->AddAll(m_engine.GetResources());
+}
+
+void Renderer::WaitForArt()
+{
+    if (m_decoder)
+    {
+        m_decoder->Wait();
     }
 }
 

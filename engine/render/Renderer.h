@@ -24,6 +24,7 @@ class Image;
 class ParticleBurst;
 class RenderTarget;
 class Sprite;
+class SpriteDecoder;
 class Text;
 class Trail;
 
@@ -89,6 +90,13 @@ class Renderer final : public EngineService
     {
         return m_prescale;
     }
+
+    /// Decodes every sprite under the resource folders on a thread of its own, so that art shown for the
+    /// first time is not decoded in the frame that shows it (about 12 MiB of pixels for the game's art,
+    /// within the resource budget). SetTarget does it for a window.
+    void DecodeArtAhead();
+    /// Waits until the art that DecodeArtAhead queued is decoded.
+    void WaitForArt();
 
     /// Makes the next Draw draw the whole frame, changed or not.
     void Invalidate()
@@ -219,6 +227,7 @@ class Renderer final : public EngineService
     std::unique_ptr<RenderTarget> m_target;
     std::filesystem::path m_fontPath;
     std::unique_ptr<FontLibrary> m_fonts;
+    std::unique_ptr<SpriteDecoder> m_decoder;
     Color m_clearColor{0.0f, 0.0f, 0.0f, 1.0f};
     std::unordered_map<const Sprite *, SpriteTexture> m_sprites;
     std::unordered_map<std::string, TextTexture> m_texts;
