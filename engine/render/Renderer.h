@@ -204,6 +204,8 @@ class Renderer final : public EngineService
     void DrawBatch(const Batch &batch, const PixelRect &clip, std::size_t rectBegin, std::size_t vertexBegin,
                    std::size_t indexBegin);
     void SetClip(const PixelRect &clip);
+    /// Counts a drawn frame.
+    void FinishDrawn();
     /// The pixels a batch may touch, within its clip.
     static PixelRect BatchBounds(const FrameContent &frame, const Batch &batch, std::size_t rectBegin,
                                  std::size_t vertexBegin);
@@ -243,10 +245,19 @@ class Renderer final : public EngineService
     };
     struct Scaled
     {
-        SDL_Texture *texture = nullptr; // null until asked for on two frames in a row
+        SDL_Texture *texture = nullptr; // null while its part is being animated
         std::uint64_t lastUsed = 0;
     };
     std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> m_scaled;
+    /// The size each part of a texture (its key with no size) was last copied at, and on which drawn frame.
+    struct PartSize
+    {
+        int width = 0;
+        int height = 0;
+        std::uint64_t drawn = 0;
+        bool animated = false;
+    };
+    std::unordered_map<ScaledKey, PartSize, ScaledKeyHash> m_partSizes;
     bool m_prescale = false;
     std::uint64_t m_nextTextureSerial = 1;
     std::uint64_t m_frame = 0;
