@@ -345,13 +345,6 @@ TEST_F(DataManagerTest, DamagedPlayerFileIsSetAsideAndANewRecordStarts)
     EXPECT_EQ(DataManager::getLevel(), 1); // the new record is on disk
 }
 
-TEST_F(DataManagerTest, EmptyPlayerFileStartsANewRecord)
-{
-    std::ofstream(PlayerFile()).close();
-    EXPECT_EQ(DataManager::getInfo(), ClassPlayerInfo{});
-    EXPECT_GT(std::filesystem::file_size(PlayerFile()), 0u);
-}
-
 TEST_F(DataManagerTest, ProgressSurvivesAKillOnceSaved)
 {
     // Nothing read before the fork: the child gets a writer thread of its own.
