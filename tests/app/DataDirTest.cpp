@@ -204,6 +204,35 @@ TEST_F(DataDirTest, APlayerFileThatCannotBeReadIsLeftAloneAndTheGamePlaysOn)
     }
 }
 
+TEST_F(DataDirTest, TemporaryFilesLeftByACrashAreRemovedAtStart)
+{
+    const auto dataDir = dir / "data";
+    std::filesystem::create_directory(dataDir);
+    const char *leftovers[] = {"Config.txt.tmp.4242", "device-id.tmp.17"};
+    const char *kept[] = {"notes.tmp", "Config.txt.tmp.old", "Config.txt.damaged-1700000000", ".tmp.12"};
+    for (const char *name : leftovers)
+    {
+        std::ofstream(dataDir / name) << "half a record";
+    }
+    for (const char *name : kept)
+    {
+        std::ofstream(dataDir / name) << "not ours";
+    }
+    std::filesystem::create_directory(dataDir / "saves.tmp.9");
+    const RunResult run = RunGame(dataDir);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (const char *name : leftovers)
+    {
+        EXPECT_FALSE(std::filesystem::exists(dataDir / name)) << name;
+        EXPECT_NE(run.output.find("removed " + (dataDir / name).string()), std::string::npos) << run.output;
+    }
+    for (const char *name : kept)
+    {
+        EXPECT_TRUE(std::filesystem::exists(dataDir / name)) << name;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(dataDir / "saves.tmp.9"));
+}
+
 TEST_F(DataDirTest, APathWithSpacesAndNonAsciiCharactersHoldsTheGamesFiles)
 {
     const auto dataDir = dir / "my data 红包 é" / "存档";
