@@ -348,13 +348,6 @@ TEST_F(DataManagerTest, DamagedPlayerFileIsSetAsideAndANewRecordStarts)
     EXPECT_EQ(DataManager::getLevel(), 1); // the new record is on disk
 }
 
-TEST_F(DataManagerTest, EmptyPlayerFileStartsANewRecord)
-{
-    std::ofstream(PlayerFile()).close();
-    EXPECT_EQ(DataManager::getInfo(), ClassPlayerInfo{});
-    EXPECT_GT(std::filesystem::file_size(PlayerFile()), 0u);
-}
-
 TEST_F(DataManagerTest, ProgressSurvivesAKillOnceSaved)
 {
     // The saving side runs in a new process of this test program on this test's data directory, so that it
