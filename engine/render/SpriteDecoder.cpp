@@ -3,8 +3,6 @@
 #include "engine/Resources.h"
 #include "engine/Sprite.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <set>
 #include <string>
@@ -13,11 +11,7 @@
 namespace engine
 {
 
-SpriteDecoder::SpriteDecoder()
-{
-    // SDL_image sets its PNG loader up on first use without a lock: do it here, before the thread runs.
-    IMG_Init(IMG_INIT_PNG);
-}
+SpriteDecoder::SpriteDecoder() = default;
 
 SpriteDecoder::~SpriteDecoder()
 {
