@@ -17,9 +17,9 @@ void AudioMgr::FindSources()
 {
     m_AllAudio.clear();
     // A search of the whole scene by name on every effect was most of a merge's sound: the camera
-    // is searched for again only once the one found is gone or renamed.
+    // is searched for again only once the one found is gone, renamed or inactive.
     engine::Node *camera = m_camera.Get();
-    if (camera == nullptr || camera->GetName() != kCameraName)
+    if (camera == nullptr || !camera->ActiveInHierarchy() || camera->GetName() != kCameraName)
     {
         camera = engine::Engine::Get().GetScene().Find(kCameraName);
         m_camera = engine::Ref<engine::Node>(camera);
