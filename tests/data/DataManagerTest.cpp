@@ -364,9 +364,10 @@ TEST_F(DataManagerTest, ProgressSurvivesAKillOnceSaved)
         close(pipeFds[0]);
         DataManager::addMoney(12.5f);
         DataManager::addExp(7);
-        // The record waits for the end of the frame, or for a save as a pause makes it; the ad
+        // The record and the preferences wait for the end of the frame, or for a save as a pause makes it; the ad
         // network's thread did not come along into this child, so it steps no frame.
         PlayerRecord::Get().SaveNow();
+        engine::Preferences::Get().Flush();
         const char done = 'x';
         [[maybe_unused]] const auto written = write(pipeFds[1], &done, 1);
         for (;;)

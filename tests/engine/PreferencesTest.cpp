@@ -124,7 +124,7 @@ template <class F> void WriteThenKill(F write)
     EXPECT_EQ(WTERMSIG(status), SIGKILL);
 }
 
-TEST_F(PreferencesTest, AWriteSurvivesSigkillRightAfterItReturns)
+TEST_F(PreferencesTest, AFlushedWriteSurvivesSigkillRightAfterItReturns)
 {
     WriteThenKill(
         [&]
@@ -133,6 +133,7 @@ TEST_F(PreferencesTest, AWriteSurvivesSigkillRightAfterItReturns)
             auto *prefs = new engine::Preferences(File());
             prefs->SetString("key_after", "kept");
             prefs->SetFloat("key_current_money", 99.5f);
+            EXPECT_TRUE(prefs->Flush());
         });
     engine::Preferences prefs(File());
     EXPECT_EQ(prefs.GetString("key_after"), "kept");
@@ -154,6 +155,10 @@ TEST_F(PreferencesTest, AKillDuringCheckpointsLeavesASoundStoreWithTheLastWrite)
                     prefs->SetInt("key_count", round * writes + i);
                     prefs->SetString("key_text_" + std::to_string(i % 40),
                                      std::string(200, static_cast<char>('a' + round)));
+                    if (i % 2 == 0)
+                    {
+                        prefs->Flush(); // a transaction each, as frames make them
+                    }
                 }
             });
         EXPECT_EQ(testing_support::IntegrityCheck(File()), "ok");
@@ -185,13 +190,16 @@ TEST_F(PreferencesTest, AFailedWriteIsKeptReportedAndWrittenWithTheNextOne)
             for (int i = 0; i < 50; ++i)
             {
                 prefs.SetString("key_big_" + std::to_string(i), std::string(3000, 'x'));
+                prefs.Commit();
             }
+            failures += prefs.Flush() ? 64 : 0;
             failures += prefs.UnsavedCount() == 50 ? 0 : 1;
             failures += engine::StorageStatus::IsFailing() ? 0 : 2;
             failures += engine::StorageStatus::TakeNewFailure() ? 0 : 4;
             failures += engine::StorageStatus::TakeNewFailure() ? 8 : 0; // the news comes once
             ::setrlimit(RLIMIT_FSIZE, &roomy);
             prefs.SetInt("key_after", 2);
+            failures += prefs.Flush() ? 0 : 128;
             failures += prefs.UnsavedCount() == 0 ? 0 : 16;
             failures += engine::StorageStatus::IsFailing() ? 32 : 0;
         }
