@@ -7,12 +7,15 @@
 #include "support/IntegrityCheck.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 namespace
 {
@@ -214,6 +217,68 @@ TEST_F(PreferencesTest, AFailedWriteIsKeptReportedAndWrittenWithTheNextOne)
     EXPECT_EQ(prefs.GetInt("key_first"), 1);
     EXPECT_EQ(prefs.GetInt("key_after"), 2);
     EXPECT_EQ(prefs.GetString("key_big_49"), std::string(3000, 'x'));
+}
+
+TEST_F(PreferencesTest, ALockHeldByAnotherProcessHoldsWritesBackAndLosesNone)
+{
+    {
+        engine::Preferences earlier(File());
+        earlier.SetInt("key_before", 1);
+        earlier.SetInt("key_gone", 2);
+    }
+    // Another process takes the database's write lock and holds it until told to let go.
+    int locked[2];
+    int release[2];
+    ASSERT_EQ(::pipe(locked), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t locker = ::fork();
+    ASSERT_GE(locker, 0);
+    if (locker == 0)
+    {
+        sqlite3 *db = nullptr;
+        const bool ok = sqlite3_open(File().c_str(), &db) == SQLITE_OK &&
+                        sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        const char state = ok ? 'l' : 'x';
+        (void)!::write(locked[1], &state, 1);
+        char go = 0;
+        (void)!::read(release[0], &go, 1);
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        ::_exit(0);
+    }
+    char state = 0;
+    ASSERT_EQ(::read(locked[0], &state, 1), 1);
+    ASSERT_EQ(state, 'l');
+    {
+        engine::Preferences prefs(File()); // reads while the lock is held
+        EXPECT_EQ(prefs.GetInt("key_before"), 1);
+        prefs.SetInt("key_new", 5);
+        prefs.SetString("key_text", "红包");
+        prefs.DeleteKey("key_gone");
+        EXPECT_FALSE(prefs.Flush()) << "one try, held back by the lock";
+        prefs.SetInt("key_new", 5); // unchanged: skipped, and still on its way
+        EXPECT_EQ(prefs.UnsavedCount(), 3u);
+        EXPECT_FALSE(engine::StorageStatus::IsFailing()) << "a lock passes; it is not a failing disk";
+
+        const char go = 'g';
+        ASSERT_EQ(::write(release[1], &go, 1), 1);
+        int status = 0;
+        ::waitpid(locker, &status, 0);
+        // Nothing more is asked of the store: its thread tries again by itself.
+        for (int i = 0; i < 500 && prefs.UnsavedCount() > 0; ++i)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(prefs.UnsavedCount(), 0u);
+        engine::Preferences reader(File()); // on disk while the writer is still open
+        EXPECT_EQ(reader.GetInt("key_new"), 5);
+        EXPECT_EQ(reader.GetString("key_text"), "红包");
+        EXPECT_FALSE(reader.HasKey("key_gone"));
+    }
+    for (int fd : {locked[0], locked[1], release[0], release[1]})
+    {
+        ::close(fd);
+    }
 }
 
 TEST_F(PreferencesTest, AnAtomicFileReplacementSurvivesSigkillRightAfterItReturns)
