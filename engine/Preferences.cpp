@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -77,24 +78,38 @@ template <class Value> std::optional<Value> ReadValue(sqlite3_stmt *row)
 
 /// Steps `select` (key, type, value) to its end, putting every readable row into `out` unless its key is there
 /// already. The last result code: SQLITE_DONE when every row was read.
-template <class Map> int ReadRows(sqlite3_stmt *select, Map &out, int &wrongType, std::string &firstWrong)
+/// From a damaged store, text with a NUL byte is taken for what a cut or zeroed page reads as (the game never
+/// stores one) and skipped like a value of the wrong type.
+template <class Map>
+int ReadRows(sqlite3_stmt *select, Map &out, int &wrongType, std::string &firstWrong, bool damaged = false)
 {
     int rc;
     while ((rc = sqlite3_step(select)) == SQLITE_ROW)
     {
         if (sqlite3_column_type(select, 0) != SQLITE_TEXT)
         {
-            ++wrongType;
+            if (wrongType++ == 0)
+            {
+                firstWrong = "a key that is not text";
+            }
             continue;
         }
         const std::string key(reinterpret_cast<const char *>(sqlite3_column_text(select, 0)),
                               static_cast<std::size_t>(sqlite3_column_bytes(select, 0)));
         auto value = ReadValue<typename Map::mapped_type>(select);
+        if (damaged && value)
+        {
+            const auto *text = std::get_if<std::string>(&*value);
+            if (key.find('\0') != std::string::npos || (text != nullptr && text->find('\0') != std::string::npos))
+            {
+                value.reset();
+            }
+        }
         if (!value)
         {
             if (wrongType++ == 0)
             {
-                firstWrong = key;
+                firstWrong = "\"" + key + "\"";
             }
             continue;
         }
@@ -108,8 +123,29 @@ void WarnWrongTypes(const std::filesystem::path &file, int wrongType, const std:
     if (wrongType > 0)
     {
         Log::Warning("preferences: " + std::to_string(wrongType) + " stored value(s) in " + file.string() +
-                     " do not fit their type (first: \"" + firstWrong + "\"); they read as the default");
+                     " do not fit their type (the first: " + firstWrong + "); they read as the default");
     }
+}
+
+/// `file` for a "file:" URI: every byte but the unreserved ones and '/' percent-encoded.
+std::string UriPath(const std::filesystem::path &file)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const unsigned char c : file.string())
+    {
+        if (std::isalnum(c) != 0 || c == '/' || c == '-' || c == '.' || c == '_' || c == '~')
+        {
+            out += static_cast<char>(c);
+        }
+        else
+        {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
 }
 
 std::string Message(sqlite3 *db)
@@ -196,6 +232,8 @@ Preferences::Opened Preferences::Open(const std::filesystem::path &file, std::st
     {
         const bool damaged = !reason.empty() || IsDamage(rc);
         why = reason.empty() ? Message(m_db) : std::move(reason);
+        // A damaged file stays as it is for a person to look at: the close must not move a log into it.
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         Close();
         return damaged ? Opened::Damaged : Opened::Failed;
     };
@@ -216,11 +254,6 @@ Preferences::Opened Preferences::Open(const std::filesystem::path &file, std::st
         return rc == SQLITE_DONE ? SQLITE_OK : rc;
     };
     std::vector<std::string> rows;
-    if (int rc = column("PRAGMA journal_mode=WAL", rows); rc != SQLITE_OK)
-    {
-        return fail(rc);
-    }
-    rows.clear();
     if (int rc = column("PRAGMA quick_check", rows); rc != SQLITE_OK)
     {
         return fail(rc);
@@ -243,7 +276,17 @@ Preferences::Opened Preferences::Open(const std::filesystem::path &file, std::st
     {
         return fail(rc);
     }
-    if (rows.empty())
+    const bool fresh = rows.empty();
+    if (!fresh && rows != std::vector<std::string>{"key", "type", "value"})
+    {
+        return fail(SQLITE_CORRUPT, "its table of values has other columns than key, type, value");
+    }
+    // Only a store found sound changes its journal: what is set aside stays as it was.
+    if (int rc = sqlite3_exec(m_db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr); rc != SQLITE_OK)
+    {
+        return fail(rc);
+    }
+    if (fresh)
     {
         char *error = nullptr;
         if (int rc =
@@ -254,10 +297,6 @@ Preferences::Opened Preferences::Open(const std::filesystem::path &file, std::st
             sqlite3_free(error);
             return fail(rc);
         }
-    }
-    else if (rows != std::vector<std::string>{"key", "type", "value"})
-    {
-        return fail(SQLITE_CORRUPT, "its table of values has other columns than key, type, value");
     }
     // A commit only appends to the log, which the kernel keeps through a kill of the process; the store's
     // thread syncs it. A log that a burst of writes grew past twice its checkpoint size is cut back when it
@@ -322,30 +361,50 @@ void Preferences::Recover(const std::filesystem::path &file, const std::string &
         return;
     }
 
-    // Whatever SQLite can still read of it: the rows before the first damaged page, and from the other end the
-    // rows after the last one.
+    // Whatever SQLite can still read of it: first with its log (the newest values), then, unless that read whole
+    // and clean, from the database file alone (a log that belongs to another database hides it all). Read whole when it
+    // can be, else row by row, each found through the table's inner pages, so that a damaged or missing page loses only
+    // its own rows.
     std::unordered_map<std::string, Value, Hash, std::equal_to<>> kept;
     int wrongType = 0;
     std::string firstWrong;
-    sqlite3 *old = nullptr;
-    if (sqlite3_open_v2(aside->c_str(), &old, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+    for (const std::string &source : {aside->string(), "file:" + UriPath(*aside) + "?immutable=1"})
     {
-        for (const char *sql : {"SELECT key, type, value FROM prefs ORDER BY rowid",
-                                "SELECT key, type, value FROM prefs ORDER BY rowid DESC"})
+        sqlite3 *old = nullptr;
+        sqlite3_stmt *select = nullptr;
+        bool whole = false;
+        // A file shorter than its header says is refused whole unless the schema is taken as it is (read-only:
+        // nothing is written).
+        if (sqlite3_open_v2(source.c_str(), &old, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK &&
+            sqlite3_exec(old, "PRAGMA writable_schema=ON", nullptr, nullptr, nullptr) == SQLITE_OK &&
+            sqlite3_prepare_v2(old, "SELECT key, type, value FROM prefs", -1, &select, nullptr) == SQLITE_OK)
         {
-            sqlite3_stmt *select = nullptr;
-            if (sqlite3_prepare_v2(old, sql, -1, &select, nullptr) == SQLITE_OK)
+            whole = ReadRows(select, kept, wrongType, firstWrong, true) == SQLITE_DONE;
+            sqlite3_finalize(select);
+            select = nullptr;
+            if (!whole && sqlite3_prepare_v2(old, "SELECT key, type, value FROM prefs WHERE rowid = ?1", -1, &select,
+                                             nullptr) == SQLITE_OK)
             {
-                const int rc = ReadRows(select, kept, wrongType, firstWrong);
-                sqlite3_finalize(select);
-                if (rc == SQLITE_DONE)
+                // Row ids count up from 1 as values are added; far past the last one found there is nothing more.
+                constexpr int kGiveUpAfter = 20000;
+                for (sqlite3_int64 id = 1, misses = 0; misses < kGiveUpAfter; ++id)
                 {
-                    break; // read whole: nothing more from the other end
+                    const std::size_t before = kept.size() + static_cast<std::size_t>(wrongType);
+                    sqlite3_bind_int64(select, 1, id);
+                    ReadRows(select, kept, wrongType, firstWrong, true);
+                    sqlite3_reset(select);
+                    misses = kept.size() + static_cast<std::size_t>(wrongType) > before ? 0 : misses + 1;
                 }
+                sqlite3_finalize(select);
             }
         }
+        sqlite3_close(old);
+        if (whole && wrongType == 0)
+        {
+            break;
+        }
     }
-    sqlite3_close(old);
+    std::filesystem::remove(aside->string() + "-shm", ec);
     Log::Warning("preferences: " + file.string() + " is damaged (" + why + "); set aside as " +
                  aside->filename().string() + ", a new store starts with the " + std::to_string(kept.size()) +
                  " value(s) that could still be read");

@@ -15,7 +15,12 @@
 
 #include <chrono>
 #include <csignal>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <random>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -279,6 +284,211 @@ TEST_F(PreferencesTest, ALockHeldByAnotherProcessHoldsWritesBackAndLosesNone)
     {
         ::close(fd);
     }
+}
+
+/// Runs each statement of `sql` on the database `file` (created when missing) with nothing of the store's.
+void RawSql(const std::filesystem::path &file, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    char *error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error != nullptr ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+std::string Bytes(const std::filesystem::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void PutBytes(const std::filesystem::path &file, const std::string &bytes)
+{
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::vector<std::filesystem::path> SetAside(const std::filesystem::path &dir)
+{
+    std::vector<std::filesystem::path> aside;
+    for (const auto &entry : std::filesystem::directory_iterator(dir))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("preferences.sqlite3.damaged-") && !name.ends_with("-wal") && !name.ends_with("-shm"))
+        {
+            aside.push_back(entry.path());
+        }
+    }
+    return aside;
+}
+
+// A damaged store and its neighbours. The player's data before: a few values of each type and enough
+// filler to spread over several pages, so that a cut leaves some of them readable.
+TEST_F(PreferencesTest, ADamagedStoreIsSetAsideAndANewOneKeepsWhatCouldBeRead)
+{
+    enum class Kept
+    {
+        All,
+        Some,
+        None,
+    };
+    struct Case
+    {
+        const char *what;
+        std::function<void(const std::filesystem::path &)> damage;
+        bool setAside;
+        Kept kept;
+    };
+    const auto anotherDatabase = [](const std::filesystem::path &file)
+    {
+        std::filesystem::remove(file);
+        RawSql(file, "CREATE TABLE accounts (id INTEGER PRIMARY KEY, name TEXT); INSERT INTO accounts VALUES (1, 'a')");
+    };
+    const std::vector<Case> cases = {
+        {"cut to half its size",
+         [](const auto &f) { std::filesystem::resize_file(f, std::filesystem::file_size(f) / 2); }, true, Kept::Some},
+        {"cut inside its header", [](const auto &f) { std::filesystem::resize_file(f, 60); }, true, Kept::None},
+        {"random bytes",
+         [](const auto &f)
+         {
+             std::mt19937 random(16);
+             std::string bytes(std::filesystem::file_size(f), '\0');
+             for (char &c : bytes)
+             {
+                 c = static_cast<char>(random());
+             }
+             PutBytes(f, bytes);
+         },
+         true, Kept::None},
+        {"another program's database", anotherDatabase, true, Kept::None},
+        {"a table of values with other columns",
+         [](const auto &f)
+         {
+             std::filesystem::remove(f);
+             RawSql(f, "CREATE TABLE prefs (key TEXT PRIMARY KEY, value); INSERT INTO prefs VALUES ('key_level', 3)");
+         },
+         true, Kept::None},
+        {"a directory in its place",
+         [](const auto &f)
+         {
+             std::filesystem::remove(f);
+             std::filesystem::create_directory(f);
+         },
+         true, Kept::None},
+        {"an empty file", [](const auto &f) { PutBytes(f, ""); }, false, Kept::None},
+        {"a 0-byte log beside it", [](const auto &f) { PutBytes(f.string() + "-wal", ""); }, false, Kept::All},
+        {"the log of another database beside it",
+         [&](const auto &f)
+         {
+             const auto other = f.parent_path() / "other.sqlite3";
+             RawSql(other, "PRAGMA journal_mode=WAL; CREATE TABLE accounts (id INTEGER PRIMARY KEY, name TEXT);"
+                           "INSERT INTO accounts VALUES (1, 'a')");
+             // A copy of the log while the other database is still open, before its close moves the log in.
+             sqlite3 *db = nullptr;
+             sqlite3_open(other.c_str(), &db);
+             sqlite3_exec(db, "PRAGMA wal_autocheckpoint=0; INSERT INTO accounts VALUES (2, 'b')", nullptr, nullptr,
+                          nullptr);
+             std::filesystem::copy_file(other.string() + "-wal", f.string() + "-wal");
+             sqlite3_close(db);
+         },
+         true, Kept::All},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        std::map<std::string, std::string> before;
+        {
+            engine::Preferences prefs(File());
+            prefs.SetFloat("key_current_money", 12.5f);
+            prefs.SetInt("key_level", 3);
+            prefs.SetString("key_user", R"({"money":0.01,"nick":"玩家"})");
+            before = {
+                {"key_current_money", "12.5"}, {"key_level", "3"}, {"key_user", R"({"money":0.01,"nick":"玩家"})"}};
+            for (int i = 0; i < 300; ++i)
+            {
+                const std::string key = "key_filler_" + std::to_string(i);
+                prefs.SetString(key, std::string(100, static_cast<char>('a' + i % 26)));
+                before[key] = std::string(100, static_cast<char>('a' + i % 26));
+            }
+        }
+        c.damage(File());
+        const bool wasFile = std::filesystem::is_regular_file(File());
+        const std::string damagedBytes = wasFile ? Bytes(File()) : "";
+
+        std::size_t kept = 0;
+        {
+            engine::Preferences prefs(File());
+            EXPECT_TRUE(prefs.IsPersistent());
+            for (const auto &[key, value] : before)
+            {
+                if (!prefs.HasKey(key))
+                {
+                    continue;
+                }
+                ++kept;
+                // What is kept is what was there: never another value.
+                const std::string now = key == "key_current_money" ? std::to_string(prefs.GetFloat(key)).substr(0, 4)
+                                        : key == "key_level"       ? std::to_string(prefs.GetInt(key))
+                                                                   : prefs.GetString(key);
+                EXPECT_EQ(now, value) << key;
+            }
+            prefs.SetInt("key_after", 7); // the new store takes writes
+        }
+        switch (c.kept)
+        {
+        case Kept::All:
+            EXPECT_EQ(kept, before.size());
+            break;
+        case Kept::Some:
+            EXPECT_GT(kept, 0u);
+            EXPECT_LT(kept, before.size());
+            break;
+        case Kept::None:
+            EXPECT_EQ(kept, 0u);
+            break;
+        }
+        const auto aside = SetAside(dir);
+        ASSERT_EQ(aside.size(), c.setAside ? 1u : 0u);
+        if (c.setAside && wasFile)
+        {
+            EXPECT_TRUE(Bytes(aside[0]) == damagedBytes) << "set aside as it was, for a person to look at";
+        }
+        // The new store is sound, holds what was kept and what came after, and is not set aside again.
+        EXPECT_EQ(testing_support::IntegrityCheck(File()), "ok");
+        engine::Preferences again(File());
+        EXPECT_EQ(again.GetInt("key_after"), 7);
+        std::size_t keptAgain = 0;
+        for (const auto &entry : before)
+        {
+            keptAgain += again.HasKey(entry.first) ? 1 : 0;
+        }
+        EXPECT_EQ(keptAgain, kept);
+        EXPECT_EQ(SetAside(dir).size(), aside.size());
+    }
+}
+
+// Values that do not fit the type their row claims read as the default; the rest of the store stays as it is.
+TEST_F(PreferencesTest, StoredValuesOfTheWrongTypeReadAsTheDefault)
+{
+    {
+        engine::Preferences prefs(File());
+        prefs.SetInt("key_level", 3);
+    }
+    RawSql(File(), "INSERT INTO prefs VALUES ('int_as_text', 1, 'abc'), ('int_too_big', 1, 1099511627776),"
+                   "('int_as_real', 1, 2.5), ('float_as_text', 2, 'x'), ('float_too_big', 2, 1e300),"
+                   "('text_as_int', 0, 5), ('text_as_blob', 0, x'00ff'), ('unknown_type', 9, 'v'),"
+                   "('null_value', 0, NULL), ('float_as_int', 2, 4)");
+    engine::Preferences prefs(File());
+    EXPECT_EQ(prefs.GetInt("key_level"), 3);
+    for (const char *key : {"int_as_text", "int_too_big", "int_as_real", "float_as_text", "float_too_big",
+                            "text_as_int", "text_as_blob", "unknown_type", "null_value"})
+    {
+        EXPECT_FALSE(prefs.HasKey(key)) << key;
+    }
+    EXPECT_EQ(prefs.GetFloat("float_as_int"), 4.0f) << "an integer is a float that fits";
+    EXPECT_TRUE(SetAside(dir).empty());
 }
 
 TEST_F(PreferencesTest, AnAtomicFileReplacementSurvivesSigkillRightAfterItReturns)
