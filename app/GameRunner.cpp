@@ -3,6 +3,7 @@
 #include "board/AutoPlay.h"
 #include "board/Config.h"
 #include "data/PlayerRecord.h"
+#include "engine/AtomicFile.h"
 #include "engine/DataDirLock.h"
 #include "engine/Device.h"
 #include "engine/Engine.h"
@@ -149,6 +150,8 @@ int GameRunner::Run(const AppOptions &config)
     }
     engine::Engine engine(options);
     engine::Log::Info("Morvessa starting; data in " + options.dataDir.string());
+    // Safe while the lock is held: no other game writes here, so a temporary file is a crash's leftover.
+    engine::AtomicFile::RemoveLeftovers(options.dataDir);
     const platform::Settings &current = platform::Settings::Current();
     if (const auto missing = current.MissingOnlineFields(); !missing.empty())
     {

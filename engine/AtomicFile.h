@@ -22,6 +22,9 @@ class AtomicFile
     /// Renames `file` (a file or a directory) to `file.damaged-<seconds since 1970>` (with "-N" added when that
     /// name is taken) for a person to look at; the new path, or nothing (logged) when it cannot be moved.
     static std::optional<std::filesystem::path> SetAside(const std::filesystem::path &file);
+    /// Removes the temporary files (TempPath) in `dir` that writes cut off by a crash left behind; only
+    /// while no other process writes there. Returns how many went, each logged.
+    static int RemoveLeftovers(const std::filesystem::path &dir);
     /// The whole file, or nothing when it cannot be read.
     static std::optional<std::string> Read(const std::filesystem::path &file);
 };
