@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <string>
 
 struct SDL_Surface;
 
@@ -37,16 +38,25 @@ class Sprite final : public Asset
     }
     std::size_t GetMemoryBytes() const override;
 
+    /// Decodes those of `sprites` not decoded yet, on several threads: a frame that shows many new
+    /// sprites at once (the first one, a dialog opening) need not decode them one after another. Their
+    /// GetSurface then answers at once, and warns as it would have for one that does not decode.
+    static void DecodeAll(std::span<const Sprite *const> sprites);
+
     static std::span<const char *const> Extensions();
     /// Null (and a warning) when the file is not a PNG with a sane size.
     static std::shared_ptr<Sprite> LoadFile(const std::filesystem::path &file, const std::string &path);
 
   private:
+    /// Decodes the file into m_surface, or says why not in m_decodeError; safe on different sprites at once.
+    void Decode() const;
+
     std::filesystem::path m_file;
     int m_width = 0;
     int m_height = 0;
     mutable SDL_Surface *m_surface = nullptr;
-    mutable bool m_decodeFailed = false;
+    mutable bool m_decodeTried = false;
+    mutable std::string m_decodeError; // until GetSurface has warned of it
 };
 
 } // namespace engine

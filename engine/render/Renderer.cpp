@@ -431,6 +431,40 @@ void Renderer::Render()
     Invalidate();
 }
 
+namespace
+{
+
+/// Decodes together the sprites that this frame shows for the first time.
+void DecodeNewSprites(const std::vector<DrawItem> &items)
+{
+    std::vector<const Sprite *> sprites;
+    for (const DrawItem &item : items)
+    {
+        const Sprite *sprite = nullptr;
+        switch (item.kind)
+        {
+        case DrawKind::Image:
+            sprite = static_cast<const Image &>(*item.widget).GetSprite().get();
+            break;
+        case DrawKind::Particles:
+            sprite = static_cast<const ParticleBurst &>(*item.widget).GetSprite().get();
+            break;
+        case DrawKind::Trail:
+            sprite = static_cast<const Trail &>(*item.widget).GetSprite().get();
+            break;
+        case DrawKind::Text:
+            break;
+        }
+        if (sprite != nullptr && !sprite->IsDecoded())
+        {
+            sprites.push_back(sprite);
+        }
+    }
+    Sprite::DecodeAll(sprites);
+}
+
+} // namespace
+
 void Renderer::Build()
 {
     ++m_frame;
@@ -452,7 +486,9 @@ void Renderer::Build()
     m_canvasArea = {left, top, static_cast<int>(std::lround(bottomRight.x)) - left,
                     static_cast<int>(std::lround(bottomRight.y)) - top};
 
-    for (const DrawItem &item : CollectDrawList(m_engine.GetScene()))
+    const std::vector<DrawItem> items = CollectDrawList(m_engine.GetScene());
+    DecodeNewSprites(items);
+    for (const DrawItem &item : items)
     {
         m_itemClip = ClipFor(item);
         switch (item.kind)

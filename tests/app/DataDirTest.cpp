@@ -204,6 +204,39 @@ TEST_F(DataDirTest, APlayerFileThatCannotBeReadIsLeftAloneAndTheGamePlaysOn)
     }
 }
 
+TEST_F(DataDirTest, AHugePlayerFileIsSetAsideUnreadAndTheGameStartsWithASmallLog)
+{
+    const auto dataDir = dir / "data";
+    std::filesystem::create_directory(dataDir);
+    std::string sphere = R"({"id":1,"pos":[0,600],"num":2,"rig":null})";
+    std::string record = R"({"level":3,"exp":0,"maxScore":0,"levelScore":0,"score":0,"listSphereInfo":[)";
+    for (int i = 0; i < 100'000; ++i)
+    {
+        record += (i == 0 ? "" : ",") + sphere;
+    }
+    record += "]}";
+    std::ofstream(dataDir / "Config.txt") << record << "\n";
+    const RunResult run = RunGame(dataDir);
+    ASSERT_EQ(run.exitCode, 0) << run.output.substr(0, 4096);
+    EXPECT_NE(run.output.find("the player file is damaged (over 1048576 bytes: "), std::string::npos);
+    EXPECT_LT(run.output.size(), 64u * 1024);
+    EXPECT_LT(std::filesystem::file_size(dataDir / "morvessa.log"), 64u * 1024);
+    bool aside = false;
+    for (const auto &entry : std::filesystem::directory_iterator(dataDir))
+    {
+        if (entry.path().filename().string().starts_with("Config.txt.damaged-"))
+        {
+            aside = true;
+            EXPECT_EQ(entry.file_size(), record.size() + 1);
+        }
+    }
+    EXPECT_TRUE(aside);
+    std::ifstream in(dataDir / "Config.txt");
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(ClassPlayerInfo::FromLine(line), ClassPlayerInfo{}) << "a new record in its place";
+}
+
 TEST_F(DataDirTest, TemporaryFilesLeftByACrashAreRemovedAtStart)
 {
     const auto dataDir = dir / "data";

@@ -126,6 +126,17 @@ TEST_F(PlayerRecordTest, ALaunchedSphereIsSavedAtTheEndOfTheFrameItLands)
     EXPECT_EQ(Numbers(handed.back()), std::vector<double>{shot->SphereNum()});
 }
 
+TEST_F(PlayerRecordTest, ASphereThatLeftTheFieldIsNotSavedWithTheBoard)
+{
+    Show();
+    Landed(4, {-300.0f, 600.0f});
+    ClassSphere &gone = Landed(8, {0.0f, 0.0f});
+    Step(1);
+    gone.GetNode().SetAnchoredPosition({0.0f, 4.8e6f});
+    Config::Instance()->Save();
+    EXPECT_EQ(Numbers(DataManager::getInfo()), std::vector<double>{4});
+}
+
 class PlayerRecordReadTest : public testing_support::EngineTest
 {
   protected:
