@@ -227,6 +227,9 @@ Preferences::Opened Preferences::Open(const std::filesystem::path &file, std::st
     }
     // Reading at the start may wait a moment for another process; afterwards only the store's thread waits.
     sqlite3_busy_timeout(m_db, kCloseWaitMs);
+    // Opening waits for no disk: creating the store (the switch of a new file to WAL syncs a rollback journal,
+    // the file and the directory) does not sync; the store's thread syncs from its first commit on.
+    sqlite3_exec(m_db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     // A reason given means the file is not what the store writes; otherwise SQLite's code tells.
     const auto fail = [&](int rc, std::string reason = {})
     {
@@ -299,8 +302,8 @@ Preferences::Opened Preferences::Open(const std::filesystem::path &file, std::st
         }
     }
     // A commit only appends to the log, which the kernel keeps through a kill of the process; the store's
-    // thread syncs it. A log that a burst of writes grew past twice its checkpoint size is cut back when it
-    // starts over.
+    // thread syncs it, and its checkpoints sync the log and the database. A log that a burst of writes grew
+    // past twice its checkpoint size is cut back when it starts over.
     sqlite3_exec(m_db, "PRAGMA synchronous=NORMAL; PRAGMA journal_size_limit=8388608", nullptr, nullptr, nullptr);
     sqlite3_wal_autocheckpoint(m_db, kCheckpointPages);
     if (sqlite3_prepare_v2(m_db,
