@@ -17,9 +17,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -195,10 +198,62 @@ std::unique_ptr<Engine> MakeMixedPile(int count, bool allowSleeping)
     return MakeField(width, static_cast<float>(rows) * 2.0f * kMaxRadius + 1000.0f, circles, allowSleeping);
 }
 
+/// What a game built on Box2D alone needs from a step at the least: the new touches (a listener
+/// that keeps them), the positions of the bodies that are awake, and the touching pairs of those
+/// bodies (each pair once).
+class BareGame final : public b2ContactListener
+{
+  public:
+    void BeginContact(b2Contact *contact) override
+    {
+        begins.push_back(
+            {contact->GetFixtureA()->GetUserData().pointer, contact->GetFixtureB()->GetUserData().pointer});
+    }
+
+    void Step(b2World &world)
+    {
+        begins.clear();
+        world.Step(Time::kFixedDeltaTime, PhysicsWorld::kVelocityIterations, PhysicsWorld::kPositionIterations);
+        positions.clear();
+        stays.clear();
+        for (const b2Body *body = world.GetBodyList(); body != nullptr; body = body->GetNext())
+        {
+            if (!body->IsAwake())
+            {
+                continue;
+            }
+            positions.push_back(body->GetPosition());
+            for (const b2ContactEdge *edge = body->GetContactList(); edge != nullptr; edge = edge->next)
+            {
+                b2Contact *contact = edge->contact;
+                if (contact->IsTouching() && (!edge->other->IsAwake() || edge->other < body))
+                {
+                    stays.push_back(
+                        {contact->GetFixtureA()->GetUserData().pointer, contact->GetFixtureB()->GetUserData().pointer});
+                }
+            }
+        }
+    }
+
+    std::vector<std::pair<std::uintptr_t, std::uintptr_t>> begins;
+    std::vector<std::pair<std::uintptr_t, std::uintptr_t>> stays;
+    std::vector<b2Vec2> positions;
+};
+
+double LoadAverage()
+{
+    std::ifstream file("/proc/loadavg");
+    double load = 0.0;
+    file >> load;
+    return load;
+}
+
 /// The engine's step and bare Box2D's step of the very same world, taking turns step by step in one
-/// run (each goes first every other time), so both see the same pile. The time is the engine's; "bare"
-/// is Box2D's alone and "ratio" the engine's time over Box2D's. Box2D's own steps run without the
-/// engine's contact listener. Arguments: circles, sleeping allowed, mixed radii.
+/// run (each goes first every other time), so both see the same pile. The time is the engine's.
+/// "bare_us" is Box2D's step plus what a game needs of it at the least (BareGame) and "ratio" the
+/// engine's time over that; "step_us" and "ratio_step" are the same for Box2D's step alone.
+/// "load" is the machine's load average as the repetition ends (other work shares the cores).
+/// Arguments: circles, sleeping allowed, mixed radii.
 void BM_PhysicsStepSideBySide(benchmark::State &state)
 {
     {
@@ -207,49 +262,79 @@ void BM_PhysicsStepSideBySide(benchmark::State &state)
         auto engine = state.range(2) != 0 ? MakeMixedPile(count, sleep) : MakePile(count, sleep);
         PhysicsWorld &world = engine->GetService<PhysicsWorld>();
         b2World &box2d = world.GetB2World();
+        BareGame bare;
         b2ContactListener none;
         using Clock = std::chrono::steady_clock;
         Clock::duration engineTime{};
         Clock::duration bareTime{};
-        bool engineFirst = true;
+        Clock::duration stepTime{};
+        int turn = 0;
         for (auto _ : state)
         {
+            // Three turns in a rotating order, so that none always follows the same one.
             Clock::duration engineStep{};
-            for (int turn = 0; turn < 2; ++turn)
+            for (int i = 0; i < 3; ++i)
             {
-                if ((turn == 0) == engineFirst)
+                const int who = (turn + i) % 3;
+                b2ContactListener *engineListener = box2d.GetContactManager().m_contactListener;
+                if (who != 0)
                 {
-                    const auto start = Clock::now();
+                    box2d.SetContactListener(who == 1 ? static_cast<b2ContactListener *>(&bare) : &none);
+                }
+                const auto start = Clock::now();
+                if (who == 0)
+                {
                     world.Step(Time::kFixedDeltaTime);
-                    engineStep = Clock::now() - start;
+                }
+                else if (who == 1)
+                {
+                    bare.Step(box2d);
                 }
                 else
                 {
-                    b2ContactListener *engineListener = box2d.GetContactManager().m_contactListener;
-                    box2d.SetContactListener(&none);
-                    const auto start = Clock::now();
                     box2d.Step(Time::kFixedDeltaTime, PhysicsWorld::kVelocityIterations,
                                PhysicsWorld::kPositionIterations);
-                    bareTime += Clock::now() - start;
-                    box2d.SetContactListener(engineListener);
                 }
+                const auto took = Clock::now() - start;
+                (who == 0 ? engineStep : who == 1 ? bareTime : stepTime) += took;
+                box2d.SetContactListener(engineListener);
             }
-            engineFirst = !engineFirst;
+            benchmark::DoNotOptimize(bare.positions.data());
+            turn = (turn + 1) % 3;
             engineTime += engineStep;
             state.SetIterationTime(std::chrono::duration<double>(engineStep).count());
         }
         const auto micros = [](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
-        state.counters["bare_us"] = micros(bareTime) / static_cast<double>(state.iterations());
+        const double iterations = static_cast<double>(state.iterations());
+        state.counters["bare_us"] = micros(bareTime) / iterations;
+        state.counters["step_us"] = micros(stepTime) / iterations;
         state.counters["ratio"] = micros(engineTime) / std::max(micros(bareTime), 1e-9);
+        state.counters["ratio_step"] = micros(engineTime) / std::max(micros(stepTime), 1e-9);
         state.counters["awake"] = AwakeBodies(box2d);
         state.counters["contacts"] = box2d.GetContactCount();
+        state.counters["load"] = LoadAverage();
     }
     StaticReset::ResetAll();
 }
+
+double Smallest(const std::vector<double> &values)
+{
+    return *std::min_element(values.begin(), values.end());
+}
+double Largest(const std::vector<double> &values)
+{
+    return *std::max_element(values.begin(), values.end());
+}
+
+// Repeated within one run: the median ratio and its spread (min, max) are what to read.
 BENCHMARK(BM_PhysicsStepSideBySide)
     ->ArgNames({"circles", "sleep", "mixed"})
     ->ArgsProduct({{60, 200}, {1, 0}, {0, 1}})
     ->UseManualTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->ComputeStatistics("min", Smallest)
+    ->ComputeStatistics("max", Largest)
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace
