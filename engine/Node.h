@@ -2,6 +2,7 @@
 
 #include "engine/Math.h"
 #include "engine/Object.h"
+#include "engine/ParentPlacement.h"
 #include "engine/Ref.h"
 #include "engine/UiRect.h"
 
@@ -18,6 +19,7 @@ namespace engine
 class Component;
 class ContactHandler;
 class Scene;
+struct PhysicsBody;
 
 /// An object of the scene graph: name, tag, active flag, parent, ordered children, placement and components.
 /// Nodes are owned by their parent or by the scene; game code keeps `Ref<Node>` handles.
@@ -137,6 +139,10 @@ class Node final : public Object
     }
     Vec3 GetPosition() const;
     void SetPosition(Vec3 position);
+    /// The same, for a node whose parent's placement `parent` holds (taken of this node's parent
+    /// and true still): many siblings are placed without walking up the tree for each.
+    Vec3 GetPosition(const ParentPlacement &parent) const;
+    void SetPosition(Vec3 position, const ParentPlacement &parent);
     /// World rotation about the view axis in degrees.
     float GetWorldAngle() const;
     Quat GetRotation() const;
@@ -317,6 +323,8 @@ class Node final : public Object
     friend class Scene;
     friend class Component;
     friend class TemplateInstantiator;
+    friend class ParentPlacement;
+    friend class PhysicsWorld;
 
     explicit Node(std::string name);
     static Node &CreateDetached(std::string name, Node *parent, Scene &scene, bool activate);
@@ -325,6 +333,9 @@ class Node final : public Object
     void RefreshActiveInHierarchy(bool parentActive);
     Vec2 ParentRectSize() const;
     Vec2 AnchorReference() const;
+    Vec2 AnchorReference(const ParentPlacement &parent) const;
+    /// This node's own link of the placement chain.
+    ParentPlacement::Link OwnLink() const;
     std::unique_ptr<Node> DetachFromParent();
     void TouchPlacement()
     {
@@ -359,6 +370,7 @@ class Node final : public Object
     std::vector<std::unique_ptr<Component>> m_components;
     mutable std::vector<LookupEntry> m_lookup;
     std::vector<ContactListener> m_contactListeners;
+    PhysicsBody *m_physicsBody = nullptr; // the PhysicsWorld's body of this node, while it has one
     Vec3 m_localPosition;
     Vec3 m_localEuler;
     Vec3 m_localScale{1.0f, 1.0f, 1.0f};
