@@ -199,45 +199,97 @@ std::unique_ptr<Engine> MakeMixedPile(int count, bool allowSleeping)
 }
 
 /// What a game built on Box2D alone needs from a step at the least: the new touches (a listener
-/// that keeps them), the positions of the bodies that are awake, and the touching pairs of those
-/// bodies (each pair once).
+/// that keeps them), the positions of the bodies that are awake, the touching pairs of those bodies
+/// (each pair once), and each touch told to the game's objects on both sides. Its objects are the
+/// engine's contact handlers, found from the fixtures' user data as a game would keep them there.
 class BareGame final : public b2ContactListener
 {
   public:
+    explicit BareGame(b2World &world)
+    {
+        for (b2Body *body = world.GetBodyList(); body != nullptr; body = body->GetNext())
+        {
+            for (b2Fixture *fixture = body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+            {
+                Node *node = PhysicsWorld::NodeOf(*fixture).Get();
+                const std::size_t slot = Slot(fixture->GetUserData().pointer);
+                if (m_objects.size() <= slot)
+                {
+                    m_objects.resize(slot + 1);
+                }
+                m_objects[slot] = {
+                    node, node->GetContactListeners().empty() ? nullptr : node->GetContactListeners().front().handler};
+            }
+        }
+    }
+
     void BeginContact(b2Contact *contact) override
     {
-        begins.push_back(
+        m_begins.push_back(
             {contact->GetFixtureA()->GetUserData().pointer, contact->GetFixtureB()->GetUserData().pointer});
     }
 
     void Step(b2World &world)
     {
-        begins.clear();
+        m_begins.clear();
         world.Step(Time::kFixedDeltaTime, PhysicsWorld::kVelocityIterations, PhysicsWorld::kPositionIterations);
-        positions.clear();
-        stays.clear();
+        m_positions.clear();
+        m_stays.clear();
         for (const b2Body *body = world.GetBodyList(); body != nullptr; body = body->GetNext())
         {
             if (!body->IsAwake())
             {
                 continue;
             }
-            positions.push_back(body->GetPosition());
+            m_positions.push_back(body->GetPosition());
             for (const b2ContactEdge *edge = body->GetContactList(); edge != nullptr; edge = edge->next)
             {
                 b2Contact *contact = edge->contact;
                 if (contact->IsTouching() && (!edge->other->IsAwake() || edge->other < body))
                 {
-                    stays.push_back(
+                    m_stays.push_back(
                         {contact->GetFixtureA()->GetUserData().pointer, contact->GetFixtureB()->GetUserData().pointer});
+                }
+            }
+        }
+        Tell(m_begins, true);
+        Tell(m_stays, false);
+        benchmark::DoNotOptimize(m_positions.data());
+    }
+
+  private:
+    using Pair = std::pair<std::uintptr_t, std::uintptr_t>;
+    struct Object
+    {
+        Node *node = nullptr;
+        ContactHandler *handler = nullptr;
+    };
+
+    static std::size_t Slot(std::uintptr_t userData)
+    {
+        return static_cast<std::size_t>(userData & 0xffffffffu); // the node handle's index
+    }
+
+    void Tell(const std::vector<Pair> &pairs, bool begin)
+    {
+        for (const auto &[a, b] : pairs)
+        {
+            const Object &first = m_objects[Slot(a)];
+            const Object &second = m_objects[Slot(b)];
+            for (const auto &[self, other] : {std::pair{&first, &second}, std::pair{&second, &first}})
+            {
+                if (self->handler != nullptr)
+                {
+                    begin ? self->handler->OnContactBegin(*other->node) : self->handler->OnContactStay(*other->node);
                 }
             }
         }
     }
 
-    std::vector<std::pair<std::uintptr_t, std::uintptr_t>> begins;
-    std::vector<std::pair<std::uintptr_t, std::uintptr_t>> stays;
-    std::vector<b2Vec2> positions;
+    std::vector<Object> m_objects; // by the index of the node handle in a fixture's user data
+    std::vector<Pair> m_begins;
+    std::vector<Pair> m_stays;
+    std::vector<b2Vec2> m_positions;
 };
 
 double LoadAverage()
@@ -250,10 +302,10 @@ double LoadAverage()
 
 /// The engine's step and bare Box2D's step of the very same world, taking turns step by step in one
 /// run (each goes first every other time), so both see the same pile. The time is the engine's.
-/// "bare_us" is Box2D's step plus what a game needs of it at the least (BareGame) and "ratio" the
-/// engine's time over that; "step_us" and "ratio_step" are the same for Box2D's step alone.
-/// "load" is the machine's load average as the repetition ends (other work shares the cores).
-/// Arguments: circles, sleeping allowed, mixed radii.
+/// "bare_us" is Box2D's step plus what a game needs of it at the least (BareGame: positions read
+/// back, touches found and told to the same handlers) and "ratio" the engine's time over that; "step_us" and
+/// "ratio_step" are the same for Box2D's step alone. "load" is the machine's load average as the repetition ends (other
+/// work shares the cores). Arguments: circles, sleeping allowed, mixed radii.
 void BM_PhysicsStepSideBySide(benchmark::State &state)
 {
     {
@@ -262,7 +314,7 @@ void BM_PhysicsStepSideBySide(benchmark::State &state)
         auto engine = state.range(2) != 0 ? MakeMixedPile(count, sleep) : MakePile(count, sleep);
         PhysicsWorld &world = engine->GetService<PhysicsWorld>();
         b2World &box2d = world.GetB2World();
-        BareGame bare;
+        BareGame bare(box2d);
         b2ContactListener none;
         using Clock = std::chrono::steady_clock;
         Clock::duration engineTime{};
@@ -299,7 +351,6 @@ void BM_PhysicsStepSideBySide(benchmark::State &state)
                 (who == 0 ? engineStep : who == 1 ? bareTime : stepTime) += took;
                 box2d.SetContactListener(engineListener);
             }
-            benchmark::DoNotOptimize(bare.positions.data());
             turn = (turn + 1) % 3;
             engineTime += engineStep;
             state.SetIterationTime(std::chrono::duration<double>(engineStep).count());

@@ -319,39 +319,6 @@ void Node::SetPosition(Vec3 position)
     SetLocalPosition({xy.x, xy.y, position.z - m_parent->GetPosition().z});
 }
 
-Vec3 Node::GetPosition(const ParentPlacement &parent) const
-{
-    Vec3 lp = m_localPosition;
-    if (m_rect)
-    {
-        const Vec2 xy = AnchorReference(parent) + m_rect->anchoredPosition;
-        lp = {xy.x, xy.y, m_localPosition.z};
-    }
-    if (m_parent == nullptr)
-    {
-        return lp;
-    }
-    const Vec2 xy = parent.ToWorld(lp.XY());
-    return {xy.x, xy.y, parent.m_worldZ + lp.z};
-}
-
-void Node::SetPosition(Vec3 position, const ParentPlacement &parent)
-{
-    if (m_parent == nullptr)
-    {
-        SetLocalPosition(position);
-        return;
-    }
-    const Vec2 xy = parent.ToLocal(position.XY());
-    const Vec3 local{xy.x, xy.y, position.z - parent.m_worldZ};
-    if (m_rect)
-    {
-        m_rect->anchoredPosition = local.XY() - AnchorReference(parent);
-    }
-    m_localPosition = local;
-    TouchPlacement();
-}
-
 float Node::GetWorldAngle() const
 {
     float angle = 0.0f;
@@ -417,15 +384,6 @@ Vec2 Node::AnchorReference() const
         return {};
     }
     return ParentPlacement::AnchorReference(m_parent->GetRectSize(), m_parent->m_rect->pivot, *m_rect);
-}
-
-Vec2 Node::AnchorReference(const ParentPlacement &parent) const
-{
-    if (m_parent == nullptr || !parent.m_parentHasRect)
-    {
-        return {};
-    }
-    return ParentPlacement::AnchorReference(parent.m_parentSize, parent.m_parentPivot, *m_rect);
 }
 
 Vec2 Node::GetAnchoredPosition() const

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cassert>
 #include <functional>
-
 namespace engine
 {
 
@@ -61,6 +60,9 @@ float ParentWorldAngle(const Node &node)
 // Below this many contacts began in a step, looking through them beats sorting them.
 constexpr std::size_t kBegunScanLimit = 16;
 
+// How many pairs (or bodies) ahead of the one at hand the next ones' data is fetched.
+constexpr std::ptrdiff_t kFetchAhead = 4;
+
 } // namespace
 
 PhysicsWorld::PhysicsWorld(Engine &engine) : m_engine(engine), m_world(b2Vec2(0.0f, 0.0f))
@@ -105,9 +107,9 @@ void PhysicsWorld::Listener::BeginContact(b2Contact *contact)
     begun.push_back(contact);
     b2Fixture *a = contact->GetFixtureA();
     b2Fixture *b = contact->GetFixtureB();
-    begins.push_back({UnpackId(a->GetUserData().pointer), UnpackId(b->GetUserData().pointer),
-                      static_cast<std::uint32_t>(a->GetBody()->GetUserData().pointer),
-                      static_cast<std::uint32_t>(b->GetBody()->GetUserData().pointer)});
+    begins.Add({UnpackId(a->GetUserData().pointer), UnpackId(b->GetUserData().pointer),
+                static_cast<std::uint32_t>(a->GetBody()->GetUserData().pointer),
+                static_cast<std::uint32_t>(b->GetBody()->GetUserData().pointer)});
 }
 
 void PhysicsWorld::Step(float dt)
@@ -146,7 +148,7 @@ void PhysicsWorld::Step(float dt)
     }
 
     m_listener.begun.clear();
-    m_listener.begins.clear();
+    m_listener.begins.Clear();
     m_world.Step(dt, kVelocityIterations, kPositionIterations);
     m_awake.clear();
     m_pairsVersion = m_bodiesVersion;
@@ -159,6 +161,13 @@ void PhysicsWorld::Step(float dt)
         m_parent.Clear();
         for (std::size_t i = 0; i < m_steps.size(); ++i)
         {
+            // The nodes a few bodies ahead are fetched meanwhile: writing one touches its placement.
+            if (const std::size_t ahead = i + static_cast<std::size_t>(kFetchAhead); ahead < m_steps.size())
+            {
+                const Node *node = m_steps[ahead].node;
+                __builtin_prefetch(&node->m_parent);
+                __builtin_prefetch(&node->m_rect);
+            }
             const StepBody &step = m_steps[i];
             if (step.awakeBeforeStep || step.body->IsAwake())
             {
@@ -178,7 +187,7 @@ void PhysicsWorld::Step(float dt)
     Deliver(m_delivering, true);
     m_delivering.swap(m_stays);
     Deliver(m_delivering, false);
-    m_delivering.clear();
+    m_delivering.Clear();
     m_stepping = false;
 }
 
@@ -365,7 +374,7 @@ void PhysicsWorld::SyncOut(std::uint32_t index)
 
 void PhysicsWorld::CollectStays()
 {
-    m_stays.clear();
+    m_stays.Clear();
     const auto &begun = m_listener.begun;
     if (begun.size() > kBegunScanLimit)
     {
@@ -385,6 +394,9 @@ void PhysicsWorld::CollectStays()
     for (const std::uint32_t index : m_awake)
     {
         const b2Body &body = *m_steps[index].body;
+        // A body of one fixture is fixture A of a contact exactly when that fixture is.
+        const b2Fixture *sole = body.GetFixtureList();
+        sole = sole != nullptr && sole->GetNext() == nullptr ? sole : nullptr;
         for (const b2ContactEdge *edge = body.GetContactList(); edge != nullptr; edge = edge->next)
         {
             b2Contact *contact = edge->contact;
@@ -392,7 +404,7 @@ void PhysicsWorld::CollectStays()
             {
                 continue;
             }
-            if (edge->other->IsAwake() && std::less<const b2Body *>{}(edge->other, &body))
+            if (std::less<const b2Body *>{}(edge->other, &body) && edge->other->IsAwake())
             {
                 continue; // reported from the other body's side
             }
@@ -401,94 +413,108 @@ void PhysicsWorld::CollectStays()
                 continue; // began this step: the begin event stands for it
             }
             const auto other = static_cast<std::uint32_t>(edge->other->GetUserData().pointer);
-            if (contact->GetFixtureA()->GetBody() == &body)
+            const b2Fixture *fixtureA = contact->GetFixtureA();
+            if (sole != nullptr ? fixtureA == sole : fixtureA->GetBody() == &body)
             {
-                m_stays.push_back({m_steps[index].nodeId, m_steps[other].nodeId, index, other});
+                m_stays.Add({m_steps[index].nodeId, m_steps[other].nodeId, index, other});
             }
             else
             {
-                m_stays.push_back({m_steps[other].nodeId, m_steps[index].nodeId, other, index});
+                m_stays.Add({m_steps[other].nodeId, m_steps[index].nodeId, other, index});
             }
         }
     }
 }
 
-void PhysicsWorld::Deliver(const std::vector<ContactPair> &pairs, bool begin)
+void PhysicsWorld::Deliver(const PairList &pairs, bool begin)
 {
-    for (const ContactPair &pair : pairs)
+    // While no body came or went since the pairs were found, their places hold, and what was
+    // looked up there holds while the state stamp stands still.
+    bool byPlace = m_bodiesVersion == m_pairsVersion;
+    std::uint64_t stamp = Object::LatestStateStamp();
+    const ContactPair *const end = pairs.end();
+    for (const ContactPair *it = pairs.begin(); it != end; ++it)
     {
-        DeliverOne(pair.bodyA, pair.a, pair.bodyB, pair.b, begin);
-        DeliverOne(pair.bodyB, pair.b, pair.bodyA, pair.a, begin);
-    }
-}
-
-PhysicsWorld::StepBody &PhysicsWorld::Routed(std::uint32_t index)
-{
-    StepBody &step = m_steps[index];
-    const std::uint64_t stamp = Object::LatestStateStamp();
-    if (step.routeStamp == stamp)
-    {
-        return step;
-    }
-    step.routeStamp = stamp;
-    step.active = step.node->ActiveInHierarchy();
-    const auto &listeners = step.node->GetContactListeners();
-    step.route = Route::Nobody;
-    step.handler = nullptr;
-    if (!step.active || listeners.empty())
-    {
-        return step;
-    }
-    if (listeners.size() > 1)
-    {
-        step.route = Route::Many;
-        return step;
-    }
-    const Node::ContactListener &only = listeners.front();
-    if (!only.component->IsDestroyRequested() && only.component->IsEnabled())
-    {
-        step.route = Route::One;
-        step.handler = only.handler;
-    }
-    return step;
-}
-
-void PhysicsWorld::DeliverOne(std::uint32_t self, ObjectId selfId, std::uint32_t other, ObjectId otherId, bool begin)
-{
-    // While no body came or went since the pairs were found, their places in m_steps hold, and
-    // what was looked up there holds while the state stamp stands still.
-    if (m_bodiesVersion == m_pairsVersion)
-    {
-        const StepBody &to = Routed(self);
-        if (to.route == Route::Nobody)
+        const ContactPair &pair = *it;
+        // Each call touches its handler's component: fetch those a few pairs ahead meanwhile.
+        if (const ContactPair *ahead = it + kFetchAhead; byPlace && ahead < end)
         {
-            return;
+            __builtin_prefetch(m_routes[ahead->bodyA].handler);
+            __builtin_prefetch(m_routes[ahead->bodyB].handler);
         }
-        if (to.route == Route::One)
+        for (int side = 0; side < 2; ++side)
         {
-            ContactHandler *handler = to.handler;
-            const StepBody &from = Routed(other);
+            const ObjectId selfId = side == 0 ? pair.a : pair.b;
+            const ObjectId otherId = side == 0 ? pair.b : pair.a;
+            if (!byPlace)
+            {
+                DeliverTo(selfId, otherId, begin, 0);
+                continue;
+            }
+            Route &to = m_routes[side == 0 ? pair.bodyA : pair.bodyB];
+            if (to.stamp != stamp)
+            {
+                LookUpRoute(to);
+            }
+            if (to.hearer != Hearer::One)
+            {
+                if (to.hearer == Hearer::Many)
+                {
+                    DeliverTo(selfId, otherId, begin, 0);
+                    byPlace = m_bodiesVersion == m_pairsVersion;
+                    stamp = Object::LatestStateStamp();
+                }
+                continue;
+            }
+            Route &from = m_routes[side == 0 ? pair.bodyB : pair.bodyA];
+            if (from.stamp != stamp)
+            {
+                LookUpRoute(from);
+            }
             if (!from.active)
             {
-                return;
+                continue;
             }
-            const std::uint64_t stamp = Object::LatestStateStamp();
             if (begin)
             {
-                handler->OnContactBegin(*from.node);
+                to.handler->OnContactBegin(*from.node);
             }
             else
             {
-                handler->OnContactStay(*from.node);
+                to.handler->OnContactStay(*from.node);
             }
             if (Object::LatestStateStamp() != stamp || m_bodiesVersion != m_pairsVersion)
             {
                 DeliverTo(selfId, otherId, begin, 1); // the handler changed who hears: go on by handle
+                byPlace = m_bodiesVersion == m_pairsVersion;
+                stamp = Object::LatestStateStamp();
             }
-            return;
         }
     }
-    DeliverTo(selfId, otherId, begin, 0);
+}
+
+void PhysicsWorld::LookUpRoute(Route &route)
+{
+    route.stamp = Object::LatestStateStamp();
+    route.active = route.node->ActiveInHierarchy();
+    const auto &listeners = route.node->GetContactListeners();
+    route.hearer = Hearer::Nobody;
+    route.handler = nullptr;
+    if (!route.active || listeners.empty())
+    {
+        return;
+    }
+    if (listeners.size() > 1)
+    {
+        route.hearer = Hearer::Many;
+        return;
+    }
+    const Node::ContactListener &only = listeners.front();
+    if (!only.component->IsDestroyRequested() && only.component->IsEnabled())
+    {
+        route.hearer = Hearer::One;
+        route.handler = only.handler;
+    }
 }
 
 void PhysicsWorld::DeliverTo(ObjectId self, ObjectId other, bool begin, std::size_t first)
@@ -581,6 +607,9 @@ PhysicsBody &PhysicsWorld::Acquire(Node &node)
     PhysicsBody &ref = *entry;
     node.m_physicsBody = &ref;
     m_steps.push_back(step);
+    Route route;
+    route.node = &node;
+    m_routes.push_back(route);
     m_bodies.push_back(std::move(entry));
     ++m_bodiesVersion;
     CheckAllAtNextStep();
@@ -605,10 +634,12 @@ void PhysicsWorld::ReleaseIfUnused(PhysicsBody &entry)
         m_bodies[index] = std::move(m_bodies.back());
         m_bodies[index]->index = index;
         m_steps[index] = m_steps.back();
+        m_routes[index] = m_routes.back();
         m_steps[index].body->GetUserData().pointer = index;
     }
     m_bodies.pop_back(); // frees `entry`
     m_steps.pop_back();
+    m_routes.pop_back();
     ++m_bodiesVersion;
     CheckAllAtNextStep();
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace engine
@@ -104,21 +105,67 @@ class PhysicsWorld final : public EngineService
         std::uint32_t bodyB;
     };
 
+    /// A list of pairs that keeps its storage from step to step and appends without a call.
+    class PairList
+    {
+      public:
+        void Clear()
+        {
+            m_count = 0;
+        }
+        void Add(const ContactPair &pair)
+        {
+            if (m_count == m_slots.size())
+            {
+                m_slots.resize(m_slots.size() * 2 + 64);
+            }
+            m_slots[m_count++] = pair;
+        }
+        const ContactPair *begin() const
+        {
+            return m_slots.data();
+        }
+        const ContactPair *end() const
+        {
+            return m_slots.data() + m_count;
+        }
+        void swap(PairList &other) noexcept
+        {
+            m_slots.swap(other.m_slots);
+            std::swap(m_count, other.m_count);
+        }
+
+      private:
+        std::vector<ContactPair> m_slots;
+        std::size_t m_count = 0;
+    };
+
     class Listener final : public b2ContactListener
     {
       public:
         void BeginContact(b2Contact *contact) override;
 
         std::vector<const b2Contact *> begun;
-        std::vector<ContactPair> begins;
+        PairList begins;
     };
 
     /// Who hears a body's contacts, as last looked up.
-    enum class Route : std::uint8_t
+    enum class Hearer : std::uint8_t
     {
         Nobody, // the node is inactive, or none of its handlers may be called
         One,    // the node's only handler
         Many,   // several handlers: each is looked at as it is called
+    };
+
+    /// Per body, in the order of m_bodies: who hears its contacts, as looked up at
+    /// Object::LatestStateStamp() == stamp. Apart from the rest, so that delivery reads little.
+    struct Route
+    {
+        std::uint64_t stamp = 0;
+        ContactHandler *handler = nullptr; // for Hearer::One
+        Node *node = nullptr;              // the body's node, as in StepBody
+        Hearer hearer = Hearer::Nobody;
+        bool active = false; // the node is active in the hierarchy
     };
 
     /// Per body, in the order of m_bodies: what the per-step loops read, packed together.
@@ -152,12 +199,6 @@ class PhysicsWorld final : public EngineService
         bool moveTarget = false;
 
         bool awakeBeforeStep = false; // a body asleep before and after the step has not moved
-
-        // Who hears the contacts: looked up at Object::LatestStateStamp() == routeStamp.
-        Route route = Route::Nobody;
-        bool active = false; // the node is active in the hierarchy
-        std::uint64_t routeStamp = 0;
-        ContactHandler *handler = nullptr; // for Route::One
     };
 
     static PhysicsBody *FindEntry(const Node &node);
@@ -168,11 +209,10 @@ class PhysicsWorld final : public EngineService
     void TeleportIfMoved(StepBody &step);
     void SyncOut(std::uint32_t index);
     void CollectStays();
-    void Deliver(const std::vector<ContactPair> &pairs, bool begin);
-    void DeliverOne(std::uint32_t self, ObjectId selfId, std::uint32_t other, ObjectId otherId, bool begin);
+    void Deliver(const PairList &pairs, bool begin);
     /// Calls the handlers of `self` from the `first` on, looking everything up again for each.
     void DeliverTo(ObjectId self, ObjectId other, bool begin, std::size_t first);
-    StepBody &Routed(std::uint32_t index);
+    void LookUpRoute(Route &route);
     /// The next step compares every body with its node.
     void CheckAllAtNextStep()
     {
@@ -184,6 +224,7 @@ class PhysicsWorld final : public EngineService
     Listener m_listener;
     std::vector<std::unique_ptr<PhysicsBody>> m_bodies;
     std::vector<StepBody> m_steps; // beside m_bodies, index for index
+    std::vector<Route> m_routes;   // the same
     /// Node::LatestPlacementStamp() after the last step when no node moved since can have moved a
     /// body's node (else 0): unchanged at the next step means no body needs to follow its node.
     std::uint64_t m_stampAfterStep = 0;
@@ -195,8 +236,8 @@ class PhysicsWorld final : public EngineService
     ParentPlacement m_parent;           // of the nodes being written, within one write-back
     std::vector<std::uint32_t> m_awake; // after the step, until its stays are collected
     std::vector<const b2Contact *> m_begunSorted;
-    std::vector<ContactPair> m_stays;
-    std::vector<ContactPair> m_delivering;
+    PairList m_stays;
+    PairList m_delivering;
     Engine::StageId m_stage = 0;
     bool m_stepping = false;
 };
