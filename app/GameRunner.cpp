@@ -3,6 +3,7 @@
 #include "board/AutoPlay.h"
 #include "board/Config.h"
 #include "data/PlayerRecord.h"
+#include "engine/AtomicFile.h"
 #include "engine/DataDirLock.h"
 #include "engine/Device.h"
 #include "engine/Engine.h"
@@ -12,11 +13,13 @@
 #include "engine/Node.h"
 #include "engine/Resources.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/audio/MixerLibrary.h"
 #include "engine/render/FontLibrary.h"
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 #include "engine/ui/Screen.h"
+#include "engine/web/CurlLibrary.h"
 #include "engine/web/WebRequests.h"
 #include "platform/DesktopPlatform.h"
 #include "platform/Settings.h"
@@ -107,6 +110,8 @@ int GameRunner::Run(const AppOptions &config)
         }
         return 2;
     }
+    // The game plays music from its first frame: the mixer loads while the engine starts.
+    engine::MixerLibrary::Prefetch();
     std::string settingsError;
     auto settings =
         platform::Settings::Load({config.settingsFile, options.dataDir,
@@ -149,8 +154,14 @@ int GameRunner::Run(const AppOptions &config)
     }
     engine::Engine engine(options);
     engine::Log::Info("Morvessa starting; data in " + options.dataDir.string());
+    // Safe while the lock is held: no other game writes here, so a temporary file is a crash's leftover.
+    engine::AtomicFile::RemoveLeftovers(options.dataDir);
     const platform::Settings &current = platform::Settings::Current();
-    if (const auto missing = current.MissingOnlineFields(); !missing.empty())
+    if (const auto missing = current.MissingOnlineFields(); missing.empty())
+    {
+        engine::CurlLibrary::Prefetch(); // signing in is among the first frame's work
+    }
+    else
     {
         std::string fields;
         for (const std::string &field : missing)

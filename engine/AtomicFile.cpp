@@ -88,6 +88,32 @@ bool AtomicFile::Write(const std::filesystem::path &file, std::string_view conte
     return true;
 }
 
+int AtomicFile::RemoveLeftovers(const std::filesystem::path &dir)
+{
+    int removed = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    {
+        // "<file>.tmp.<pid>", as TempPath names them.
+        std::error_code fileError;
+        const std::string name = it->path().filename().string();
+        const auto mark = name.rfind(".tmp.");
+        const std::string_view pid =
+            mark == std::string::npos ? std::string_view() : std::string_view(name).substr(mark + 5);
+        if (mark == 0 || pid.empty() || pid.find_first_not_of("0123456789") != std::string_view::npos ||
+            !it->is_regular_file(fileError))
+        {
+            continue;
+        }
+        if (std::filesystem::remove(it->path(), fileError))
+        {
+            Log::Info("removed " + it->path().string() + ", left by a write that did not finish");
+            ++removed;
+        }
+    }
+    return removed;
+}
+
 std::optional<std::string> AtomicFile::Read(const std::filesystem::path &file)
 {
     std::ifstream in(file, std::ios::binary);

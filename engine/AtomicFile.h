@@ -19,6 +19,9 @@ class AtomicFile
     /// The temporary file that Write(`file`, ...) writes before the rename: named for this process,
     /// so that two processes writing one file never write into each other's.
     static std::filesystem::path TempPath(const std::filesystem::path &file);
+    /// Removes the temporary files (TempPath) in `dir` that writes cut off by a crash left behind; only
+    /// while no other process writes there. Returns how many went, each logged.
+    static int RemoveLeftovers(const std::filesystem::path &dir);
     /// The whole file, or nothing when it cannot be read.
     static std::optional<std::string> Read(const std::filesystem::path &file);
 };

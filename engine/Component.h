@@ -4,9 +4,12 @@
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 
 namespace engine
@@ -66,6 +69,44 @@ class Component : public Object
     /// Reads the component's fields from a template; unknown fields are ignored.
     virtual void Deserialize(TemplateReader &reader);
 
+    /// The per-frame hooks, as bits of a mask.
+    enum FrameHook : std::uint8_t
+    {
+        kFixedUpdateHook = 1,
+        kUpdateHook = 2,
+        kLateUpdateHook = 4,
+        kAllFrameHooks = 7,
+    };
+    /// The per-frame hooks that `T` or a base between it and Component overrides. Most components
+    /// (images, texts, colliders) override none, and the frame then passes them by without a call.
+    template <class T> static constexpr std::uint8_t FrameHooksOf()
+    {
+        using Hook = void (Component::*)();
+        std::uint8_t hooks = 0;
+        // Named through `T`, a hook that `T` leaves alone is Component's own; anything else (an
+        // override, one that cannot be named from here) counts as overridden.
+        if constexpr (!requires { requires std::is_same_v<decltype(&T::FixedUpdate), Hook>; })
+        {
+            hooks |= kFixedUpdateHook;
+        }
+        if constexpr (!requires { requires std::is_same_v<decltype(&T::Update), Hook>; })
+        {
+            hooks |= kUpdateHook;
+        }
+        if constexpr (!requires { requires std::is_same_v<decltype(&T::LateUpdate), Hook>; })
+        {
+            hooks |= kLateUpdateHook;
+        }
+        return hooks;
+    }
+    /// A new `T` that knows its per-frame hooks; every way of making a component goes through here.
+    template <class T, class... Args> static std::unique_ptr<T> Make(Args &&...args)
+    {
+        auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        component->m_frameHooks = FrameHooksOf<T>();
+        return component;
+    }
+
   protected:
     friend class Engine;
     friend class Node;
@@ -110,6 +151,7 @@ class Component : public Object
     bool m_started = false;
     bool m_enabledCalled = false; // OnEnable ran without a matching OnDisable
     bool m_startQueued = false;
+    std::uint8_t m_frameHooks = kAllFrameHooks; // made elsewhere than Make: every hook is called
     std::size_t m_frameSlot = static_cast<std::size_t>(-1);
     std::unordered_map<std::string, std::function<void()>> m_operations;
     std::unordered_map<std::string, std::function<void(const std::string &)>> m_textOperations;

@@ -33,5 +33,5 @@ class ComponentRegistry
     namespace                                                                                                          \
     {                                                                                                                  \
     [[maybe_unused]] const bool ENGINE_REGISTRY_CONCAT(s_registered_, __LINE__) =                                      \
-        ::engine::ComponentRegistry::Register(name, [] { return std::make_unique<Type>(); });                          \
+        ::engine::ComponentRegistry::Register(name, [] { return ::engine::Component::Make<Type>(); });                 \
     }

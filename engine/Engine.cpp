@@ -138,11 +138,11 @@ void Engine::Frame()
     RunStage(Stage::Web);
     RunStage(Stage::Input);
     RunStarts();
-    ForEachStarted(&Component::Update);
+    ForEachStarted(&Component::Update, Component::kUpdateHook);
     ResumeRoutines();
     RunInvokes();
     RunStage(Stage::Tweens);
-    ForEachStarted(&Component::LateUpdate);
+    ForEachStarted(&Component::LateUpdate, Component::kLateUpdateHook);
     FlushDestruction();
     RunStage(Stage::Commit);
     RunStage(Stage::Render);
@@ -159,7 +159,7 @@ void Engine::RunFixedSteps()
     {
         m_time.fixedAccumulator -= step;
         m_time.deltaTime = Time::kFixedDeltaTime;
-        ForEachStarted(&Component::FixedUpdate);
+        ForEachStarted(&Component::FixedUpdate, Component::kFixedUpdateHook);
         RunStage(Stage::Physics);
     }
     m_time.inFixedStep = false;
@@ -205,6 +205,7 @@ void Engine::OnComponentActivated(Component &c)
         c.m_awoken = true;
         c.m_frameSlot = m_frameComponents.size();
         m_frameComponents.push_back(&c);
+        m_frameHooks.push_back(c.m_frameHooks);
         c.Awake();
         if (c.m_destroyRequested || !c.m_node->ActiveInHierarchy())
         {
@@ -254,11 +255,16 @@ void Engine::RunStarts()
     }
 }
 
-void Engine::ForEachStarted(void (Component::*hook)())
+void Engine::ForEachStarted(void (Component::*hook)(), std::uint8_t hookBit)
 {
     const std::size_t count = m_frameComponents.size();
     for (std::size_t i = 0; i < count; ++i)
     {
+        // The masks lie side by side: passing a component without the hook does not touch it.
+        if ((m_frameHooks[i] & hookBit) == 0)
+        {
+            continue;
+        }
         Component *c = m_frameComponents[i];
         if (c != nullptr && c->m_started && c->m_enabled && c->m_node->ActiveInHierarchy())
         {
@@ -517,11 +523,19 @@ void Engine::FlushDestruction()
     }
     if (m_frameComponentsDirty)
     {
-        std::erase(m_frameComponents, nullptr);
+        std::size_t kept = 0;
         for (std::size_t i = 0; i < m_frameComponents.size(); ++i)
         {
-            m_frameComponents[i]->m_frameSlot = i;
+            if (Component *c = m_frameComponents[i])
+            {
+                c->m_frameSlot = kept;
+                m_frameComponents[kept] = c;
+                m_frameHooks[kept] = m_frameHooks[i];
+                ++kept;
+            }
         }
+        m_frameComponents.resize(kept);
+        m_frameHooks.resize(kept);
         m_frameComponentsDirty = false;
     }
 }

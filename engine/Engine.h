@@ -187,7 +187,7 @@ class Engine
     void RunStage(Stage stage);
     void RunFixedSteps();
     void RunStarts();
-    void ForEachStarted(void (Component::*hook)());
+    void ForEachStarted(void (Component::*hook)(), std::uint8_t hookBit);
     void ResumeRoutines();
     void RunInvokes();
     void FlushDestruction();
@@ -207,6 +207,7 @@ class Engine
     std::unique_ptr<Resources> m_resources;
 
     std::vector<Component *> m_frameComponents; // registration order; null slots are compacted after the frame
+    std::vector<std::uint8_t> m_frameHooks;     // each one's Component::FrameHook mask, beside it
     bool m_frameComponentsDirty = false;
     std::vector<Ref<Component>> m_startQueue;
     std::vector<std::unique_ptr<RoutineEntry>> m_routines;

@@ -161,7 +161,7 @@ void Log::Write(LogLevel level, std::string_view message)
                 FlushFile(state);
             }
         }
-        if (t_delivering)
+        if (t_delivering || state.listeners.empty())
         {
             return;
         }

@@ -227,7 +227,7 @@ class Node final : public Object
     // Components.
     template <class T, class... Args> T &AddComponent(Args &&...args)
     {
-        auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        auto component = T::template Make<T>(std::forward<Args>(args)...); // Component::Make
         T &ref = *component;
         AttachComponent(std::move(component));
         return ref;

@@ -2,8 +2,7 @@
 
 #include "engine/Log.h"
 #include "engine/audio/AudioSystem.h"
-
-#include <SDL_mixer.h>
+#include "engine/audio/MixerLibrary.h"
 
 #include <array>
 #include <cstdint>
@@ -89,7 +88,10 @@ AudioClip::AudioClip(std::string path, std::filesystem::path file) : Asset(std::
 
 AudioClip::~AudioClip()
 {
-    Mix_FreeChunk(m_chunk);
+    if (m_chunk != nullptr)
+    {
+        MixerLibrary::Get()->FreeChunk(m_chunk); // a chunk exists only once the mixer opened
+    }
     std::free(m_silence);
 }
 
@@ -117,7 +119,7 @@ Mix_Chunk *AudioClip::GetChunk() const
     {
         return m_chunk;
     }
-    m_chunk = Mix_LoadWAV(m_file.string().c_str());
+    m_chunk = MixerLibrary::Get()->LoadWAV(m_file.string().c_str());
     if (m_chunk == nullptr)
     {
         Log::Warning("cannot decode " + m_file.string() + ": " + Mix_GetError());
@@ -152,7 +154,7 @@ bool AudioClip::PlaySilently(const AudioSystem &audio) const
     {
         return false;
     }
-    m_chunk = Mix_QuickLoad_RAW(static_cast<Uint8 *>(silence), static_cast<Uint32>(bytes));
+    m_chunk = MixerLibrary::Get()->QuickLoadRaw(static_cast<Uint8 *>(silence), static_cast<Uint32>(bytes));
     if (m_chunk == nullptr)
     {
         std::free(silence);

@@ -2,9 +2,9 @@
 
 #include "engine/Log.h"
 #include "engine/StaticReset.h"
+#include "engine/audio/MixerLibrary.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>
@@ -87,7 +87,17 @@ bool AudioSystem::Open(bool dummy)
     // The dummy driver's thread sleeps a buffer's length between mixes, and closing waits for it: a
     // short buffer keeps a headless run from waiting at its end.
     const int bufferFrames = dummy ? kDummyBufferFrames : kDeviceBufferFrames;
-    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, bufferFrames) != 0)
+    m_mixer = MixerLibrary::Get();
+    if (m_mixer == nullptr)
+    {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (dummy)
+        {
+            SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+        }
+        return false;
+    }
+    if (m_mixer->OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, bufferFrames) != 0)
     {
         Log::Warning(std::string("cannot open the audio device: ") + Mix_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -99,9 +109,9 @@ bool AudioSystem::Open(bool dummy)
     }
     Uint16 format = 0;
     int channels = 0;
-    Mix_QuerySpec(&m_frequency, &format, &channels);
+    m_mixer->QuerySpec(&m_frequency, &format, &channels);
     m_frameBytes = static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8) * channels;
-    Mix_AllocateChannels(kInitialChannels);
+    m_mixer->AllocateChannels(kInitialChannels);
     m_channelSerials.assign(kInitialChannels, 0);
     const char *driver = SDL_GetCurrentAudioDriver();
     m_driver = driver != nullptr ? driver : "";
@@ -116,8 +126,8 @@ void AudioSystem::Close()
     {
         return;
     }
-    Mix_HaltChannel(-1);
-    Mix_CloseAudio();
+    m_mixer->HaltChannel(-1);
+    m_mixer->CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     if (m_driver == "dummy")
     {
@@ -134,22 +144,22 @@ AudioVoice AudioSystem::Play(Mix_Chunk &chunk, int loops, float volume)
     {
         return {};
     }
-    int channel = Mix_PlayChannel(-1, &chunk, loops);
+    int channel = m_mixer->PlayChannel(-1, &chunk, loops);
     const int allocated = static_cast<int>(m_channelSerials.size());
     if (channel < 0 && allocated < kMaximumChannels)
     {
         // Every channel busy: make room rather than drop the sound.
         const int more = std::min(allocated * 2, kMaximumChannels);
-        Mix_AllocateChannels(more);
+        m_mixer->AllocateChannels(more);
         m_channelSerials.resize(static_cast<std::size_t>(more), 0);
-        channel = Mix_PlayChannel(-1, &chunk, loops);
+        channel = m_mixer->PlayChannel(-1, &chunk, loops);
     }
     if (channel < 0 || channel >= static_cast<int>(m_channelSerials.size()))
     {
         Log::Warning(std::string("cannot play a sound: ") + Mix_GetError());
         return {};
     }
-    Mix_Volume(channel, ToMixerVolume(volume));
+    m_mixer->Volume(channel, ToMixerVolume(volume));
     const AudioVoice voice{channel, m_nextSerial++};
     m_channelSerials[static_cast<std::size_t>(channel)] = voice.serial;
     return voice;
@@ -163,14 +173,14 @@ bool AudioSystem::Owns(const AudioVoice &voice) const
 
 bool AudioSystem::IsPlaying(const AudioVoice &voice) const
 {
-    return Owns(voice) && Mix_Playing(voice.channel) != 0;
+    return Owns(voice) && m_mixer->Playing(voice.channel) != 0;
 }
 
 void AudioSystem::Stop(const AudioVoice &voice)
 {
     if (Owns(voice))
     {
-        Mix_HaltChannel(voice.channel);
+        m_mixer->HaltChannel(voice.channel);
     }
 }
 
@@ -178,7 +188,7 @@ void AudioSystem::SetVolume(const AudioVoice &voice, float volume)
 {
     if (Owns(voice))
     {
-        Mix_Volume(voice.channel, ToMixerVolume(volume));
+        m_mixer->Volume(voice.channel, ToMixerVolume(volume));
     }
 }
 
@@ -188,7 +198,7 @@ float AudioSystem::GetVolume(const AudioVoice &voice) const
     {
         return 0.0f;
     }
-    return static_cast<float>(Mix_Volume(voice.channel, -1)) / static_cast<float>(MIX_MAX_VOLUME);
+    return static_cast<float>(m_mixer->Volume(voice.channel, -1)) / static_cast<float>(MIX_MAX_VOLUME);
 }
 
 } // namespace engine

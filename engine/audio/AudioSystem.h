@@ -11,6 +11,8 @@ struct Mix_Chunk;
 namespace engine
 {
 
+struct MixerLibrary;
+
 /// One playing sound on the mixer: its channel and the play that claimed it. A voice whose sound has
 /// ended, or whose channel was taken by a later play, answers not playing.
 struct AudioVoice
@@ -69,6 +71,7 @@ class AudioSystem final : public EngineService
     void Close();
     bool Owns(const AudioVoice &voice) const;
 
+    const MixerLibrary *m_mixer = nullptr; // set while open
     bool m_open = false;
     std::string m_driver;
     int m_frequency = 0;

@@ -9,7 +9,8 @@ namespace engine
 {
 
 /// Writes surfaces as 8-bit RGBA PNG files, tuned for speed over size: screenshots are written on the
-/// way out of a run, and deflate's fastest level is several times faster than its default.
+/// way out of a run. Bands of rows are filtered and deflated at the fastest level on threads of their
+/// own, and joined into the file's one compressed stream.
 class PngWriter
 {
   public:

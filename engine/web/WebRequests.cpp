@@ -3,13 +3,11 @@
 #include "engine/Clock.h"
 #include "engine/Object.h"
 #include "engine/Ref.h"
-
-#include <curl/curl.h>
+#include "engine/web/CurlLibrary.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <mutex>
 #include <system_error>
 
 namespace engine
@@ -85,12 +83,6 @@ std::string Trim(std::string_view text)
     return std::string(text.substr(first, last - first + 1));
 }
 
-void InitCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 } // namespace
 
 const std::string *WebReply::Header(std::string_view name) const
@@ -135,11 +127,15 @@ struct WebRequests::Transfer
             std::error_code ec;
             std::filesystem::remove(partPath, ec);
         }
+        // A handle or header list exists only once the library was opened.
         if (easy != nullptr)
         {
-            curl_easy_cleanup(easy);
+            CurlLibrary::Get()->easy_cleanup(easy);
         }
-        curl_slist_free_all(headers);
+        if (headers != nullptr)
+        {
+            CurlLibrary::Get()->slist_free_all(headers);
+        }
     }
 
     void CloseFile()
@@ -207,7 +203,8 @@ struct WebRequests::Transfer
 
 struct WebRequests::Impl
 {
-    CURLM *multi = nullptr;
+    const CurlLibrary *curl = nullptr;
+    CURLM *multi = nullptr;                           // made with the first request that goes out
     std::vector<std::unique_ptr<Transfer>> transfers; // in the order sent
     std::vector<std::unique_ptr<Transfer>> *delivering = nullptr;
     WebRequestId nextId = 1;
@@ -216,17 +213,32 @@ struct WebRequests::Impl
     {
         if (transfer.easy != nullptr)
         {
-            curl_multi_remove_handle(multi, transfer.easy);
+            curl->multi_remove_handle(multi, transfer.easy);
         }
+    }
+
+    /// Opens the transfer library and makes the multi handle on the first call; false when it cannot.
+    bool Start()
+    {
+        if (multi == nullptr)
+        {
+            curl = CurlLibrary::Get();
+            multi = curl != nullptr ? curl->multi_init() : nullptr;
+        }
+        return multi != nullptr;
     }
 
     void Perform()
     {
+        if (multi == nullptr)
+        {
+            return; // nothing ever went out
+        }
         int running = 0;
-        curl_multi_perform(multi, &running);
+        curl->multi_perform(multi, &running);
         ReportProgress();
         int left = 0;
-        while (CURLMsg *message = curl_multi_info_read(multi, &left))
+        while (CURLMsg *message = curl->multi_info_read(multi, &left))
         {
             if (message->msg != CURLMSG_DONE)
             {
@@ -271,7 +283,7 @@ struct WebRequests::Impl
                 continue;
             }
             curl_off_t length = -1;
-            curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+            curl->easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
             transfer.reportedBytes = transfer.bodyBytes;
             auto report = transfer.onProgress; // the callback may end the transfer
             report(transfer.bodyBytes, length > 0 ? static_cast<std::uint64_t>(length) : 0u);
@@ -281,7 +293,7 @@ struct WebRequests::Impl
     void Finish(Transfer &transfer, CURLcode result)
     {
         long status = 0;
-        curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+        curl->easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
         transfer.reply.status = static_cast<int>(status);
         if (transfer.overCap || result == CURLE_FILESIZE_EXCEEDED)
         {
@@ -293,7 +305,7 @@ struct WebRequests::Impl
         }
         else if (result != CURLE_OK)
         {
-            transfer.reply.error = transfer.errorText[0] != '\0' ? transfer.errorText : curl_easy_strerror(result);
+            transfer.reply.error = transfer.errorText[0] != '\0' ? transfer.errorText : curl->easy_strerror(result);
         }
         Detach(transfer);
         if (transfer.finalPath.empty())
@@ -323,8 +335,6 @@ struct WebRequests::Impl
 
 WebRequests::WebRequests(Engine &engine) : m_engine(engine), m_impl(std::make_unique<Impl>())
 {
-    InitCurlOnce();
-    m_impl->multi = curl_multi_init();
     m_stage = m_engine.AddStage(Stage::Web, [this] { Poll(); });
 }
 
@@ -336,7 +346,10 @@ WebRequests::~WebRequests()
         m_impl->Detach(*transfer);
     }
     m_impl->transfers.clear();
-    curl_multi_cleanup(m_impl->multi);
+    if (m_impl->multi != nullptr)
+    {
+        m_impl->curl->multi_cleanup(m_impl->multi);
+    }
 }
 
 WebRequests &WebRequests::Get()
@@ -402,43 +415,48 @@ WebRequestId WebRequests::Send(Object &owner, WebRequest request, Callback callb
         }
     }
 
-    t.easy = curl_easy_init();
+    if (!m_impl->Start())
+    {
+        return refuse("the web transfer library cannot be opened: " + CurlLibrary::GetError());
+    }
+    const CurlLibrary &curl = *m_impl->curl;
+    t.easy = curl.easy_init();
     CURL *easy = t.easy;
-    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(m_limits.maxRedirects));
+    curl.easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+    curl.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl.easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl.easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl.easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(m_limits.maxRedirects));
     const auto timeoutMs = static_cast<long>(m_limits.timeoutSeconds * 1000.0);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeoutMs);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.cap));
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.errorText);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
+    curl.easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeoutMs);
+    curl.easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
+    curl.easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.cap));
+    curl.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl.easy_setopt(easy, CURLOPT_ERRORBUFFER, t.errorText);
+    curl.easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
+    curl.easy_setopt(easy, CURLOPT_WRITEDATA, &t);
+    curl.easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
+    curl.easy_setopt(easy, CURLOPT_HEADERDATA, &t);
     if (request.sendOnce)
     {
-        curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
-        curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+        curl.easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+        curl.easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
     }
     switch (request.method)
     {
     case WebMethod::Get:
-        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        curl.easy_setopt(easy, CURLOPT_HTTPGET, 1L);
         break;
     case WebMethod::Post:
     case WebMethod::Put:
     {
         const std::string &body = request.body ? *request.body : std::string();
-        curl_easy_setopt(easy, CURLOPT_POST, 1L);
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-        curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, body.c_str());
+        curl.easy_setopt(easy, CURLOPT_POST, 1L);
+        curl.easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        curl.easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, body.c_str());
         if (request.method == WebMethod::Put)
         {
-            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "PUT");
+            curl.easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "PUT");
         }
         break;
     }
@@ -448,18 +466,18 @@ WebRequestId WebRequests::Send(Object &owner, WebRequest request, Callback callb
     {
         // "Name;" is how libcurl sends a header with an empty value.
         const std::string line = value.empty() ? name + ";" : name + ": " + value;
-        t.headers = curl_slist_append(t.headers, line.c_str());
+        t.headers = curl.slist_append(t.headers, line.c_str());
         expect = expect || EqualsIgnoringCase(name, "Expect");
     }
     if (!expect)
     {
         // No "Expect: 100-continue" wait before larger bodies.
-        t.headers = curl_slist_append(t.headers, "Expect:");
+        t.headers = curl.slist_append(t.headers, "Expect:");
     }
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.headers);
-    if (curl_multi_add_handle(m_impl->multi, easy) != CURLM_OK)
+    curl.easy_setopt(easy, CURLOPT_HTTPHEADER, t.headers);
+    if (curl.multi_add_handle(m_impl->multi, easy) != CURLM_OK)
     {
-        curl_easy_cleanup(easy);
+        curl.easy_cleanup(easy);
         t.easy = nullptr;
         return refuse("the transport did not take the request");
     }
@@ -522,7 +540,7 @@ void WebRequests::Poll()
         };
         while (waiting())
         {
-            curl_multi_poll(impl.multi, nullptr, 0, 50, nullptr);
+            impl.curl->multi_poll(impl.multi, nullptr, 0, 50, nullptr);
             impl.Perform();
         }
     }

@@ -410,7 +410,12 @@ void Config::Save()
         const engine::Vec2 pos = child->GetAnchoredPosition();
         info.pos = {static_cast<double>(pos.x), static_cast<double>(pos.y)};
         info.num = static_cast<double>(sphere->SphereNum());
-        spheres.push_back(info);
+        // A sphere that left the field (once seen 4.8 million units above it) is no longer on the board,
+        // and the next read would refuse it.
+        if (info.InRange())
+        {
+            spheres.push_back(info);
+        }
     }
     DataManager::getSphereInfo(spheres);
 }

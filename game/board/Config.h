@@ -3,6 +3,7 @@
 #include "board/BoardState.h"
 #include "board/ClassSphere.h"
 #include "core/SingletonGetMono.h"
+#include "data/SphereInfo.h"
 #include "engine/Math.h"
 #include "engine/Node.h"
 #include "engine/Ref.h"
@@ -123,7 +124,7 @@ class Config : public SingletonGetMono<Config>
 
     static void SetFirst();
     /// The largest doubling a number on the board may have: 2^30 is the last power of two an int32 holds.
-    static constexpr int kMaxPow = 30;
+    static constexpr int kMaxPow = SphereInfo::kMaxPow;
     /// 2^n, with n held between 0 and kMaxPow.
     static std::int32_t getPowBy(int n);
     /// The doubling of the smallest number that new spheres may carry (1 to kMaxPow).

@@ -13,6 +13,7 @@
 #include "core/StringAddUnit.h"
 #include "data/DataManager.h"
 #include "engine/Device.h"
+#include "engine/Math.h"
 #include "engine/Node.h"
 #include "engine/Sprite.h"
 #include "engine/Time.h"
@@ -119,7 +120,7 @@ void MainHud::LevelUp()
 {
     const int level = DataManager::getLevel();
     SetText(m_LevelLeft, std::to_string(level));
-    SetText(m_LevelRight, std::to_string(level + 1));
+    SetText(m_LevelRight, std::to_string(engine::SaturatingAdd(level, 1)));
     if (m_LevelSlider)
     {
         m_LevelSlider->SetMaxValue(LevelMax());

@@ -5,7 +5,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace
 {
@@ -68,8 +67,9 @@ std::string StringAddUnit::Numdispose(float num)
     }
     // The plain digits of the whole value, as the engine's fixed-point formatting writes them.
     char buffer[64];
-    std::snprintf(buffer, sizeof(buffer), "%.0f", static_cast<double>(num));
-    std::string s(buffer);
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(num),
+                                       std::chars_format::fixed, 0); // what "%.0f" writes, without the printf machinery
+    std::string s(buffer, written.ptr);
     if (s == "-0")
     {
         s = "0";

@@ -2,6 +2,7 @@
 
 #include "data/SphereInfo.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,11 +19,22 @@ struct ClassPlayerInfo
     std::int32_t score = 0;
     std::vector<SphereInfo> listSphereInfo;
 
+    /// The checkpoint number, 2^(levelScore + 8), stays a number the board holds.
+    static constexpr std::int32_t kMaxLevelScore = SphereInfo::kMaxPow - 8;
+    /// A board's worth of spheres, well above what the field holds (about 60 of the smallest): a
+    /// stored board with more is not the game's.
+    static constexpr std::size_t kMaxSpheres = 256;
+
     platform::JsonMapper::Json ToJson() const;
     /// One line of JSON, keys in the stored order.
     std::string ToLine() const;
-    /// Throws platform::JsonMapper::Error when `line` is not the JSON of a record.
+    /// Throws platform::JsonMapper::Error when `line` is not the JSON of a record. Of a board over
+    /// kMaxSpheres only the first kMaxSpheres + 1 spheres are read.
     static ClassPlayerInfo FromLine(const std::string &line);
+    /// Holds a record read from disk to the game's ranges: a number out of range takes a new record's
+    /// value, a sphere out of range (SphereInfo::InRange) is dropped, a board over kMaxSpheres is dropped
+    /// whole. Returns what was out of range, one short text each; empty when all was in range.
+    std::vector<std::string> KeepInRange();
 
     bool operator==(const ClassPlayerInfo &) const = default;
 };

@@ -129,8 +129,10 @@ void DataManager::getLevelScore(int value)
 
 void DataManager::addLevelScore(int n)
 {
-    // Announced before it is stored: the listeners read the number passed, not the store.
-    const int levelScore = engine::SaturatingAdd(Record().Info().levelScore, n);
+    // Announced before it is stored: the listeners read the number passed, not the store. Held at
+    // the last checkpoint whose number the board holds.
+    const int levelScore =
+        std::clamp(engine::SaturatingAdd(Record().Info().levelScore, n), 0, ClassPlayerInfo::kMaxLevelScore);
     Announce(DataMilestone::Kind::LevelScoreAdded, levelScore);
     Record().Change().levelScore = levelScore;
 }

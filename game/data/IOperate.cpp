@@ -4,8 +4,15 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
-#include <fstream>
+#include <cstdint>
+#include <cstring>
 
 std::string IOperate::getBasePath() const
 {
@@ -36,26 +43,96 @@ bool IOperate::CreateFile(const std::string &Data, const std::string &name, cons
 
 std::optional<std::vector<std::string>> IOperate::ReadFile(const std::string &name, const std::string &_path) const
 {
-    std::ifstream in(getBasePath() + _path + "//" + name, std::ios::binary);
-    if (!in)
+    Contents contents = ReadLines(name, SIZE_MAX - 1, _path);
+    if (contents.result != Contents::Result::Read)
     {
         return std::nullopt;
     }
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
+    return std::move(contents.lines);
+}
+
+IOperate::Contents IOperate::ReadLines(const std::string &name, std::size_t maxBytes, const std::string &_path) const
+{
+    const std::string file = getBasePath() + _path + "//" + name;
+    Contents contents;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const auto fail = [&contents](Contents::Result result, std::string why)
     {
-        if (!line.empty() && line.back() == '\r')
+        contents.result = result;
+        contents.why = std::move(why);
+        return contents;
+    };
+    if (fd < 0)
+    {
+        return fail(errno == ENOENT ? Contents::Result::Missing : Contents::Result::Unreadable, std::strerror(errno));
+    }
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0)
+    {
+        const int error = errno;
+        ::close(fd);
+        return fail(Contents::Result::Unreadable, std::strerror(error));
+    }
+    if (!S_ISREG(info.st_mode))
+    {
+        ::close(fd);
+        return fail(Contents::Result::Unreadable,
+                    S_ISDIR(info.st_mode) ? "it is a directory" : "it is not a regular file");
+    }
+    if (static_cast<std::uintmax_t>(info.st_size) > maxBytes)
+    {
+        ::close(fd);
+        return fail(Contents::Result::TooLarge, std::to_string(info.st_size) + " bytes");
+    }
+    // Read one byte past the limit: a file that grew since the stat is refused too.
+    std::string text(static_cast<std::size_t>(info.st_size) + 1, '\0');
+    std::size_t done = 0;
+    for (;;)
+    {
+        if (done == text.size())
         {
-            line.pop_back();
+            if (text.size() > maxBytes)
+            {
+                ::close(fd);
+                return fail(Contents::Result::TooLarge, "over " + std::to_string(maxBytes) + " bytes");
+            }
+            text.resize(std::min(maxBytes + 1, text.size() * 2));
         }
-        lines.push_back(std::move(line));
+        const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+        {
+            continue;
+        }
+        if (n < 0)
+        {
+            const int error = errno;
+            ::close(fd);
+            return fail(Contents::Result::Unreadable, std::strerror(error));
+        }
+        if (n == 0)
+        {
+            break;
+        }
+        done += static_cast<std::size_t>(n);
     }
-    if (in.bad())
+    ::close(fd);
+    text.resize(done);
+    contents.result = Contents::Result::Read;
+    for (std::size_t start = 0; start < text.size();)
     {
-        engine::Log::Error("cannot read " + getBasePath() + _path + "//" + name);
-        return std::nullopt;
+        std::size_t end = text.find('\n', start);
+        const std::size_t next = end == std::string::npos ? text.size() : end + 1;
+        end = end == std::string::npos ? text.size() : end;
+        if (end > start && text[end - 1] == '\r')
+        {
+            --end;
+        }
+        contents.lines.emplace_back(text, start, end - start);
+        start = next;
     }
-    return lines;
+    return contents;
 }
 
 std::optional<std::string> IOperate::SetAside(const std::string &name, const std::string &_path)

@@ -6,6 +6,7 @@
 #include "data/IOperate.h"
 #include "engine/Log.h"
 #include "engine/StaticReset.h"
+#include "engine/StorageStatus.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -126,38 +127,26 @@ void PlayerRecord::ReportTo(std::optional<std::filesystem::path> file)
 
 void PlayerRecord::Read()
 {
-    IOperate &files = Singleton<IOperate>::Instance();
-    const auto readFile = files.ReadFile(DataManager::kPlayerFile);
-    LogUtil::D("readFile != null ", BoolText(readFile.has_value()));
-    if (readFile)
+    using Result = IOperate::Contents::Result;
+    const IOperate::Contents read = Singleton<IOperate>::Instance().ReadLines(DataManager::kPlayerFile, kMaxFileBytes);
+    LogUtil::D("readFile != null ", BoolText(read.result == Result::Read));
+    switch (read.result)
     {
-        LogUtil::D("readFile.Count != 0 ", BoolText(!readFile->empty()));
-        if (!readFile->empty())
+    case Result::Missing:
+        break; // the first start
+    case Result::Unreadable:
+        LeaveAlone("cannot be read (" + read.why + ")");
+        break;
+    case Result::TooLarge:
+        // Not read at all: the game's own record is a few kilobytes.
+        SetAside("over " + std::to_string(kMaxFileBytes) + " bytes: " + read.why, "starting a new record");
+        break;
+    case Result::Read:
+        if (ReadRecord(read.lines))
         {
-            const std::string &res = readFile->front();
-            LogUtil::D("!string.IsNullOrEmpty(res) ", BoolText(!res.empty()));
-            LogUtil::D("res  ", res);
-            if (!res.empty())
-            {
-                try
-                {
-                    m_info = ClassPlayerInfo::FromLine(res);
-                    m_handed = m_info;
-                    if (m_report)
-                    {
-                        m_report->Line("read " + res);
-                    }
-                    return;
-                }
-                catch (const platform::JsonMapper::Error &error)
-                {
-                    // Keep the damaged file for a person to look at; the player goes on with a new record.
-                    const auto aside = files.SetAside(DataManager::kPlayerFile);
-                    engine::Log::Error(std::string("the player file is damaged (") + error.what() + "); kept as " +
-                                       aside.value_or("nothing: it could not be moved") + ", starting a new record");
-                }
-            }
+            return;
         }
+        break;
     }
     if (m_report)
     {
@@ -167,6 +156,84 @@ void PlayerRecord::Read()
     m_info = ClassPlayerInfo{};
     Hand();
     m_writer->Flush();
+}
+
+bool PlayerRecord::ReadRecord(const std::vector<std::string> &lines)
+{
+    constexpr const char *kNewRecord = "starting a new record";
+    LogUtil::D("readFile.Count != 0 ", BoolText(!lines.empty()));
+    if (lines.empty())
+    {
+        SetAside("it is empty", kNewRecord);
+        return false;
+    }
+    const std::string &res = lines.front();
+    LogUtil::D("!string.IsNullOrEmpty(res) ", BoolText(!res.empty()));
+    constexpr std::size_t kLogged = 16 * 1024;
+    LogUtil::D("res  ",
+               res.size() <= kLogged ? res : res.substr(0, kLogged) + "... (" + std::to_string(res.size()) + " bytes)");
+    if (res.empty())
+    {
+        SetAside("its first line is blank", kNewRecord);
+        return false;
+    }
+    ClassPlayerInfo info;
+    try
+    {
+        info = ClassPlayerInfo::FromLine(res);
+    }
+    catch (const platform::JsonMapper::Error &error)
+    {
+        SetAside(error.what(), kNewRecord);
+        return false;
+    }
+    const std::vector<std::string> outOfRange = info.KeepInRange();
+    m_info = std::move(info);
+    if (outOfRange.empty())
+    {
+        m_handed = m_info;
+        if (m_report)
+        {
+            m_report->Line("read " + res);
+        }
+        return true;
+    }
+    std::string what;
+    for (const std::string &value : outOfRange)
+    {
+        what += (what.empty() ? "" : ", ") + value;
+    }
+    SetAside("out of range: " + what, "playing on with the rest of it");
+    if (m_report)
+    {
+        m_report->Line("read " + m_info.ToLine());
+    }
+    // The record in range is on disk before anything reads the file again.
+    Hand();
+    m_writer->Flush();
+    return true;
+}
+
+void PlayerRecord::SetAside(const std::string &why, const char *instead)
+{
+    // Kept for a person to look at; the player goes on without it.
+    if (const auto aside = Singleton<IOperate>::Instance().SetAside(DataManager::kPlayerFile))
+    {
+        engine::Log::Error("the player file is damaged (" + why + "); kept as " + *aside + ", " + instead);
+    }
+    else
+    {
+        LeaveAlone("is damaged (" + why + ") and cannot be moved aside");
+    }
+}
+
+void PlayerRecord::LeaveAlone(const std::string &what)
+{
+    // Writing a new record would replace what could not be read or kept.
+    m_leftAlone = true;
+    engine::Log::Error("the player file " + Singleton<IOperate>::Instance().getBasePath() + "//" +
+                       DataManager::kPlayerFile + " " + what + "; it is left as it is and this game is not saved");
+    engine::StorageStatus::ReportFailure();
 }
 
 void PlayerRecord::Commit()
@@ -189,6 +256,10 @@ void PlayerRecord::Commit()
 void PlayerRecord::Hand()
 {
     m_handed = m_info;
+    if (m_leftAlone)
+    {
+        return;
+    }
     const std::uint64_t number = m_writer->Submit([record = m_info] { return record.ToLine(); });
     if (m_report)
     {

@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 /// The player record in memory. It is read and parsed once, when first needed; reads answer from
 /// memory; at the end of a frame that changed it (the board included) the whole record is handed to a
@@ -54,10 +56,19 @@ class PlayerRecord : public engine::EngineService
     /// Hands the record to the writer when it changed and waits until it is on disk (pause, quit).
     void SaveNow();
 
+    /// A player file over this size is not read (the game's own is a few kilobytes).
+    static constexpr std::size_t kMaxFileBytes = 1024 * 1024;
+
   private:
     class Report;
 
     void Read();
+    /// Takes the record from the file's lines; false when a new record starts instead.
+    bool ReadRecord(const std::vector<std::string> &lines);
+    /// Moves the damaged player file aside, saying why and what the game does `instead`.
+    void SetAside(const std::string &why, const char *instead);
+    /// The player file stays as it is: nothing of this run is written over it.
+    void LeaveAlone(const std::string &what);
     void Commit();
     void Hand();
 
@@ -66,6 +77,7 @@ class PlayerRecord : public engine::EngineService
     ClassPlayerInfo m_handed;
     bool m_changed = false;
     bool m_boardChanged = false;
+    bool m_leftAlone = false;
     /// The newest write failed: the next save writes the record again even when it did not change.
     std::shared_ptr<std::atomic<bool>> m_unsaved = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<Report> m_report;

@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <limits>
+
 using platform::JsonMapper;
 
 JsonMapper::Json SphereInfo::ToJson() const
@@ -28,4 +31,15 @@ SphereInfo SphereInfo::FromJson(const JsonMapper::Json &json)
     }
     JsonMapper::Read(json, "num", info.num);
     return info;
+}
+
+bool SphereInfo::InRange() const
+{
+    int exponent = 0;
+    // frexp gives num = m * 2^exponent with m in [0.5, 1): a power of two has m exactly 0.5.
+    const bool power =
+        std::isfinite(num) && std::frexp(num, &exponent) == 0.5 && exponent - 1 >= kMinPow && exponent - 1 <= kMaxPow;
+    const bool inField = std::isfinite(pos[0]) && std::isfinite(pos[1]) && std::fabs(pos[0]) <= kFieldHalfWidth &&
+                         std::fabs(pos[1]) <= kFieldHalfHeight;
+    return power && inField && id != std::numeric_limits<std::int32_t>::min();
 }

@@ -15,6 +15,18 @@ struct SphereInfo
     /// The sphere's number (a power of two).
     double num = 0.0;
 
+    /// The largest doubling a number on the board may have: 2^30 is the last power of two an int32 holds.
+    static constexpr int kMaxPow = 30;
+    /// The smallest number on the board is 2; a special sphere's hidden 0 is never stored.
+    static constexpr int kMinPow = 1;
+    /// The field the board's positions lie in: the reference canvas, centred on the board.
+    static constexpr double kFieldHalfWidth = 540.0;
+    static constexpr double kFieldHalfHeight = 960.0;
+
+    /// Whether the number is a power of two the board holds, the position finite and inside the field,
+    /// and the id one that can be negated (a restored sphere keeps its id negated).
+    bool InRange() const;
+
     /// Keys in the stored order; the run-time body "rig" is never stored and written as null.
     platform::JsonMapper::Json ToJson() const;
     /// Throws platform::JsonMapper::Error on a field of the wrong form.

@@ -16,7 +16,14 @@ const bool AudioMgr::s_musicReset = engine::StaticReset::Register([] { SetMusic.
 void AudioMgr::FindSources()
 {
     m_AllAudio.clear();
-    engine::Node *camera = engine::Engine::Get().GetScene().Find(kCameraName);
+    // A search of the whole scene by name on every effect was most of a merge's sound: the camera
+    // is searched for again only once the one found is gone, renamed or inactive.
+    engine::Node *camera = m_camera.Get();
+    if (camera == nullptr || !camera->ActiveInHierarchy() || camera->GetName() != kCameraName)
+    {
+        camera = engine::Engine::Get().GetScene().Find(kCameraName);
+        m_camera = engine::Ref<engine::Node>(camera);
+    }
     if (camera == nullptr)
     {
         return;

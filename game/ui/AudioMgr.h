@@ -47,5 +47,6 @@ class AudioMgr : public Singleton<AudioMgr>
     void FindSources();
     static float VolumeFor(float vo);
 
+    engine::Ref<engine::Node> m_camera;
     static const bool s_musicReset;
 };

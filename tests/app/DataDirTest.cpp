@@ -111,23 +111,36 @@ TEST_F(DataDirTest, AnUnusableDirectoryStopsTheGameNamingItAndWhy)
     }
 }
 
+/// The user to run the game as so that permissions hold ("" for this one), or why there is none:
+/// root reads and writes anywhere, so as root the game runs as the user nobody.
+std::string UserWithoutRights(std::string &whyNot)
+{
+    if (::geteuid() != 0)
+    {
+        return "";
+    }
+    if (std::system("setpriv --reuid=65534 --regid=65534 --clear-groups true 2>/dev/null") != 0)
+    {
+        whyNot = "running as root and cannot switch to the user nobody (setpriv)";
+        return "";
+    }
+    const std::string canRun =
+        std::string("setpriv --reuid=65534 --regid=65534 --clear-groups '") + MORVESSA_EXE + "' --help >/dev/null 2>&1";
+    if (std::system(canRun.c_str()) != 0)
+    {
+        whyNot = std::string("the user nobody cannot run ") + MORVESSA_EXE;
+        return "";
+    }
+    return "65534";
+}
+
 TEST_F(DataDirTest, ADirectoryWithoutWritePermissionStopsTheGame)
 {
-    std::string user;
-    if (::geteuid() == 0)
+    std::string whyNot;
+    const std::string user = UserWithoutRights(whyNot);
+    if (!whyNot.empty())
     {
-        // Root writes anywhere: the case needs a user without rights.
-        if (std::system("setpriv --reuid=65534 --regid=65534 --clear-groups true 2>/dev/null") != 0)
-        {
-            GTEST_SKIP() << "running as root and cannot switch to the user nobody (setpriv)";
-        }
-        const std::string canRun = std::string("setpriv --reuid=65534 --regid=65534 --clear-groups '") + MORVESSA_EXE +
-                                   "' --help >/dev/null 2>&1";
-        if (std::system(canRun.c_str()) != 0)
-        {
-            GTEST_SKIP() << "the user nobody cannot run " << MORVESSA_EXE;
-        }
-        user = "65534";
+        GTEST_SKIP() << whyNot;
     }
     std::filesystem::permissions(dir, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
                                           std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
@@ -150,6 +163,107 @@ TEST_F(DataDirTest, ADirectoryWithoutWritePermissionStopsTheGame)
             << run.output;
     }
     std::filesystem::permissions(dir / "locked" / "existing", std::filesystem::perms::owner_all);
+}
+
+TEST_F(DataDirTest, APlayerFileThatCannotBeReadIsLeftAloneAndTheGamePlaysOn)
+{
+    std::string whyNot;
+    const std::string user = UserWithoutRights(whyNot);
+    if (!whyNot.empty())
+    {
+        GTEST_SKIP() << whyNot;
+    }
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all | std::filesystem::perms::others_exec);
+    const auto dataDir = dir / "data";
+    std::filesystem::create_directory(dataDir);
+    if (!user.empty())
+    {
+        ASSERT_EQ(::chown(dataDir.c_str(), 65534, 65534), 0);
+    }
+    const std::string record = R"({"level":7,"exp":3,"maxScore":40,"levelScore":0,"score":40,"listSphereInfo":[]})";
+    const auto file = dataDir / "Config.txt";
+    std::ofstream(file) << record << "\n";
+    // The directory is the game's; only the file is not readable to it.
+    std::filesystem::permissions(file, user.empty()
+                                           ? std::filesystem::perms::none
+                                           : std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    const RunResult run = RunGame(dataDir, user);
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("Config.txt cannot be read (Permission denied); it is left as it is and this game is "
+                              "not saved"),
+              std::string::npos)
+        << run.output;
+    std::ifstream in(file);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(line, record) << "never written over";
+    for (const auto &entry : std::filesystem::directory_iterator(dataDir))
+    {
+        EXPECT_EQ(entry.path().filename().string().find("Config.txt."), std::string::npos) << entry.path();
+    }
+}
+
+TEST_F(DataDirTest, AHugePlayerFileIsSetAsideUnreadAndTheGameStartsWithASmallLog)
+{
+    const auto dataDir = dir / "data";
+    std::filesystem::create_directory(dataDir);
+    std::string sphere = R"({"id":1,"pos":[0,600],"num":2,"rig":null})";
+    std::string record = R"({"level":3,"exp":0,"maxScore":0,"levelScore":0,"score":0,"listSphereInfo":[)";
+    for (int i = 0; i < 100'000; ++i)
+    {
+        record += (i == 0 ? "" : ",") + sphere;
+    }
+    record += "]}";
+    std::ofstream(dataDir / "Config.txt") << record << "\n";
+    const RunResult run = RunGame(dataDir);
+    ASSERT_EQ(run.exitCode, 0) << run.output.substr(0, 4096);
+    EXPECT_NE(run.output.find("the player file is damaged (over 1048576 bytes: "), std::string::npos);
+    EXPECT_LT(run.output.size(), 64u * 1024);
+    EXPECT_LT(std::filesystem::file_size(dataDir / "morvessa.log"), 64u * 1024);
+    bool aside = false;
+    for (const auto &entry : std::filesystem::directory_iterator(dataDir))
+    {
+        if (entry.path().filename().string().starts_with("Config.txt.damaged-"))
+        {
+            aside = true;
+            EXPECT_EQ(entry.file_size(), record.size() + 1);
+        }
+    }
+    EXPECT_TRUE(aside);
+    std::ifstream in(dataDir / "Config.txt");
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(ClassPlayerInfo::FromLine(line), ClassPlayerInfo{}) << "a new record in its place";
+}
+
+TEST_F(DataDirTest, TemporaryFilesLeftByACrashAreRemovedAtStart)
+{
+    const auto dataDir = dir / "data";
+    std::filesystem::create_directory(dataDir);
+    const char *leftovers[] = {"Config.txt.tmp.4242", "device-id.tmp.17"};
+    const char *kept[] = {"notes.tmp", "Config.txt.tmp.old", "Config.txt.damaged-1700000000", ".tmp.12"};
+    for (const char *name : leftovers)
+    {
+        std::ofstream(dataDir / name) << "half a record";
+    }
+    for (const char *name : kept)
+    {
+        std::ofstream(dataDir / name) << "not ours";
+    }
+    std::filesystem::create_directory(dataDir / "saves.tmp.9");
+    const RunResult run = RunGame(dataDir);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (const char *name : leftovers)
+    {
+        EXPECT_FALSE(std::filesystem::exists(dataDir / name)) << name;
+        EXPECT_NE(run.output.find("removed " + (dataDir / name).string()), std::string::npos) << run.output;
+    }
+    for (const char *name : kept)
+    {
+        EXPECT_TRUE(std::filesystem::exists(dataDir / name)) << name;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(dataDir / "saves.tmp.9"));
 }
 
 TEST_F(DataDirTest, APathWithSpacesAndNonAsciiCharactersHoldsTheGamesFiles)

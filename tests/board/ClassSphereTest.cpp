@@ -5,8 +5,13 @@
 #include "board/ObjectPool.h"
 #include "data/DataManager.h"
 #include "engine/ui/Text.h"
+#include "platform/HostInbox.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
 
 namespace
 {
@@ -130,6 +135,48 @@ TEST_F(ClassSphereTest, CheckpointMergeWaitsOneSecondThenPassesTheCheckpoint)
     EXPECT_EQ(dones, 0);
     ASSERT_EQ(OnBoard().size(), 1u);
     EXPECT_EQ(OnBoard()[0]->SphereNum(), 256.0f);
+}
+
+TEST_F(ClassSphereTest, SeventyCheckpointsStopAtTheLastNumberTheBoardHolds)
+{
+    Cfg().CreateLevel();
+    for (int passed = 1; passed <= 70; ++passed)
+    {
+        SCOPED_TRACE(passed);
+        // Two halves of the checkpoint number make it; a second later the checkpoint step runs.
+        const auto half = static_cast<float>(Config::getLevelScore() / 2);
+        Landed(half, {0, 870});
+        Landed(half, {0, 690});
+        Advance(1.2);
+        const int held = std::min(passed, ClassPlayerInfo::kMaxLevelScore);
+        ASSERT_EQ(DataManager::getLevelScore(), held);
+        ASSERT_FALSE(Config::isDown);
+        ASSERT_EQ(Config::getLevelScore(), std::int32_t{1} << (held + 8));
+        auto *display = Config::SphereResultParent->GetChild(0)->GetComponent<ClassSphere>();
+        ASSERT_EQ(display->SphereNum(), static_cast<float>(Config::getLevelScore()));
+        for (ClassSphere *sphere : OnBoard())
+        {
+            engine::Destroy(sphere->GetNode());
+        }
+        Step(1);
+    }
+    EXPECT_EQ(Config::m_GetStartIndex(), (std::array<std::int32_t, 4>{1 << 20, 1 << 21, 1 << 22, 1 << 23}));
+}
+
+TEST_F(ClassSphereTest, TheHostCallingAddLevelOnASphereChangesNothing)
+{
+    Cfg().CreateLevel();
+    const engine::Ref<ClassSphere> two(Landed(2, {0, 870}));
+    ASSERT_EQ(two->GetNode().GetName(), "Sphere_2");
+    for (int i = 0; i < 70; ++i)
+    {
+        EXPECT_FALSE(platform::HostInbox::Deliver({"Sphere_2", "AddLevel", ""}));
+        Step(1);
+    }
+    EXPECT_EQ(DataManager::getLevelScore(), 0);
+    EXPECT_EQ(Config::getLevelScore(), 256);
+    ASSERT_TRUE(two);
+    EXPECT_EQ(two->SphereNum(), 2.0f);
 }
 
 TEST_F(ClassSphereTest, ASurvivorLeavingMidMergeReopensTheGate)

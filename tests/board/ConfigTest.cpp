@@ -152,10 +152,11 @@ TEST_F(ConfigTest, LevelScoresOutOfRangeGiveNumbersHeldWithinTheBoard)
         EXPECT_EQ(Config::getLevelScore(), c.checkpoint);
         EXPECT_EQ(Config::m_GetStartIndex(), c.start);
     }
-    // The record's counters stop at the end of the range instead of wrapping.
+    // The record's counters stop at the end of the range instead of wrapping; checkpoints stop at the
+    // last one whose number the board holds.
     DataManager::getLevelScore(std::numeric_limits<int>::max());
     DataManager::addLevelScore(1);
-    EXPECT_EQ(DataManager::getLevelScore(), std::numeric_limits<int>::max());
+    EXPECT_EQ(DataManager::getLevelScore(), ClassPlayerInfo::kMaxLevelScore);
     DataManager::getScore(std::numeric_limits<int>::max() - 5);
     DataManager::addScore(10);
     EXPECT_EQ(DataManager::getScore(), std::numeric_limits<int>::max());

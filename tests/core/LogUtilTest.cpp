@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 using engine::LogLevel;
 
 namespace
@@ -18,9 +20,17 @@ TEST_F(LogUtilTest, WritesTagArrowsAndMessageAsOneLine)
     LogUtil::D("tag", 5);
     LogUtil::D("Http", std::string("sign-in ok"));
     LogUtil::D("Tag", static_cast<const char *>(nullptr)); // an absent message is empty text
+    LogUtil::D("vir", true);                               // flags and numbers as a stream writes them
+    LogUtil::D("off", false);
+    LogUtil::D("n", -2147483647 - 1);
+    LogUtil::D("big", std::uint64_t{18446744073709551615u});
+    LogUtil::D("c", 'x');
+    LogUtil::D("y", -0.1f);
     LogUtil::Error("Tag", "bad");
     LogUtil::Error("Money", 1.5f);
-    EXPECT_EQ(log.Texts(LogLevel::Info), (std::vector<std::string>{"tag>>>>5", "Http>>>>sign-in ok", "Tag>>>>"}));
+    EXPECT_EQ(log.Texts(LogLevel::Info),
+              (std::vector<std::string>{"tag>>>>5", "Http>>>>sign-in ok", "Tag>>>>", "vir>>>>1", "off>>>>0",
+                                        "n>>>>-2147483648", "big>>>>18446744073709551615", "c>>>>x", "y>>>>-0.1"}));
     EXPECT_EQ(log.Texts(LogLevel::Error), (std::vector<std::string>{"Tag>>>>bad", "Money>>>>1.5"}));
     EXPECT_TRUE(log.Texts(LogLevel::Warning).empty());
 }

@@ -16,6 +16,10 @@ TEST(StringAddUnitTest, ShortFormTable)
         {9999, "9999"},
         {-50000, "-50000"},
         {0, "0"},
+        {2.5f, "2"}, // halves go to the even neighbour, as fixed-point formatting rounds them
+        {3.5f, "4"},
+        {-0.4f, "0"},
+        {4095.5f, "4096"},
         {12345, "12K"},
         {10000, "10K"},
         {10500, "11K"},

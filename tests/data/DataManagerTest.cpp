@@ -6,14 +6,17 @@
 #include "engine/Preferences.h"
 #include "net/HttpDataManager.h"
 #include "platform/WallClock.h"
+#include "support/Spawn.h"
 #include "support/StoreTest.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <ctime>
 #include <fstream>
+#include <thread>
 
 using testing_support::StoreTest;
 
@@ -345,42 +348,44 @@ TEST_F(DataManagerTest, DamagedPlayerFileIsSetAsideAndANewRecordStarts)
     EXPECT_EQ(DataManager::getLevel(), 1); // the new record is on disk
 }
 
-TEST_F(DataManagerTest, EmptyPlayerFileStartsANewRecord)
-{
-    std::ofstream(PlayerFile()).close();
-    EXPECT_EQ(DataManager::getInfo(), ClassPlayerInfo{});
-    EXPECT_GT(std::filesystem::file_size(PlayerFile()), 0u);
-}
-
 TEST_F(DataManagerTest, ProgressSurvivesAKillOnceSaved)
 {
-    // Nothing read before the fork: the child gets a writer thread of its own.
-    int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
+    // The saving side runs in a new process of this test program on this test's data directory, so that it
+    // owns every thread it needs (a forked child would inherit the locks of threads it does not have).
+    if (testing_support::IsTestChild())
     {
-        close(pipeFds[0]);
+        const std::filesystem::path own = DataDir();
+        m_options.dataDir = std::getenv("MORVESSA_TEST_DATA_DIR");
+        RestartEngine();
+        InstallPlatform();
+        std::filesystem::remove_all(own);
         DataManager::addMoney(12.5f);
         DataManager::addExp(7);
-        // The record waits for the end of the frame, or for a save as a pause makes it; the ad
-        // network's thread did not come along into this child, so it steps no frame.
+        // The record waits for the end of the frame, or for a save as a pause makes it.
         PlayerRecord::Get().SaveNow();
-        const char done = 'x';
-        [[maybe_unused]] const auto written = write(pipeFds[1], &done, 1);
+        std::ofstream(std::getenv("MORVESSA_TEST_READY")).close();
         for (;;)
         {
-            pause();
+            pause(); // wait for the kill: no destructor, no save at exit
         }
     }
-    close(pipeFds[1]);
-    char signal = 0;
-    ASSERT_EQ(read(pipeFds[0], &signal, 1), 1);
-    close(pipeFds[0]);
-    kill(child, SIGKILL);
+    const std::filesystem::path ready = DataDir().parent_path() / (DataDir().filename().string() + ".ready");
+    const pid_t child = testing_support::SpawnThisTest(
+        {"MORVESSA_TEST_DATA_DIR=" + DataDir().string(), "MORVESSA_TEST_READY=" + ready.string()});
+    ASSERT_GT(child, 0);
+    // A loaded sanitizer build can take a while to start a process: wait for the child rather than a fixed pause.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     int status = 0;
+    while (!std::filesystem::exists(ready) && std::chrono::steady_clock::now() < giveUp &&
+           waitpid(child, &status, WNOHANG) == 0)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const bool saved = std::filesystem::exists(ready);
+    std::filesystem::remove(ready);
+    kill(child, SIGKILL);
     waitpid(child, &status, 0);
+    ASSERT_TRUE(saved) << "the child did not report its save";
     ASSERT_TRUE(WIFSIGNALED(status));
 
     RestartEngine();

@@ -116,6 +116,55 @@ TEST_F(EngineLifecycleTest, DestroyedNodeAnswersUntilTheFrameEndsThenIsAbsentInE
     EXPECT_THAT(journal, testing::Contains("probe.OnDestroy"));
 }
 
+// Components that override some of the per-frame hooks, in the ways game code declares them.
+class CountsPrivately : public engine::Component
+{
+  public:
+    int fixed = 0;
+    int late = 0;
+
+  private:
+    void FixedUpdate() override
+    {
+        ++fixed;
+    }
+    void LateUpdate() override
+    {
+        ++late;
+    }
+};
+class InheritsProbe : public ProbeComponent
+{
+};
+class Plain : public engine::Component
+{
+};
+static_assert(engine::Component::FrameHooksOf<Plain>() == 0);
+static_assert(engine::Component::FrameHooksOf<CountsPrivately>() ==
+              (engine::Component::kFixedUpdateHook | engine::Component::kLateUpdateHook));
+static_assert(engine::Component::FrameHooksOf<InheritsProbe>() == engine::Component::kAllFrameHooks);
+
+TEST_F(EngineLifecycleTest, EveryOverriddenFrameHookRunsWhateverItsAccessOrWhereItIsDeclared)
+{
+    Node &node = Node::Create("n");
+    node.AddComponent<Plain>();
+    auto &counts = node.AddComponent<CountsPrivately>();
+    auto &inherits = node.AddComponent<InheritsProbe>();
+    node.AddComponent<Plain>();
+    Step(1);
+    Step(1);
+    EXPECT_EQ(counts.late, 2);
+    EXPECT_GE(counts.fixed, 1);
+    EXPECT_EQ(inherits.fixedUpdates, counts.fixed);
+    EXPECT_EQ(inherits.updates, 2);
+    EXPECT_EQ(inherits.lateUpdates, 2);
+    // A destroyed neighbour's slot goes at the frame's end; the others keep their hooks.
+    engine::Destroy(*node.GetComponent<Plain>());
+    Step(1);
+    EXPECT_EQ(counts.late, 3);
+    EXPECT_EQ(inherits.updates, 3);
+}
+
 TEST_F(EngineLifecycleTest, DestroyingAComponentKeepsItsNode)
 {
     Node &node = Node::Create("n");

@@ -5,8 +5,12 @@
 #include "support/LogCapture.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <png.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -135,3 +139,114 @@ TEST_F(SpriteTest, FilesThatAreNoPngAreAbsentAndABrokenBodyWarnsOnceWhenDrawn)
 }
 
 } // namespace
+
+namespace
+{
+
+/// The sprite's pixels and SDL_image's reading of the same file, both as RGBA32.
+void ExpectSamePixelsAsSdlImage(const std::filesystem::path &file)
+{
+    const auto sprite = Sprite::LoadFile(file, "any");
+    ASSERT_NE(sprite, nullptr) << file;
+    SDL_Surface *ours = sprite->GetSurface();
+    ASSERT_NE(ours, nullptr) << file;
+    SDL_Surface *loaded = IMG_Load(file.string().c_str());
+    ASSERT_NE(loaded, nullptr) << IMG_GetError();
+    SDL_Surface *theirs = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_EQ(ours->w, theirs->w);
+    ASSERT_EQ(ours->h, theirs->h);
+    for (int y = 0; y < ours->h; ++y)
+    {
+        const auto *a = static_cast<const std::uint8_t *>(ours->pixels) + y * ours->pitch;
+        const auto *b = static_cast<const std::uint8_t *>(theirs->pixels) + y * theirs->pitch;
+        ASSERT_EQ(std::memcmp(a, b, static_cast<std::size_t>(ours->w) * 4), 0) << file << " row " << y;
+    }
+    SDL_FreeSurface(theirs);
+}
+
+} // namespace
+
+TEST_F(SpriteTest, DecodesEveryPngKindAsSdlImageDoes)
+{
+    // Every sprite of the game, then the other kinds a PNG can be (grey, grey with alpha, RGB, palettes).
+    std::size_t art = 0;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(MORVESSA_ASSET_DIR))
+    {
+        if (entry.path().extension() == ".png")
+        {
+            ExpectSamePixelsAsSdlImage(entry.path());
+            ++art;
+        }
+    }
+    EXPECT_GT(art, 50u);
+    for (const png_uint_32 format :
+         std::initializer_list<png_uint_32>{PNG_FORMAT_GRAY, PNG_FORMAT_GA, PNG_FORMAT_RGB, PNG_FORMAT_RGBA,
+                                            PNG_FORMAT_RGB_COLORMAP, PNG_FORMAT_RGBA_COLORMAP, PNG_FORMAT_LINEAR_Y})
+    {
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        image.width = 29;
+        image.height = 17;
+        image.format = format;
+        std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+        {
+            pixels[i] = static_cast<png_byte>((i * 37) ^ (i >> 3));
+        }
+        // Colour-mapped kinds: a palette of 12, some entries partly transparent.
+        const bool mapped = (format & PNG_FORMAT_FLAG_COLORMAP) != 0;
+        image.colormap_entries = mapped ? 12 : 0;
+        std::vector<png_byte> colourMap(std::max<std::size_t>(1, PNG_IMAGE_COLORMAP_SIZE(image)));
+        for (std::size_t i = 0; i < colourMap.size(); ++i)
+        {
+            colourMap[i] = static_cast<png_byte>(i * 11);
+        }
+        for (png_byte &value : pixels)
+        {
+            value = mapped ? static_cast<png_byte>(value % 12) : value;
+        }
+        const auto file = m_dir / ("kind" + std::to_string(format) + ".png");
+        ASSERT_TRUE(png_image_write_to_file(&image, file.c_str(), 0, pixels.data(), 0, colourMap.data()))
+            << image.message;
+        ExpectSamePixelsAsSdlImage(file);
+    }
+}
+
+TEST_F(SpriteTest, SpritesDecodedTogetherHoldTheirOwnPixelsAndABrokenOneStillWarnsOnce)
+{
+    std::vector<std::shared_ptr<Sprite>> sprites;
+    for (int i = 0; i < 12; ++i)
+    {
+        sprites.push_back(Sprite::LoadFile(WritePng("many" + std::to_string(i), 3 + i, 40 - i), "UI/many"));
+    }
+    const std::vector<char> good = Bytes(WritePng("good", 8, 8));
+    Put(m_dir / "cut.png", {good.begin(), good.begin() + 40});
+    sprites.push_back(Sprite::LoadFile(m_dir / "cut.png", "UI/cut"));
+    std::vector<const Sprite *> all;
+    for (const auto &sprite : sprites)
+    {
+        ASSERT_NE(sprite, nullptr);
+        all.push_back(sprite.get());
+    }
+    all.push_back(all.front()); // named twice, decoded once
+
+    testing_support::LogCapture log;
+    Sprite::DecodeAll(all);
+    EXPECT_TRUE(log.Texts(engine::LogLevel::Warning).empty()) << "warnings wait for the main thread's use";
+    for (int i = 0; i < 12; ++i)
+    {
+        const Sprite &sprite = *sprites[static_cast<std::size_t>(i)];
+        ASSERT_TRUE(sprite.IsDecoded()) << i;
+        const SDL_Surface *pixels = sprite.GetSurface();
+        // The last pixel, (w - 1, h - 1) = (x, y, 200, 255 - x).
+        const auto *last =
+            static_cast<const std::uint8_t *>(pixels->pixels) + (pixels->h - 1) * pixels->pitch + (pixels->w - 1) * 4;
+        EXPECT_EQ((std::vector<int>{last[0], last[1], last[2], last[3]}),
+                  (std::vector<int>{2 + i, 39 - i, 200, 255 - (2 + i)}))
+            << i;
+    }
+    EXPECT_EQ(sprites.back()->GetSurface(), nullptr);
+    EXPECT_EQ(sprites.back()->GetSurface(), nullptr);
+    EXPECT_EQ(log.Texts(engine::LogLevel::Warning).size(), 1u);
+}

@@ -5,6 +5,9 @@
 #include <fcntl.h>
 #include <spawn.h>
 
+#include <cstdlib>
+#include <string_view>
+
 extern char **environ;
 
 namespace testing_support
@@ -43,6 +46,22 @@ pid_t Spawn(std::vector<std::string> args, const std::vector<std::string> &extra
     posix_spawn_file_actions_destroy(&actions);
     EXPECT_EQ(rc, 0) << "cannot start " << args[0];
     return rc == 0 ? pid : -1;
+}
+
+pid_t SpawnThisTest(const std::vector<std::string> &extraEnv)
+{
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::vector<std::string> env = extraEnv;
+    env.emplace_back("MORVESSA_TEST_CHILD=1");
+    return Spawn({std::filesystem::read_symlink("/proc/self/exe").string(),
+                  std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()},
+                 env, "/dev/null");
+}
+
+bool IsTestChild()
+{
+    const char *child = std::getenv("MORVESSA_TEST_CHILD");
+    return child != nullptr && std::string_view(child) == "1";
 }
 
 } // namespace testing_support

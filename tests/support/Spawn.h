@@ -15,4 +15,13 @@ namespace testing_support
 pid_t Spawn(std::vector<std::string> args, const std::vector<std::string> &extraEnv = {},
             const std::filesystem::path &stdoutFile = {});
 
+/// Runs the current test again in a new process of this test program, with `extraEnv` and
+/// MORVESSA_TEST_CHILD=1, standard output and error going nowhere. Unlike a fork, the child inherits no thread
+/// of this process (a fork copies locks that those threads may hold at that moment, and the child can hang on
+/// them). The test asks IsTestChild() which side it runs on.
+pid_t SpawnThisTest(const std::vector<std::string> &extraEnv);
+
+/// True in a process started by SpawnThisTest.
+bool IsTestChild();
+
 } // namespace testing_support

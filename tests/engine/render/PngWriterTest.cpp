@@ -29,9 +29,18 @@ std::vector<std::uint32_t> Argb(SDL_Surface *surface)
 TEST(PngWriterTest, WritesEveryPixelAndAlphaOfAnySurfaceFormat)
 {
     const auto dir = testing_support::MakeTempDir("morvessa-png-");
-    for (const Uint32 format : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGBA32, SDL_PIXELFORMAT_RGB888})
+    struct Case
     {
-        SDL_Surface *surface = SDL_CreateRGBSurfaceWithFormat(0, 61, 13, 32, format);
+        Uint32 format;
+        int width;
+        int height;
+    };
+    // The last is tall enough for its rows to be compressed in several bands.
+    for (const auto [format, width, height] :
+         {Case{SDL_PIXELFORMAT_ARGB8888, 61, 13}, Case{SDL_PIXELFORMAT_RGBA32, 61, 13},
+          Case{SDL_PIXELFORMAT_RGB888, 61, 13}, Case{SDL_PIXELFORMAT_ARGB8888, 97, 1031}})
+    {
+        SDL_Surface *surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, format);
         for (int y = 0; y < surface->h; ++y)
         {
             auto *row =
@@ -39,7 +48,7 @@ TEST(PngWriterTest, WritesEveryPixelAndAlphaOfAnySurfaceFormat)
             for (int x = 0; x < surface->w; ++x)
             {
                 row[x] = SDL_MapRGBA(surface->format, static_cast<Uint8>(4 * x), static_cast<Uint8>(19 * y),
-                                     static_cast<Uint8>(x ^ y), static_cast<Uint8>(255 - 3 * x));
+                                     static_cast<Uint8>(x ^ y), static_cast<Uint8>(255 - 3 * x - y));
             }
         }
         const auto file = dir / "shot.png";
