@@ -13,8 +13,10 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/Renderer.h"
-#include "platform/DesktopPlatform.h"
-#include "platform/Settings.h"
+#include "platform/AnalyticsSdk.h"
+#include "platform/AttributionSdk.h"
+#include "platform/DesktopAnalyticsSdk.h"
+#include "platform/DesktopAttributionSdk.h"
 #include "ui/PanelBase.h"
 #include "ui/PanelMgr.h"
 #include "ui/SceneMgr.h"
@@ -31,8 +33,9 @@ namespace
 
 /// The main scene as the game shows it, headless, with a full board: the UI root, the board
 /// controller and the pool, Scene_Main switched in, and `count` spheres settled under the base.
-/// `withPlatform` adds what the game itself runs with: the log file and the desktop platform
-/// (the analytics and attribution reporters writing their files, the host, the ad network).
+/// `withPlatform` adds what a merge reaches in the game itself: the log file and the desktop
+/// analytics and attribution reporters writing theirs. (The desktop ad network is left out: under a
+/// stepped clock it waits for its thread every frame, which a game in a window does not.)
 struct MainSceneWorld
 {
     explicit MainSceneWorld(int count, bool withPlatform = false)
@@ -48,10 +51,8 @@ struct MainSceneWorld
         eng = std::make_unique<engine::Engine>(options);
         if (withPlatform)
         {
-            std::string error;
-            auto settings = platform::Settings::Load({{}, dataDir, [](const char *) { return nullptr; }, {}}, error);
-            platform::Settings::Install(std::move(*settings));
-            platform::DesktopPlatform::Install(*eng, platform::Settings::Current(), {.readStdin = false, .seed = 1});
+            platform::AnalyticsSdk::Install(std::make_shared<platform::DesktopAnalyticsSdk>(dataDir));
+            platform::AttributionSdk::Install(std::make_shared<platform::DesktopAttributionSdk>(dataDir));
         }
         eng->GetResources().Instantiate("Prefabs/Canvas");
         eng->GetResources().Instantiate("Prefabs/MainCamera");
@@ -177,7 +178,7 @@ void BM_MainSceneMerge(benchmark::State &state)
 }
 BENCHMARK(BM_MainSceneMerge)->Unit(benchmark::kMicrosecond);
 
-/// The same merge with the log file and the desktop platform's reporters writing theirs, as in the game.
+/// The same merge with the log file and the desktop reporters writing theirs, as in the game.
 void BM_MainSceneMergeWithPlatform(benchmark::State &state)
 {
     MainSceneWorld world(0, true);
