@@ -1,6 +1,7 @@
 #include "board/AutoPlay.h"
 #include "board/ClassSphere.h"
 #include "board/Config.h"
+#include "data/SphereInfo.h"
 #include "engine/Device.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -198,8 +199,10 @@ class BoardWatch
             if (it == now.end() || !it->second.ref || it->second.ref.Get() != was.ref.Get())
             {
                 // A special sphere's hidden number can be absorbed, or it leaves by itself; a sphere on
-                // the game-over line may have merged, or the line took it.
-                if (was.ref.Get() == nullptr && (was.type != ClassSphere::Type::nomal ||
+                // the game-over line may have merged, or the line took it; one outside the field is taken off.
+                const bool outside = std::fabs(was.at.x) > SphereInfo::kFieldHalfWidth ||
+                                     std::fabs(was.at.y) > SphereInfo::kFieldHalfHeight;
+                if (was.ref.Get() == nullptr && (was.type != ClassSphere::Type::nomal || outside ||
                                                  (lineY && std::fabs(was.worldY - *lineY) <= was.radius + 10.0f)))
                 {
                     maybe.push_back(was.num);

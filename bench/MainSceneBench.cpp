@@ -13,6 +13,7 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/Renderer.h"
+#include "panels/Panel_red_bag.h"
 #include "platform/AnalyticsSdk.h"
 #include "platform/AttributionSdk.h"
 #include "platform/DesktopAnalyticsSdk.h"
@@ -23,7 +24,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -208,6 +211,71 @@ void BM_DialogReopen(benchmark::State &state)
     state.counters["assets"] = static_cast<double>(resources.LoadedCount());
 }
 BENCHMARK(BM_DialogReopen)->ArgName("budgetMiB")->Arg(0)->Arg(64)->Unit(benchmark::kMicrosecond);
+
+/// A dialog opened for the first time in a run, drawn by the software rasteriser into a 540 × 960
+/// picture kept between frames with textures scaled once and the art decoded ahead on a thread, as a window
+/// under a virtual display draws it. Timed: the slowest of the frames from the call to the end of its
+/// opening (what a player sees stutter). Counters: first_ms, the call and the frame that shows it;
+/// first_cpu_ms and worst_cpu_ms, the main thread's CPU time in that frame and in the costliest one (the
+/// figures a loaded machine leaves alone). Argument: the PanelName.
+void BM_DialogFirstShownInAWindow(benchmark::State &state)
+{
+    const auto panel = static_cast<PanelName>(state.range(0));
+    const auto threadCpu = []
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    };
+    double firstWall = 0.0;
+    double firstCpu = 0.0;
+    double worstCpu = 0.0;
+    for (auto _ : state)
+    {
+        auto world = std::make_unique<MainSceneWorld>(0);
+        auto &renderer = world->eng->GetService<engine::Renderer>();
+        renderer.SetTarget(engine::OffscreenTarget::Create(540, 960));
+        renderer.SetPrescaling(true);
+        renderer.DecodeArtAhead(); // as a window does
+        world->eng->StepFrames(120);
+        renderer.WaitForArt(); // a dialog opens seconds after the start
+        double worst = 0.0;
+        for (int frame = 0; frame < 40; ++frame)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            const double cpuStart = threadCpu();
+            if (frame == 0)
+            {
+                PanelMgr::GetInstance().ShowPanel(
+                    panel, panel == PanelName::Panel_red_bag ? ViewArgs{Panel_red_bag::INDEX_LOCK} : ViewArgs{});
+            }
+            world->eng->StepFrames(1);
+            const double cpu = threadCpu() - cpuStart;
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            worst = std::max(worst, seconds);
+            worstCpu = std::max(worstCpu, cpu);
+            if (frame == 0)
+            {
+                firstWall += seconds;
+                firstCpu += cpu;
+            }
+        }
+        state.SetIterationTime(worst);
+        world.reset();
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["first_ms"] = firstWall * 1000.0 / iterations;
+    state.counters["first_cpu_ms"] = firstCpu * 1000.0 / iterations;
+    state.counters["worst_cpu_ms"] = worstCpu * 1000.0;
+}
+BENCHMARK(BM_DialogFirstShownInAWindow)
+    ->ArgName("panel")
+    ->Arg(static_cast<int>(PanelName::Panel_red_bag))
+    ->Arg(static_cast<int>(PanelName::Panel_LevelUp))
+    ->Arg(static_cast<int>(PanelName::Panel_Phone))
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 /// Frames of the main scene at rest (an empty board; the withdraw button's coins and the hand guide
 /// move), drawn by the software rasteriser into a 540 × 960 picture kept between frames, as the window

@@ -39,10 +39,12 @@ Preferences::Preferences(const std::filesystem::path &file)
     }
     sqlite3_busy_timeout(m_db, 2000);
     // A commit only appends to the log, which the kernel keeps through a kill of the process; the syncer
-    // thread makes it durable on disk. Replacing the WAL hook also turns SQLite's own checkpoints off, so none
-    // runs (and syncs) here.
+    // thread makes it durable on disk. This connection itself never syncs, so no write waits for the disk,
+    // nor does creating the store (the switch to WAL on a new file syncs a rollback journal, the file and
+    // the directory; each new log, its header) - except for its last checkpoint, at close. Replacing the
+    // WAL hook also turns SQLite's own checkpoints off, so none runs (and syncs) here.
+    Exec("PRAGMA synchronous=OFF");
     Exec("PRAGMA journal_mode=WAL");
-    Exec("PRAGMA synchronous=NORMAL");
     // A log that a burst of writes grew past twice its checkpoint size is cut back when it starts over.
     Exec("PRAGMA journal_size_limit=8388608");
     sqlite3_wal_hook(m_db, &Preferences::OnWalCommit, this);
@@ -70,6 +72,8 @@ Preferences::~Preferences()
     sqlite3_finalize(m_delete);
     if (m_db != nullptr)
     {
+        // Closing copies the log into the database and removes it: both must be on disk first.
+        Exec("PRAGMA synchronous=NORMAL");
         sqlite3_close(m_db);
     }
 }

@@ -70,6 +70,12 @@ class Resources
         return asset;
     }
 
+    /// The resource folders, searched in this order.
+    const std::vector<std::filesystem::path> &GetRoots() const
+    {
+        return m_roots;
+    }
+
     /// Clones the template at `path` under `parent` (or at the top); null when there is no such template.
     Node *Instantiate(std::string_view path, Node *parent = nullptr);
 

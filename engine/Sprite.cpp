@@ -115,6 +115,7 @@ Sprite::~Sprite()
 
 SDL_Surface *Sprite::GetSurface() const
 {
+    const std::lock_guard lock(m_decoding);
     if (!m_decodeTried)
     {
         Decode();
@@ -127,12 +128,33 @@ SDL_Surface *Sprite::GetSurface() const
     return m_surface;
 }
 
+void Sprite::DecodeAhead() const
+{
+    const std::lock_guard lock(m_decoding);
+    if (!m_decodeTried)
+    {
+        Decode();
+    }
+}
+
+bool Sprite::IsDecoded() const
+{
+    const std::lock_guard lock(m_decoding);
+    return m_surface != nullptr;
+}
+
+bool Sprite::DecodeTried() const
+{
+    const std::lock_guard lock(m_decoding);
+    return m_decodeTried;
+}
+
 void Sprite::DecodeAll(std::span<const Sprite *const> sprites)
 {
     std::vector<const Sprite *> waiting;
     for (const Sprite *sprite : sprites)
     {
-        if (sprite != nullptr && !sprite->m_decodeTried &&
+        if (sprite != nullptr && !sprite->DecodeTried() &&
             std::find(waiting.begin(), waiting.end(), sprite) == waiting.end())
         {
             waiting.push_back(sprite);
@@ -149,7 +171,7 @@ void Sprite::DecodeAll(std::span<const Sprite *const> sprites)
     {
         for (std::size_t i = next++; i < waiting.size(); i = next++)
         {
-            waiting[i]->Decode();
+            waiting[i]->DecodeAhead();
         }
     };
     std::vector<std::thread> threads;
@@ -203,6 +225,7 @@ void Sprite::Decode() const
 std::size_t Sprite::GetMemoryBytes() const
 {
     const std::size_t header = sizeof(Sprite) + GetPath().size() + m_file.native().size();
+    const std::lock_guard lock(m_decoding);
     return m_surface != nullptr ? header + static_cast<std::size_t>(m_surface->pitch) * m_surface->h : header;
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 
@@ -32,10 +33,10 @@ class Sprite final : public Asset
     /// The decoded pixels (SDL_PIXELFORMAT_RGBA32), decoded on the first call; null (with one warning)
     /// when the file does not decode. The renderer makes its textures from them.
     SDL_Surface *GetSurface() const;
-    bool IsDecoded() const
-    {
-        return m_surface != nullptr;
-    }
+    /// Decodes the pixels now, from any thread, without logging; GetSurface then answers at once (and
+    /// warns, on its own thread, if they did not decode). While one thread decodes a sprite, others wait.
+    void DecodeAhead() const;
+    bool IsDecoded() const;
     std::size_t GetMemoryBytes() const override;
 
     /// Decodes those of `sprites` not decoded yet, on several threads: a frame that shows many new
@@ -48,12 +49,14 @@ class Sprite final : public Asset
     static std::shared_ptr<Sprite> LoadFile(const std::filesystem::path &file, const std::string &path);
 
   private:
-    /// Decodes the file into m_surface, or says why not in m_decodeError; safe on different sprites at once.
+    /// Decodes the file into m_surface, or says why not in m_decodeError; under m_decoding.
     void Decode() const;
+    bool DecodeTried() const;
 
     std::filesystem::path m_file;
     int m_width = 0;
     int m_height = 0;
+    mutable std::mutex m_decoding;
     mutable SDL_Surface *m_surface = nullptr;
     mutable bool m_decodeTried = false;
     mutable std::string m_decodeError; // until GetSurface has warned of it

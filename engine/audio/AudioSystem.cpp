@@ -18,7 +18,7 @@ namespace
 constexpr int kInitialChannels = 16;
 constexpr int kMaximumChannels = 256;
 constexpr int kDeviceBufferFrames = 1024;
-constexpr int kDummyBufferFrames = 256;
+constexpr int kDummyBufferFrames = 64;
 
 bool &DummyForced()
 {
@@ -84,8 +84,9 @@ bool AudioSystem::Open(bool dummy)
         }
         return false;
     }
-    // The dummy driver's thread sleeps a buffer's length between mixes, and closing waits for it: a
-    // short buffer keeps a headless run from waiting at its end.
+    // The dummy driver's thread sleeps a buffer's length (whole milliseconds) between mixes, and closing
+    // waits two of them for the sound to drain: 64 frames sleep 1 ms, so a headless run waits 2 ms at its
+    // end (256 waited 10 ms); a buffer under a millisecond would not sleep at all.
     const int bufferFrames = dummy ? kDummyBufferFrames : kDeviceBufferFrames;
     m_mixer = MixerLibrary::Get();
     if (m_mixer == nullptr)

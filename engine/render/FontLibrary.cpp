@@ -14,6 +14,8 @@ namespace
 constexpr const char *kDefaultFont = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 // Each size opens the font file again; a label animating its size must not open hundreds.
 constexpr std::size_t kMaxSizes = 48;
+// Widths remembered per size: far more than the words and characters of every text of the game.
+constexpr std::size_t kMaxWidths = 8192;
 } // namespace
 
 std::filesystem::path FontLibrary::DefaultPath()
@@ -33,9 +35,9 @@ FontLibrary::FontLibrary(std::filesystem::path path) : m_path(std::move(path))
 
 FontLibrary::~FontLibrary()
 {
-    for (auto &[size, font] : m_fonts)
+    for (auto &[size, face] : m_fonts)
     {
-        TTF_CloseFont(font);
+        TTF_CloseFont(face.font);
     }
     if (m_ttfReady)
     {
@@ -51,7 +53,7 @@ TTF_Font *FontLibrary::Get(int pixelSize)
     }
     if (auto it = m_fonts.find(pixelSize); it != m_fonts.end())
     {
-        return it->second;
+        return it->second.font;
     }
     if (m_fonts.size() >= kMaxSizes)
     {
@@ -61,7 +63,7 @@ TTF_Font *FontLibrary::Get(int pixelSize)
         {
             victim = std::prev(m_fonts.end());
         }
-        TTF_CloseFont(victim->second);
+        TTF_CloseFont(victim->second.font);
         m_fonts.erase(victim);
     }
     // The font may be a collection (.ttc): its first face is the regular one.
@@ -72,8 +74,31 @@ TTF_Font *FontLibrary::Get(int pixelSize)
         m_failed = true;
         return nullptr;
     }
-    m_fonts.emplace(pixelSize, font);
+    m_fonts.emplace(pixelSize, Face{font, {}});
     return font;
+}
+
+int FontLibrary::Width(int pixelSize, std::string_view text)
+{
+    TTF_Font *font = Get(pixelSize);
+    if (font == nullptr)
+    {
+        return 0;
+    }
+    Face &face = m_fonts.at(pixelSize);
+    std::string key(text);
+    if (auto it = face.widths.find(key); it != face.widths.end())
+    {
+        return it->second;
+    }
+    int width = 0;
+    TTF_SizeUTF8(font, key.c_str(), &width, nullptr);
+    if (face.widths.size() >= kMaxWidths)
+    {
+        face.widths.clear();
+    }
+    face.widths.emplace(std::move(key), width);
+    return width;
 }
 
 } // namespace engine

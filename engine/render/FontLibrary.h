@@ -2,6 +2,9 @@
 
 #include <filesystem>
 #include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 typedef struct _TTF_Font TTF_Font;
 
@@ -23,6 +26,9 @@ class FontLibrary
     /// The font at `pixelSize`, opened on first use; null when the font file cannot be opened
     /// (warned about once), so text is left out rather than failing the frame.
     TTF_Font *Get(int pixelSize);
+    /// The width in pixels of `text` at `pixelSize`, as TTF_SizeUTF8 gives it; remembered, since laying
+    /// text out measures every word and every Chinese character, and the same ones come back.
+    int Width(int pixelSize, std::string_view text);
     const std::filesystem::path &GetPath() const
     {
         return m_path;
@@ -32,7 +38,12 @@ class FontLibrary
     std::filesystem::path m_path;
     bool m_ttfReady = false;
     bool m_failed = false;
-    std::map<int, TTF_Font *> m_fonts;
+    struct Face
+    {
+        TTF_Font *font = nullptr;
+        std::unordered_map<std::string, int> widths;
+    };
+    std::map<int, Face> m_fonts;
 };
 
 } // namespace engine

@@ -5,15 +5,33 @@
 
 #include <SDL.h>
 
+#include <sys/mman.h>
+
+#include <string>
+
 namespace engine
 {
 
 std::unique_ptr<OffscreenTarget> OffscreenTarget::Create(int width, int height)
 {
-    SDL_Surface *surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    // Fresh pages of memory are zero, as the surface starts; the kernel gives them out a page at a time
+    // on first touch, a few microseconds each, so a thread of its own asks for all of them at once
+    // while the run starts (that changes no byte: the first frame may draw meanwhile).
+    const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    void *pixels = width > 0 && height > 0
+                       ? ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                       : MAP_FAILED;
+    if (pixels == MAP_FAILED)
+    {
+        Log::Error("cannot make an offscreen surface of " + std::to_string(width) + " x " + std::to_string(height));
+        return nullptr;
+    }
+    SDL_Surface *surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888);
     if (surface == nullptr)
     {
         Log::Error(std::string("cannot make an offscreen surface: ") + SDL_GetError());
+        ::munmap(pixels, bytes);
         return nullptr;
     }
     SDL_Renderer *renderer = SDL_CreateSoftwareRenderer(surface);
@@ -21,15 +39,25 @@ std::unique_ptr<OffscreenTarget> OffscreenTarget::Create(int width, int height)
     {
         Log::Error(std::string("cannot make a software renderer: ") + SDL_GetError());
         SDL_FreeSurface(surface);
+        ::munmap(pixels, bytes);
         return nullptr;
     }
-    return std::unique_ptr<OffscreenTarget>(new OffscreenTarget(surface, renderer));
+    auto target = std::unique_ptr<OffscreenTarget>(new OffscreenTarget(surface, renderer));
+    target->m_pixelBytes = bytes;
+    target->m_prefault = std::thread([pixels, bytes] { ::madvise(pixels, bytes, MADV_POPULATE_WRITE); });
+    return target;
 }
 
 OffscreenTarget::~OffscreenTarget()
 {
+    if (m_prefault.joinable())
+    {
+        m_prefault.join();
+    }
     SDL_DestroyRenderer(m_renderer);
-    SDL_FreeSurface(m_surface);
+    void *pixels = m_surface->pixels;
+    SDL_FreeSurface(m_surface); // leaves the pixels, which it did not allocate
+    ::munmap(pixels, m_pixelBytes);
 }
 
 int OffscreenTarget::GetWidth() const

@@ -2,8 +2,10 @@
 
 #include "engine/render/RenderTarget.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 struct SDL_Surface;
 
@@ -45,6 +47,8 @@ class OffscreenTarget final : public RenderTarget
 
     SDL_Surface *m_surface = nullptr;
     SDL_Renderer *m_renderer = nullptr;
+    std::size_t m_pixelBytes = 0; // the surface's pixels, mapped here
+    std::thread m_prefault;
 };
 
 } // namespace engine

@@ -52,33 +52,39 @@ void FilterRow(const unsigned char *bgra, int width, unsigned char *out)
     }
 }
 
-/// Raw deflate of the strip's filtered rows; a strip that is not the last ends on a byte boundary with a
-/// sync flush, so the strips join into one stream in order.
+/// Raw deflate of the strip's filtered rows, fed to zlib one row at a time; a strip that is not the last
+/// ends on a byte boundary with a sync flush, so the strips join into one stream in order.
 void DeflateStrip(const SDL_Surface &surface, Strip &strip)
 {
-    const std::size_t rowBytes = 1 + 4 * static_cast<std::size_t>(surface.w);
-    std::vector<unsigned char> filtered(rowBytes * static_cast<std::size_t>(strip.rows));
-    for (int y = 0; y < strip.rows; ++y)
-    {
-        const auto *row = static_cast<const unsigned char *>(surface.pixels) +
-                          static_cast<std::ptrdiff_t>(strip.firstRow + y) * surface.pitch;
-        FilterRow(row, surface.w, &filtered[rowBytes * static_cast<std::size_t>(y)]);
-    }
-    strip.adler = adler32_z(1, filtered.data(), filtered.size());
     z_stream stream{};
     // The fastest level: screenshots are written on the way out of a run.
     if (deflateInit2(&stream, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
     {
         return;
     }
-    strip.deflated.resize(deflateBound(&stream, static_cast<uLong>(filtered.size())) + 16);
-    stream.next_in = filtered.data();
-    stream.avail_in = static_cast<uInt>(filtered.size());
-    stream.next_out = strip.deflated.data();
-    stream.avail_out = static_cast<uInt>(strip.deflated.size());
-    const int result = deflate(&stream, strip.last ? Z_FINISH : Z_SYNC_FLUSH);
-    strip.ok = strip.last ? result == Z_STREAM_END : result == Z_OK && stream.avail_in == 0;
-    strip.deflated.resize(stream.total_out);
+    const std::size_t rowBytes = 1 + 4 * static_cast<std::size_t>(surface.w);
+    std::vector<unsigned char> filtered(rowBytes);
+    std::array<unsigned char, 1 << 16> out;
+    int result = Z_OK;
+    for (int y = 0; y < strip.rows && result == Z_OK; ++y)
+    {
+        const auto *row = static_cast<const unsigned char *>(surface.pixels) +
+                          static_cast<std::ptrdiff_t>(strip.firstRow + y) * surface.pitch;
+        FilterRow(row, surface.w, filtered.data());
+        strip.adler = adler32_z(strip.adler, filtered.data(), rowBytes);
+        const bool lastRow = y + 1 == strip.rows;
+        const int flush = !lastRow ? Z_NO_FLUSH : strip.last ? Z_FINISH : Z_SYNC_FLUSH;
+        stream.next_in = filtered.data();
+        stream.avail_in = static_cast<uInt>(rowBytes);
+        do
+        {
+            stream.next_out = out.data();
+            stream.avail_out = static_cast<uInt>(out.size());
+            result = deflate(&stream, flush);
+            strip.deflated.insert(strip.deflated.end(), out.data(), stream.next_out);
+        } while (stream.avail_out == 0 && (result == Z_OK || result == Z_BUF_ERROR));
+    }
+    strip.ok = strip.last ? result == Z_STREAM_END : result == Z_OK;
     deflateEnd(&stream);
 }
 

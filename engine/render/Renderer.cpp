@@ -2,9 +2,11 @@
 
 #include "engine/Log.h"
 #include "engine/Node.h"
+#include "engine/Resources.h"
 #include "engine/Sprite.h"
 #include "engine/render/FontLibrary.h"
 #include "engine/render/RenderTarget.h"
+#include "engine/render/SpriteDecoder.h"
 #include "engine/render/TextLayout.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ParticleBurst.h"
@@ -300,6 +302,7 @@ Renderer::Renderer(Engine &engine) : m_engine(engine), m_fontPath(FontLibrary::D
 Renderer::~Renderer()
 {
     m_engine.RemoveStage(m_stage);
+    m_decoder.reset();
     ReleaseTextures();
     m_target.reset();
     m_fonts.reset();
@@ -311,10 +314,31 @@ void Renderer::SetTarget(std::unique_ptr<RenderTarget> target)
     m_target = std::move(target);
     m_shownValid = false;
     m_prescale = m_target && m_target->IsWindow();
+    if (m_target && m_target->IsWindow() && !m_decoder)
+    {
+        DecodeArtAhead();
+    }
     if (m_target)
     {
         Screen::SetSize(m_target->GetWidth(), m_target->GetHeight());
         SDL_SetRenderDrawBlendMode(m_target->GetSdlRenderer(), SDL_BLENDMODE_BLEND);
+    }
+}
+
+void Renderer::DecodeArtAhead()
+{
+    if (!m_decoder)
+    {
+        m_decoder = std::make_unique<SpriteDecoder>();
+    }
+    m_decoder->AddAll(m_engine.GetResources());
+}
+
+void Renderer::WaitForArt()
+{
+    if (m_decoder)
+    {
+        m_decoder->Wait();
     }
 }
 
@@ -352,6 +376,7 @@ void Renderer::ReleaseTextures()
         SDL_DestroyTexture(entry.texture);
     }
     m_scaled.clear();
+    m_partSizes.clear();
 }
 
 void Renderer::FrameContent::Clear()
@@ -515,7 +540,6 @@ void Renderer::Build()
     }
     m_stats.cachedTexts = m_texts.size();
     m_stats.cachedSprites = m_sprites.size();
-    m_stats.cachedScaled = m_scaled.size();
 }
 
 Renderer::PixelRect Renderer::ClipFor(const DrawItem &item) const
@@ -841,7 +865,7 @@ void Renderer::DrawBuilt(const std::vector<PixelRect> *damage)
             }
             at = {batch.rectEnd, batch.vertexEnd, batch.indexEnd};
         }
-        ++m_stats.framesDrawn;
+        FinishDrawn();
         return;
     }
     std::vector<PixelRect> bounds;
@@ -872,7 +896,14 @@ void Renderer::DrawBuilt(const std::vector<PixelRect> *damage)
             at = {batch.rectEnd, batch.vertexEnd, batch.indexEnd};
         }
     }
+    FinishDrawn();
+}
+
+void Renderer::FinishDrawn()
+{
     ++m_stats.framesDrawn;
+    m_stats.cachedScaled = static_cast<std::size_t>(std::count_if(
+        m_scaled.begin(), m_scaled.end(), [](const auto &entry) { return entry.second.texture != nullptr; }));
 }
 
 void Renderer::SetClip(const PixelRect &clip)
@@ -964,18 +995,29 @@ SDL_Texture *Renderer::ScaledTexture(const TextureRef &texture, const SDL_Rect &
 {
     const ScaledKey key{texture.serial, source.x, source.y, source.w, source.h, width, height};
     const std::uint64_t now = m_stats.framesDrawn;
-    auto [it, inserted] = m_scaled.try_emplace(key);
-    Scaled &entry = it->second;
-    if (inserted || (entry.texture == nullptr && entry.lastUsed == now))
+    // A part drawn at another size on the drawn frame before is being animated: scale it on the copy until
+    // it holds still, rather than making a copy per frame. Art shown for the first time (a dialog opening)
+    // gets its copy at once: making it costs what scaling on the fly does.
+    auto [part, firstSeen] = m_partSizes.try_emplace({texture.serial, source.x, source.y, source.w, source.h, 0, 0});
+    PartSize &size = part->second;
+    if (firstSeen || size.drawn != now)
     {
-        // A size seen once may be a frame of an animation: scale on the copy until it shows again.
-        entry.lastUsed = now;
-        return nullptr;
+        // Decided at the part's first copy in a frame: a frame drawn in several parts copies it once per part.
+        size.animated = !firstSeen && size.drawn + 1 == now && (size.width != width || size.height != height);
+        size.drawn = now;
     }
+    size.width = width;
+    size.height = height;
+    const bool animated = size.animated;
+    Scaled &entry = m_scaled[key];
     entry.lastUsed = now;
     if (entry.texture != nullptr)
     {
         return entry.texture;
+    }
+    if (animated)
+    {
+        return nullptr;
     }
     SDL_Renderer *sdl = m_target->GetSdlRenderer();
     SDL_Texture *copy = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
@@ -1014,6 +1056,7 @@ void Renderer::EvictScaled()
                       }
                       return false;
                   });
+    std::erase_if(m_partSizes, [now](const auto &entry) { return now - entry.second.drawn > kTextIdleFrames; });
 }
 
 Renderer::TextureRef Renderer::MakeTexture(SDL_Surface *surface)
@@ -1105,13 +1148,7 @@ const Renderer::TextTexture *Renderer::TextureFor(const Text &text, int fontPixe
     ++m_stats.textRenders;
     const std::vector<TextLine> lines =
         LayoutText(ParseRichText(text.GetText(), text.GetColor(), text.IsRichText()), wrapPixels,
-                   [font](std::string_view piece)
-                   {
-                       int w = 0;
-                       const std::string s(piece);
-                       TTF_SizeUTF8(font, s.c_str(), &w, nullptr);
-                       return w;
-                   });
+                   [this, fontPixels](std::string_view piece) { return m_fonts->Width(fontPixels, piece); });
     int width = 1;
     for (const TextLine &line : lines)
     {

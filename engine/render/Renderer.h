@@ -24,6 +24,7 @@ class Image;
 class ParticleBurst;
 class RenderTarget;
 class Sprite;
+class SpriteDecoder;
 class Text;
 class Trail;
 
@@ -89,6 +90,13 @@ class Renderer final : public EngineService
     {
         return m_prescale;
     }
+
+    /// Decodes every sprite under the resource folders on a thread of its own, so that art shown for the
+    /// first time is not decoded in the frame that shows it (about 12 MiB of pixels for the game's art,
+    /// within the resource budget). SetTarget does it for a window.
+    void DecodeArtAhead();
+    /// Waits until the art that DecodeArtAhead queued is decoded.
+    void WaitForArt();
 
     /// Makes the next Draw draw the whole frame, changed or not.
     void Invalidate()
@@ -196,6 +204,8 @@ class Renderer final : public EngineService
     void DrawBatch(const Batch &batch, const PixelRect &clip, std::size_t rectBegin, std::size_t vertexBegin,
                    std::size_t indexBegin);
     void SetClip(const PixelRect &clip);
+    /// Counts a drawn frame.
+    void FinishDrawn();
     /// The pixels a batch may touch, within its clip.
     static PixelRect BatchBounds(const FrameContent &frame, const Batch &batch, std::size_t rectBegin,
                                  std::size_t vertexBegin);
@@ -219,6 +229,7 @@ class Renderer final : public EngineService
     std::unique_ptr<RenderTarget> m_target;
     std::filesystem::path m_fontPath;
     std::unique_ptr<FontLibrary> m_fonts;
+    std::unique_ptr<SpriteDecoder> m_decoder;
     Color m_clearColor{0.0f, 0.0f, 0.0f, 1.0f};
     std::unordered_map<const Sprite *, SpriteTexture> m_sprites;
     std::unordered_map<std::string, TextTexture> m_texts;
@@ -234,10 +245,19 @@ class Renderer final : public EngineService
     };
     struct Scaled
     {
-        SDL_Texture *texture = nullptr; // null until asked for on two frames in a row
+        SDL_Texture *texture = nullptr; // null while its part is being animated
         std::uint64_t lastUsed = 0;
     };
     std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> m_scaled;
+    /// The size each part of a texture (its key with no size) was last copied at, and on which drawn frame.
+    struct PartSize
+    {
+        int width = 0;
+        int height = 0;
+        std::uint64_t drawn = 0;
+        bool animated = false;
+    };
+    std::unordered_map<ScaledKey, PartSize, ScaledKeyHash> m_partSizes;
     bool m_prescale = false;
     std::uint64_t m_nextTextureSerial = 1;
     std::uint64_t m_frame = 0;

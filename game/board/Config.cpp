@@ -410,8 +410,23 @@ void Config::Save()
         const engine::Vec2 pos = child->GetAnchoredPosition();
         info.pos = {static_cast<double>(pos.x), static_cast<double>(pos.y)};
         info.num = static_cast<double>(sphere->SphereNum());
-        // A sphere that left the field (once seen 4.8 million units above it) is no longer on the board,
-        // and the next read would refuse it.
+        if (!info.InField())
+        {
+            // Once seen 4.8 million units above the field, still falling: it can touch nothing again.
+            engine::Log::Warning("sphere " + std::to_string(info.id) + " (" + NumberText(info.num) +
+                                 ") left the field at (" + NumberText(info.pos[0]) + ", " + NumberText(info.pos[1]) +
+                                 "); taken off the board");
+            if (ObjectPool *pool = ObjectPool::Instance())
+            {
+                pool->Unspawn(*child);
+            }
+            else
+            {
+                engine::Destroy(*child);
+            }
+            continue;
+        }
+        // The next read would refuse a number out of range.
         if (info.InRange())
         {
             spheres.push_back(info);

@@ -33,13 +33,17 @@ SphereInfo SphereInfo::FromJson(const JsonMapper::Json &json)
     return info;
 }
 
+bool SphereInfo::InField() const
+{
+    return std::isfinite(pos[0]) && std::isfinite(pos[1]) && std::fabs(pos[0]) <= kFieldHalfWidth &&
+           std::fabs(pos[1]) <= kFieldHalfHeight;
+}
+
 bool SphereInfo::InRange() const
 {
     int exponent = 0;
     // frexp gives num = m * 2^exponent with m in [0.5, 1): a power of two has m exactly 0.5.
     const bool power =
         std::isfinite(num) && std::frexp(num, &exponent) == 0.5 && exponent - 1 >= kMinPow && exponent - 1 <= kMaxPow;
-    const bool inField = std::isfinite(pos[0]) && std::isfinite(pos[1]) && std::fabs(pos[0]) <= kFieldHalfWidth &&
-                         std::fabs(pos[1]) <= kFieldHalfHeight;
-    return power && inField && id != std::numeric_limits<std::int32_t>::min();
+    return power && InField() && id != std::numeric_limits<std::int32_t>::min();
 }

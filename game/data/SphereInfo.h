@@ -26,6 +26,8 @@ struct SphereInfo
     /// Whether the number is a power of two the board holds, the position finite and inside the field,
     /// and the id one that can be negated (a restored sphere keeps its id negated).
     bool InRange() const;
+    /// Whether the position is finite and inside the field.
+    bool InField() const;
 
     /// Keys in the stored order; the run-time body "rig" is never stored and written as null.
     platform::JsonMapper::Json ToJson() const;

@@ -126,15 +126,22 @@ TEST_F(PlayerRecordTest, ALaunchedSphereIsSavedAtTheEndOfTheFrameItLands)
     EXPECT_EQ(Numbers(handed.back()), std::vector<double>{shot->SphereNum()});
 }
 
-TEST_F(PlayerRecordTest, ASphereThatLeftTheFieldIsNotSavedWithTheBoard)
+TEST_F(PlayerRecordTest, ASphereThatLeftTheFieldIsTakenOffTheBoardAndNotSaved)
 {
     Show();
     Landed(4, {-300.0f, 600.0f});
     ClassSphere &gone = Landed(8, {0.0f, 0.0f});
+    const engine::Ref<ClassSphere> goneRef(gone);
     Step(1);
+    testing_support::LogCapture log;
     gone.GetNode().SetAnchoredPosition({0.0f, 4.8e6f});
-    Config::Instance()->Save();
+    Config::BoardChanged();
+    Step(2);
     EXPECT_EQ(Numbers(DataManager::getInfo()), std::vector<double>{4});
+    EXPECT_FALSE(goneRef) << "taken off the board";
+    const auto warnings = log.Texts(engine::LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("(8) left the field at (0, 48"), std::string::npos) << warnings[0];
 }
 
 class PlayerRecordReadTest : public testing_support::EngineTest

@@ -380,4 +380,39 @@ TEST_F(RendererTest, ASettledSceneStopsDrawingAndANewTargetDrawsAgain)
     ExpectNear(At({100.0f, 0.0f}), {255, 0, 0, 255});
 }
 
+// In a window a sprite drawn at another size than its own is copied at that size once: at once when it
+// first shows (a dialog opening), never a copy per frame while its size is animated, and again once it
+// holds still at a new size.
+TEST_F(RendererTest, ScaledCopiesAreMadeWhenArtFirstShowsAndWhenItHoldsStillNotWhileItAnimates)
+{
+    UseTarget(540, 960);
+    Renderer().SetPrescaling(true);
+    Node &root = RootCanvas();
+    auto sprite = Eng().GetResources().Load<engine::Sprite>("UI/btn_round");
+    ASSERT_NE(sprite, nullptr);
+    Node &box = Box(root, {}, {300.0f, 300.0f}, {1, 1, 1, 1}).GetNode();
+    box.GetComponent<engine::Image>()->SetSprite(sprite);
+    const auto copies = [this] { return Renderer().GetStats().cachedScaled; };
+    Step(1);
+    EXPECT_EQ(copies(), 1u) << "its first frame";
+    const std::vector<Uint8> first = Picture();
+    Renderer().SetPrescaling(false);
+    Renderer().Render();
+    const std::vector<Uint8> scaledOnTheCopy = Picture();
+    int worst = 0;
+    for (std::size_t i = 0; i < first.size(); ++i)
+    {
+        worst = std::max(worst, std::abs(int{first[i]} - int{scaledOnTheCopy[i]}));
+    }
+    EXPECT_LE(worst, 2) << "the copy shows what scaling on every copy shows, to a rounding step";
+    Renderer().SetPrescaling(true);
+    Step(1);
+
+    engine::Tween::SizeDelta(box, {500.0f, 500.0f}, 0.5f);
+    Step(20);
+    EXPECT_EQ(copies(), 1u) << "none while it grows";
+    Step(30); // the tween has ended: one frame at the new size, then the copy
+    EXPECT_EQ(copies(), 2u);
+}
+
 } // namespace
