@@ -81,7 +81,10 @@ void BM_PreferenceWrite(benchmark::State &state)
         int i = 0;
         for (auto _ : state)
         {
-            prefs.SetInt("key_current_score", i++); // a new value each time: every call reaches the database's log
+            // A new value each time, and the end of its frame: the main thread's whole share of a durable write
+            // (the store's thread commits it meanwhile).
+            prefs.SetInt("key_current_score", i++);
+            prefs.Commit();
         }
     }
     std::filesystem::remove_all(dir);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -49,6 +50,34 @@ void SyncDirectory(const std::filesystem::path &dir)
 }
 
 } // namespace
+
+std::optional<std::filesystem::path> AtomicFile::SetAside(const std::filesystem::path &file)
+{
+    const auto stamp =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    std::error_code ec;
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        std::string aside = file.string() + ".damaged-" + std::to_string(stamp);
+        if (attempt > 0)
+        {
+            aside += "-" + std::to_string(attempt);
+        }
+        if (std::filesystem::exists(std::filesystem::symlink_status(aside, ec)))
+        {
+            continue;
+        }
+        std::filesystem::rename(file, aside, ec);
+        if (ec)
+        {
+            Log::Error("cannot move " + file.string() + " aside: " + ec.message());
+            return std::nullopt;
+        }
+        return aside;
+    }
+    Log::Error("cannot move " + file.string() + " aside: every name is taken");
+    return std::nullopt;
+}
 
 std::filesystem::path AtomicFile::TempPath(const std::filesystem::path &file)
 {

@@ -19,6 +19,9 @@ class AtomicFile
     /// The temporary file that Write(`file`, ...) writes before the rename: named for this process,
     /// so that two processes writing one file never write into each other's.
     static std::filesystem::path TempPath(const std::filesystem::path &file);
+    /// Renames `file` (a file or a directory) to `file.damaged-<seconds since 1970>` (with "-N" added when that
+    /// name is taken) for a person to look at; the new path, or nothing (logged) when it cannot be moved.
+    static std::optional<std::filesystem::path> SetAside(const std::filesystem::path &file);
     /// Removes the temporary files (TempPath) in `dir` that writes cut off by a crash left behind; only
     /// while no other process writes there. Returns how many went, each logged.
     static int RemoveLeftovers(const std::filesystem::path &dir);

@@ -145,6 +145,7 @@ void Engine::Frame()
     ForEachStarted(&Component::LateUpdate, Component::kLateUpdateHook);
     FlushDestruction();
     RunStage(Stage::Commit);
+    m_preferences->Commit();
     RunStage(Stage::Render);
     Log::FlushIfDue();
 }
@@ -620,6 +621,10 @@ void Engine::SetApplicationPaused(bool paused)
         {
             c->OnApplicationPause(paused);
         }
+    }
+    if (paused)
+    {
+        m_preferences->Flush(); // the process may not come back
     }
 }
 

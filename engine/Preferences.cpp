@@ -1,5 +1,6 @@
 #include "engine/Preferences.h"
 
+#include "engine/AtomicFile.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/StorageStatus.h"
@@ -9,20 +10,163 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
+#include <cmath>
+#include <limits>
+#include <vector>
 
 namespace engine
 {
 
 namespace
 {
+
 enum ValueType : int
 {
     kString = 0,
     kInt = 1,
     kFloat = 2,
 };
+
+bool IsDamage(int rc)
+{
+    const int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+/// The value of a row (key, type, value) as the store writes it; none when the stored value does not fit the
+/// type it claims (an integer out of range, text where a number belongs, an unknown type).
+template <class Value> std::optional<Value> ReadValue(sqlite3_stmt *row)
+{
+    const int storage = sqlite3_column_type(row, 2);
+    switch (sqlite3_column_int(row, 1))
+    {
+    case kInt:
+    {
+        const sqlite3_int64 i = sqlite3_column_int64(row, 2);
+        if (storage != SQLITE_INTEGER || i < std::numeric_limits<std::int32_t>::min() ||
+            i > std::numeric_limits<std::int32_t>::max())
+        {
+            return std::nullopt;
+        }
+        return Value(static_cast<std::int32_t>(i));
+    }
+    case kFloat:
+    {
+        const double d = sqlite3_column_double(row, 2);
+        if ((storage != SQLITE_FLOAT && storage != SQLITE_INTEGER) || !std::isfinite(d) ||
+            std::abs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+        {
+            return std::nullopt;
+        }
+        return Value(static_cast<float>(d));
+    }
+    case kString:
+    {
+        if (storage != SQLITE_TEXT)
+        {
+            return std::nullopt;
+        }
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(row, 2));
+        return Value(std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(row, 2))));
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+/// Steps `select` (key, type, value) to its end, putting every readable row into `out` unless its key is there
+/// already. The last result code: SQLITE_DONE when every row was read.
+/// From a damaged store, text with a NUL byte is taken for what a cut or zeroed page reads as (the game never
+/// stores one) and skipped like a value of the wrong type.
+template <class Map>
+int ReadRows(sqlite3_stmt *select, Map &out, int &wrongType, std::string &firstWrong, bool damaged = false)
+{
+    int rc;
+    while ((rc = sqlite3_step(select)) == SQLITE_ROW)
+    {
+        if (sqlite3_column_type(select, 0) != SQLITE_TEXT)
+        {
+            if (wrongType++ == 0)
+            {
+                firstWrong = "a key that is not text";
+            }
+            continue;
+        }
+        const std::string key(reinterpret_cast<const char *>(sqlite3_column_text(select, 0)),
+                              static_cast<std::size_t>(sqlite3_column_bytes(select, 0)));
+        auto value = ReadValue<typename Map::mapped_type>(select);
+        if (damaged && value)
+        {
+            const auto *text = std::get_if<std::string>(&*value);
+            if (key.find('\0') != std::string::npos || (text != nullptr && text->find('\0') != std::string::npos))
+            {
+                value.reset();
+            }
+        }
+        if (!value)
+        {
+            if (wrongType++ == 0)
+            {
+                firstWrong = "\"" + key + "\"";
+            }
+            continue;
+        }
+        out.emplace(key, std::move(*value));
+    }
+    return rc;
+}
+
+void WarnWrongTypes(const std::filesystem::path &file, int wrongType, const std::string &firstWrong)
+{
+    if (wrongType > 0)
+    {
+        Log::Warning("preferences: " + std::to_string(wrongType) + " stored value(s) in " + file.string() +
+                     " do not fit their type (the first: " + firstWrong + "); they read as the default");
+    }
+}
+
+/// `file` for a "file:" URI: every byte but the unreserved ones and '/' percent-encoded.
+std::string UriPath(const std::filesystem::path &file)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const unsigned char c : file.string())
+    {
+        if (std::isalnum(c) != 0 || c == '/' || c == '-' || c == '.' || c == '_' || c == '~')
+        {
+            out += static_cast<char>(c);
+        }
+        else
+        {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string Message(sqlite3 *db)
+{
+    return db != nullptr ? sqlite3_errmsg(db) : "out of memory";
+}
+
 } // namespace
+
+void Preferences::Changes::Absorb(Changes &&newer)
+{
+    if (newer.clearAll)
+    {
+        *this = std::move(newer);
+        return;
+    }
+    for (auto &[key, value] : newer.rows)
+    {
+        rows.insert_or_assign(key, std::move(value));
+    }
+}
 
 Preferences::Preferences(const std::filesystem::path &file)
 {
@@ -30,52 +174,34 @@ Preferences::Preferences(const std::filesystem::path &file)
     {
         return;
     }
-    if (sqlite3_open(file.string().c_str(), &m_db) != SQLITE_OK)
+    std::string why;
+    switch (Open(file, why))
     {
-        Log::Error("preferences: cannot open " + file.string() + ": " + sqlite3_errmsg(m_db));
-        sqlite3_close(m_db);
-        m_db = nullptr;
-        return;
+    case Opened::Ok:
+        break;
+    case Opened::Damaged:
+        Recover(file, why);
+        break;
+    case Opened::Failed:
+        // Not damage (no permission, a lock that outlasted the wait, a failing disk): nothing is set aside and
+        // nothing is written over values that could not be read.
+        Log::Error("preferences: cannot open " + file.string() + ": " + why +
+                   "; the values of this run stay in memory");
+        StorageStatus::ReportFailure();
+        break;
     }
-    sqlite3_busy_timeout(m_db, 2000);
-    // A commit only appends to the log, which the kernel keeps through a kill of the process; the syncer
-    // thread makes it durable on disk. This connection itself never syncs, so no write waits for the disk,
-    // nor does creating the store (the switch to WAL on a new file syncs a rollback journal, the file and
-    // the directory; each new log, its header) - except for its last checkpoint, at close. Replacing the
-    // WAL hook also turns SQLite's own checkpoints off, so none runs (and syncs) here.
-    Exec("PRAGMA synchronous=OFF");
-    Exec("PRAGMA journal_mode=WAL");
-    // A log that a burst of writes grew past twice its checkpoint size is cut back when it starts over.
-    Exec("PRAGMA journal_size_limit=8388608");
-    sqlite3_wal_hook(m_db, &Preferences::OnWalCommit, this);
-    Exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)");
-    if (sqlite3_prepare_v2(m_db,
-                           "INSERT INTO prefs (key, type, value) VALUES (?1, ?2, ?3) "
-                           "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value",
-                           -1, &m_upsert, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(m_db, "DELETE FROM prefs WHERE key = ?1", -1, &m_delete, nullptr) != SQLITE_OK)
-    {
-        Log::Error(std::string("preferences: cannot prepare statements: ") + sqlite3_errmsg(m_db));
-    }
-    LoadAll();
-    StartSyncer(file);
 }
 
 Preferences::~Preferences()
 {
-    if (!m_unsaved.empty())
+    Commit();
+    StopWriter();
+    const std::size_t lost = UnsavedCount();
+    if (lost > 0)
     {
-        RetryUnsaved();
+        Log::Error("preferences: " + std::to_string(lost) + " value(s) could not be written before the store closed");
     }
-    StopSyncer();
-    sqlite3_finalize(m_upsert);
-    sqlite3_finalize(m_delete);
-    if (m_db != nullptr)
-    {
-        // Closing copies the log into the database and removes it: both must be on disk first.
-        Exec("PRAGMA synchronous=NORMAL");
-        sqlite3_close(m_db);
-    }
+    Close();
 }
 
 Preferences &Preferences::Get()
@@ -83,59 +209,266 @@ Preferences &Preferences::Get()
     return Engine::Get().GetPreferences();
 }
 
-void Preferences::Exec(const char *sql)
+Preferences::Opened Preferences::Open(const std::filesystem::path &file, std::string &why)
 {
-    char *error = nullptr;
-    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &error) != SQLITE_OK)
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
     {
-        Log::Error(std::string("preferences: ") + sql + ": " + (error != nullptr ? error : "failed"));
-        sqlite3_free(error);
+        why = "it is not a file";
+        return Opened::Damaged;
     }
+    if (int rc = sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        rc != SQLITE_OK)
+    {
+        why = Message(m_db);
+        Close();
+        return IsDamage(rc) ? Opened::Damaged : Opened::Failed;
+    }
+    // Reading at the start may wait a moment for another process; afterwards only the store's thread waits.
+    sqlite3_busy_timeout(m_db, kCloseWaitMs);
+    // Opening waits for no disk: creating the store (the switch of a new file to WAL syncs a rollback journal,
+    // the file and the directory) does not sync; the store's thread syncs from its first commit on.
+    sqlite3_exec(m_db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+    // A reason given means the file is not what the store writes; otherwise SQLite's code tells.
+    const auto fail = [&](int rc, std::string reason = {})
+    {
+        const bool damaged = !reason.empty() || IsDamage(rc);
+        why = reason.empty() ? Message(m_db) : std::move(reason);
+        // A damaged file stays as it is for a person to look at: the close must not move a log into it.
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        Close();
+        return damaged ? Opened::Damaged : Opened::Failed;
+    };
+    // One statement's rows, one column each, as text; the result code of its end.
+    const auto column = [&](const char *sql, std::vector<std::string> &out, int col = 0)
+    {
+        sqlite3_stmt *statement = nullptr;
+        int rc = sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr);
+        if (rc == SQLITE_OK)
+        {
+            while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+            {
+                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, col));
+                out.emplace_back(text != nullptr ? text : "");
+            }
+        }
+        sqlite3_finalize(statement);
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    };
+    std::vector<std::string> rows;
+    if (int rc = column("PRAGMA quick_check", rows); rc != SQLITE_OK)
+    {
+        return fail(rc);
+    }
+    if (rows.empty() || rows[0] != "ok")
+    {
+        return fail(SQLITE_CORRUPT, rows.empty() ? "the check found nothing to check" : rows[0]);
+    }
+    rows.clear();
+    if (int rc = column("SELECT name FROM sqlite_schema WHERE name NOT IN ('prefs', 'sqlite_autoindex_prefs_1')", rows);
+        rc != SQLITE_OK)
+    {
+        return fail(rc);
+    }
+    if (!rows.empty())
+    {
+        return fail(SQLITE_CORRUPT, "not a preference store (it holds \"" + rows[0] + "\")");
+    }
+    if (int rc = column("PRAGMA table_info(prefs)", rows, 1); rc != SQLITE_OK)
+    {
+        return fail(rc);
+    }
+    const bool fresh = rows.empty();
+    if (!fresh && rows != std::vector<std::string>{"key", "type", "value"})
+    {
+        return fail(SQLITE_CORRUPT, "its table of values has other columns than key, type, value");
+    }
+    // Only a store found sound changes its journal: what is set aside stays as it was.
+    if (int rc = sqlite3_exec(m_db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr); rc != SQLITE_OK)
+    {
+        return fail(rc);
+    }
+    if (fresh)
+    {
+        char *error = nullptr;
+        if (int rc =
+                sqlite3_exec(m_db, "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)",
+                             nullptr, nullptr, &error);
+            rc != SQLITE_OK)
+        {
+            sqlite3_free(error);
+            return fail(rc);
+        }
+    }
+    // A commit only appends to the log, which the kernel keeps through a kill of the process; the store's
+    // thread syncs it, and its checkpoints sync the log and the database. A log that a burst of writes grew
+    // past twice its checkpoint size is cut back when it starts over.
+    sqlite3_exec(m_db, "PRAGMA synchronous=NORMAL; PRAGMA journal_size_limit=8388608", nullptr, nullptr, nullptr);
+    sqlite3_wal_autocheckpoint(m_db, kCheckpointPages);
+    if (sqlite3_prepare_v2(m_db,
+                           "INSERT INTO prefs (key, type, value) VALUES (?1, ?2, ?3) "
+                           "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value",
+                           -1, &m_upsert, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(m_db, "DELETE FROM prefs WHERE key = ?1", -1, &m_delete, nullptr) != SQLITE_OK)
+    {
+        return fail(SQLITE_ERROR);
+    }
+    sqlite3_stmt *select = nullptr;
+    if (int rc = sqlite3_prepare_v2(m_db, "SELECT key, type, value FROM prefs", -1, &select, nullptr); rc != SQLITE_OK)
+    {
+        return fail(rc);
+    }
+    int wrongType = 0;
+    std::string firstWrong;
+    const int rc = ReadRows(select, m_values, wrongType, firstWrong);
+    sqlite3_finalize(select);
+    if (rc != SQLITE_DONE)
+    {
+        m_values.clear();
+        return fail(rc);
+    }
+    WarnWrongTypes(file, wrongType, firstWrong);
+    sqlite3_busy_timeout(m_db, kBusyWaitMs);
+    m_walFile = file.string() + "-wal";
+    return Opened::Ok;
 }
 
-void Preferences::LoadAll()
+void Preferences::Close()
 {
-    sqlite3_stmt *select = nullptr;
-    if (sqlite3_prepare_v2(m_db, "SELECT key, type, value FROM prefs", -1, &select, nullptr) != SQLITE_OK)
+    sqlite3_finalize(m_upsert);
+    sqlite3_finalize(m_delete);
+    m_upsert = nullptr;
+    m_delete = nullptr;
+    sqlite3_close(m_db);
+    m_db = nullptr;
+}
+
+void Preferences::Recover(const std::filesystem::path &file, const std::string &why)
+{
+    // The log goes with the database it belongs to: it may hold the newest values, and left behind it would be
+    // read into the new store.
+    const auto aside = AtomicFile::SetAside(file);
+    std::error_code ec;
+    const std::filesystem::path wal = file.string() + "-wal";
+    if (aside && std::filesystem::exists(wal, ec))
     {
-        Log::Error(std::string("preferences: cannot read: ") + sqlite3_errmsg(m_db));
+        std::filesystem::rename(wal, aside->string() + "-wal", ec);
+    }
+    std::filesystem::remove(file.string() + "-shm", ec);
+    if (!aside || std::filesystem::exists(wal, ec))
+    {
+        Log::Error("preferences: " + file.string() + " is damaged (" + why +
+                   ") and cannot be set aside; the values of this run stay in memory");
+        StorageStatus::ReportFailure();
         return;
     }
-    while (sqlite3_step(select) == SQLITE_ROW)
+
+    // Whatever SQLite can still read of it: first with its log (the newest values), then, unless that read whole
+    // and clean, from the database file alone (a log that belongs to another database hides it all). Read whole when it
+    // can be, else row by row, each found through the table's inner pages, so that a damaged or missing page loses only
+    // its own rows.
+    std::unordered_map<std::string, Value, Hash, std::equal_to<>> kept;
+    int wrongType = 0;
+    std::string firstWrong;
+    for (const std::string &source : {aside->string(), "file:" + UriPath(*aside) + "?immutable=1"})
     {
-        const auto *key = reinterpret_cast<const char *>(sqlite3_column_text(select, 0));
-        if (key == nullptr)
+        sqlite3 *old = nullptr;
+        sqlite3_stmt *select = nullptr;
+        bool whole = false;
+        // A file shorter than its header says is refused whole unless the schema is taken as it is (read-only:
+        // nothing is written).
+        if (sqlite3_open_v2(source.c_str(), &old, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK &&
+            sqlite3_exec(old, "PRAGMA writable_schema=ON", nullptr, nullptr, nullptr) == SQLITE_OK &&
+            sqlite3_prepare_v2(old, "SELECT key, type, value FROM prefs", -1, &select, nullptr) == SQLITE_OK)
         {
-            continue;
+            whole = ReadRows(select, kept, wrongType, firstWrong, true) == SQLITE_DONE;
+            sqlite3_finalize(select);
+            select = nullptr;
+            if (!whole && sqlite3_prepare_v2(old, "SELECT key, type, value FROM prefs WHERE rowid = ?1", -1, &select,
+                                             nullptr) == SQLITE_OK)
+            {
+                // Row ids count up from 1 as values are added; far past the last one found there is nothing more.
+                constexpr int kGiveUpAfter = 20000;
+                for (sqlite3_int64 id = 1, misses = 0; misses < kGiveUpAfter; ++id)
+                {
+                    const std::size_t before = kept.size() + static_cast<std::size_t>(wrongType);
+                    sqlite3_bind_int64(select, 1, id);
+                    ReadRows(select, kept, wrongType, firstWrong, true);
+                    sqlite3_reset(select);
+                    misses = kept.size() + static_cast<std::size_t>(wrongType) > before ? 0 : misses + 1;
+                }
+                sqlite3_finalize(select);
+            }
         }
-        switch (sqlite3_column_int(select, 1))
+        sqlite3_close(old);
+        if (whole && wrongType == 0)
         {
-        case kInt:
-            m_values[key] = static_cast<std::int32_t>(sqlite3_column_int(select, 2));
             break;
-        case kFloat:
-            m_values[key] = static_cast<float>(sqlite3_column_double(select, 2));
-            break;
-        default:
-        {
-            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(select, 2));
-            const int bytes = sqlite3_column_bytes(select, 2);
-            m_values[key] = text != nullptr ? std::string(text, static_cast<std::size_t>(bytes)) : std::string();
-            break;
-        }
         }
     }
-    sqlite3_finalize(select);
+    std::filesystem::remove(aside->string() + "-shm", ec);
+    Log::Warning("preferences: " + file.string() + " is damaged (" + why + "); set aside as " +
+                 aside->filename().string() + ", a new store starts with the " + std::to_string(kept.size()) +
+                 " value(s) that could still be read");
+    WarnWrongTypes(*aside, wrongType, firstWrong);
+
+    std::string again;
+    if (Open(file, again) != Opened::Ok)
+    {
+        Log::Error("preferences: cannot start a new store at " + file.string() + ": " + again +
+                   "; the values of this run stay in memory");
+        StorageStatus::ReportFailure();
+        m_values = std::move(kept);
+        return;
+    }
+    for (auto &[key, value] : kept)
+    {
+        m_frame.rows.emplace(key, value);
+    }
+    m_values = std::move(kept);
+    Commit();
 }
 
-void Preferences::Store(std::string_view key, const Value &value)
+void Preferences::Change(std::string_view key, std::optional<Value> value)
+{
+    auto it = m_frame.rows.find(key);
+    if (it == m_frame.rows.end())
+    {
+        m_frame.rows.emplace(std::string(key), std::move(value));
+    }
+    else
+    {
+        it->second = std::move(value);
+    }
+}
+
+void Preferences::SetString(std::string_view key, std::string_view value)
 {
     auto it = m_values.find(key);
     if (it != m_values.end())
     {
-        if (it->second == value)
+        if (const auto *s = std::get_if<std::string>(&it->second); s != nullptr && *s == value)
         {
-            return; // unchanged: spare the disk
+            return; // unchanged: spare the disk (what is in memory is written or on its way)
+        }
+        it->second = std::string(value);
+    }
+    else
+    {
+        it = m_values.emplace(std::string(key), std::string(value)).first;
+    }
+    Change(key, it->second);
+}
+
+void Preferences::SetInt(std::string_view key, std::int32_t value)
+{
+    auto it = m_values.find(key);
+    if (it != m_values.end())
+    {
+        if (const auto *i = std::get_if<std::int32_t>(&it->second); i != nullptr && *i == value)
+        {
+            return;
         }
         it->second = value;
     }
@@ -143,92 +476,25 @@ void Preferences::Store(std::string_view key, const Value &value)
     {
         m_values.emplace(std::string(key), value);
     }
-    if (m_upsert == nullptr)
-    {
-        return;
-    }
-    if (!m_unsaved.empty())
-    {
-        RetryUnsaved();
-    }
-    if (!WriteRow(key, &value))
-    {
-        m_unsaved.emplace(key);
-    }
-}
-
-bool Preferences::WriteRow(std::string_view key, const Value *value)
-{
-    sqlite3_stmt *statement = value != nullptr ? m_upsert : m_delete;
-    sqlite3_reset(statement);
-    sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    if (value != nullptr)
-    {
-        if (const auto *s = std::get_if<std::string>(value))
-        {
-            sqlite3_bind_int(statement, 2, kString);
-            sqlite3_bind_text(statement, 3, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
-        }
-        else if (const auto *i = std::get_if<std::int32_t>(value))
-        {
-            sqlite3_bind_int(statement, 2, kInt);
-            sqlite3_bind_int(statement, 3, *i);
-        }
-        else
-        {
-            sqlite3_bind_int(statement, 2, kFloat);
-            sqlite3_bind_double(statement, 3, static_cast<double>(std::get<float>(*value)));
-        }
-    }
-    const bool ok = sqlite3_step(statement) == SQLITE_DONE;
-    sqlite3_reset(statement);
-    if (!ok)
-    {
-        // Logged once per run of failures: a full disk would otherwise log every write.
-        if (!m_failing)
-        {
-            Log::Error("preferences: cannot " + std::string(value != nullptr ? "write " : "delete ") +
-                       std::string(key) + ": " + sqlite3_errmsg(m_db) + "; kept in memory, trying again");
-        }
-        m_failing = true;
-        StorageStatus::ReportFailure();
-        return false;
-    }
-    if (m_failing)
-    {
-        m_failing = false;
-        Log::Info("preferences: writing again");
-    }
-    StorageStatus::ReportSuccess();
-    return true;
-}
-
-void Preferences::RetryUnsaved()
-{
-    for (auto it = m_unsaved.begin(); it != m_unsaved.end();)
-    {
-        const auto value = m_values.find(*it);
-        if (!WriteRow(*it, value != m_values.end() ? &value->second : nullptr))
-        {
-            return; // still failing: the rest waits for the next write
-        }
-        it = m_unsaved.erase(it);
-    }
-}
-
-void Preferences::SetString(std::string_view key, std::string_view value)
-{
-    Store(key, Value(std::string(value)));
-}
-
-void Preferences::SetInt(std::string_view key, std::int32_t value)
-{
-    Store(key, Value(value));
+    Change(key, Value(value));
 }
 
 void Preferences::SetFloat(std::string_view key, float value)
 {
-    Store(key, Value(value));
+    auto it = m_values.find(key);
+    if (it != m_values.end())
+    {
+        if (const auto *f = std::get_if<float>(&it->second); f != nullptr && *f == value)
+        {
+            return;
+        }
+        it->second = value;
+    }
+    else
+    {
+        m_values.emplace(std::string(key), value);
+    }
+    Change(key, Value(value));
 }
 
 std::string Preferences::GetString(std::string_view key, std::string_view defaultValue) const
@@ -283,125 +549,282 @@ void Preferences::DeleteKey(std::string_view key)
         return;
     }
     m_values.erase(it);
-    if (m_delete == nullptr)
-    {
-        return;
-    }
-    if (!m_unsaved.empty())
-    {
-        RetryUnsaved();
-    }
-    if (!WriteRow(key, nullptr))
-    {
-        m_unsaved.emplace(key);
-    }
+    Change(key, std::nullopt);
 }
 
 void Preferences::DeleteAll()
 {
     m_values.clear();
-    m_unsaved.clear();
-    if (m_db != nullptr)
-    {
-        Exec("DELETE FROM prefs");
-    }
+    m_frame = Changes{};
+    m_frame.clearAll = true;
 }
 
-int Preferences::OnWalCommit(void *self, sqlite3 *, const char *, int pages)
+void Preferences::Commit()
 {
-    auto &prefs = *static_cast<Preferences *>(self);
-    std::lock_guard lock(prefs.m_syncMutex);
-    prefs.m_syncDirty = true;
-    prefs.m_walPages = pages;
-    if (pages >= kCheckpointPages)
-    {
-        prefs.m_syncWake.notify_one();
-    }
-    return SQLITE_OK;
-}
-
-void Preferences::StartSyncer(const std::filesystem::path &file)
-{
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
-    {
-        Log::Warning("preferences: no syncer for " + file.string() + ": " + sqlite3_errmsg(db) +
-                     "; the log is synced when the store closes");
-        sqlite3_close(db);
-        return;
-    }
-    // Checkpoints from this connection sync the log before they copy it and the database after.
-    sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-    sqlite3_busy_timeout(db, 2000);
-    m_syncer = std::thread([this, db, wal = std::filesystem::path(file.string() + "-wal")] { SyncLoop(db, wal); });
-}
-
-void Preferences::StopSyncer()
-{
-    if (!m_syncer.joinable())
+    if (m_frame.Empty())
     {
         return;
     }
+    if (m_db == nullptr)
     {
-        std::lock_guard lock(m_syncMutex);
-        m_syncStop = true;
+        m_frame = Changes{}; // in memory only
+        return;
     }
-    m_syncWake.notify_one();
-    m_syncer.join();
-}
-
-void Preferences::SyncLoop(sqlite3 *db, std::filesystem::path wal)
-{
-    int walFd = -1;
-    bool lagging = false;
-    std::unique_lock lock(m_syncMutex);
-    while (!m_syncStop)
+    if (!m_writer.joinable())
     {
-        m_syncWake.wait_for(lock, std::chrono::seconds(1),
-                            [this] { return m_syncStop || m_walPages >= kCheckpointPages; });
-        const bool checkpoint = m_walPages >= kCheckpointPages;
-        const bool dirty = std::exchange(m_syncDirty, false);
-        if (checkpoint)
+        StartWriter();
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_handed.Empty())
         {
-            m_walPages = 0; // the next commit tells how far the log has grown again
-        }
-        if (!checkpoint && !dirty)
-        {
-            continue;
-        }
-        lock.unlock();
-        if (checkpoint)
-        {
-            // Passive never waits for the writer, so the caller of a write never waits for it either. The log
-            // starts over at the next write once all of it is in the database; when writes keep coming faster
-            // than that, the next checkpoint holds them back for a moment instead of letting the log grow.
-            int logPages = 0;
-            int copiedPages = 0;
-            const int mode = lagging ? SQLITE_CHECKPOINT_RESTART : SQLITE_CHECKPOINT_PASSIVE;
-            const int rc = sqlite3_wal_checkpoint_v2(db, nullptr, mode, &logPages, &copiedPages);
-            lagging = rc == SQLITE_OK && mode == SQLITE_CHECKPOINT_PASSIVE && copiedPages < logPages;
+            m_handed = std::move(m_frame);
         }
         else
         {
-            // Between checkpoints the log alone holds the newest writes: sync it so that a power loss
-            // loses at most about a second of them.
+            m_handed.Absorb(std::move(m_frame));
+        }
+        ++m_handedCount;
+    }
+    m_frame = Changes{};
+    m_wake.notify_one();
+}
+
+bool Preferences::Flush()
+{
+    Commit();
+    if (!m_writer.joinable())
+    {
+        return m_db != nullptr;
+    }
+    std::unique_lock lock(m_mutex);
+    const std::uint64_t target = m_handedCount;
+    m_flushWanted = true;
+    m_wake.notify_one();
+    m_tried.wait(lock, [&] { return m_triedCount >= target; });
+    return m_writtenCount >= target;
+}
+
+std::size_t Preferences::UnsavedCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_frame.rows.size() + m_handed.rows.size() + m_inWriter;
+}
+
+bool Preferences::Write(const Changes &changes, bool &busy, std::string &why)
+{
+    const auto exec = [&](const char *sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr); };
+    int rc = exec("BEGIN IMMEDIATE");
+    if (rc == SQLITE_OK && changes.clearAll)
+    {
+        rc = exec("DELETE FROM prefs");
+    }
+    for (auto it = changes.rows.begin(); rc == SQLITE_OK && it != changes.rows.end(); ++it)
+    {
+        const auto &[key, value] = *it;
+        sqlite3_stmt *statement = value ? m_upsert : m_delete;
+        sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        if (value)
+        {
+            if (const auto *s = std::get_if<std::string>(&*value))
+            {
+                sqlite3_bind_int(statement, 2, kString);
+                sqlite3_bind_text(statement, 3, s->data(), static_cast<int>(s->size()), SQLITE_STATIC);
+            }
+            else if (const auto *i = std::get_if<std::int32_t>(&*value))
+            {
+                sqlite3_bind_int(statement, 2, kInt);
+                sqlite3_bind_int(statement, 3, *i);
+            }
+            else
+            {
+                sqlite3_bind_int(statement, 2, kFloat);
+                sqlite3_bind_double(statement, 3, static_cast<double>(std::get<float>(*value)));
+            }
+        }
+        rc = sqlite3_step(statement);
+        rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+    }
+    if (rc == SQLITE_OK)
+    {
+        rc = exec("COMMIT");
+    }
+    if (rc == SQLITE_OK)
+    {
+        return true;
+    }
+    busy = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+    why = Message(m_db);
+    if (!sqlite3_get_autocommit(m_db))
+    {
+        exec("ROLLBACK");
+    }
+    return false;
+}
+
+void Preferences::StartWriter()
+{
+    m_writer = std::thread([this] { WriterLoop(); });
+}
+
+void Preferences::StopWriter()
+{
+    if (!m_writer.joinable())
+    {
+        return;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_one();
+    m_writer.join();
+}
+
+void Preferences::WriterLoop()
+{
+    using Steady = std::chrono::steady_clock;
+    using std::chrono::milliseconds;
+    Changes batch; // taken from the hand-overs; kept whole until it is written
+    const auto kRetryFirst = milliseconds(20);
+    auto retryIn = kRetryFirst;
+    auto retryAt = Steady::time_point::min();
+    std::optional<Steady::time_point> closeBy;
+    std::optional<Steady::time_point> syncAt; // when the log holds commits that are not synced yet
+    bool failing = false;
+    int walFd = -1;
+    std::unique_lock lock(m_mutex);
+    for (;;)
+    {
+        if (!m_handed.Empty())
+        {
+            batch.Absorb(std::move(m_handed));
+            m_handed = Changes{};
+        }
+        const std::uint64_t batchCount = m_handedCount;
+        m_inWriter = batch.rows.size() + (batch.clearAll ? 1 : 0);
+        auto now = Steady::now();
+        if (m_stop && !closeBy)
+        {
+            closeBy = now + milliseconds(kCloseWaitMs);
+            retryAt = now;
+        }
+        if (batch.Empty())
+        {
+            m_flushWanted = false;
+            m_triedCount = m_writtenCount = batchCount;
+            m_tried.notify_all();
+            if (m_stop)
+            {
+                break;
+            }
+        }
+        else if (now >= retryAt || m_flushWanted)
+        {
+            m_flushWanted = false;
+            lock.unlock();
+            bool busy = false;
+            std::string why;
+            const bool ok = Write(batch, busy, why);
+            if (ok)
+            {
+                if (failing)
+                {
+                    Log::Info("preferences: writing again");
+                }
+                failing = false;
+                StorageStatus::ReportSuccess();
+            }
+            else
+            {
+                // Logged once per run of failures: a full disk would otherwise log every try.
+                if (!failing)
+                {
+                    const std::string what = std::to_string(batch.rows.size()) + " changed value(s)";
+                    if (busy)
+                    {
+                        Log::Warning("preferences: the store is locked by another process; " + what +
+                                     " wait in memory and are tried again");
+                    }
+                    else
+                    {
+                        Log::Error("preferences: cannot write: " + why + "; " + what + " kept in memory, trying again");
+                    }
+                }
+                failing = true;
+                if (!busy)
+                {
+                    StorageStatus::ReportFailure(); // a lock by another process passes; a disk that fails does not
+                }
+            }
+            lock.lock();
+            m_triedCount = batchCount;
+            now = Steady::now();
+            if (ok)
+            {
+                m_writtenCount = batchCount;
+                batch = Changes{};
+                m_inWriter = 0;
+                retryIn = kRetryFirst;
+                syncAt = syncAt.value_or(now + std::chrono::seconds(1));
+            }
+            else
+            {
+                retryAt = now + retryIn;
+                retryIn = std::min<milliseconds>(retryIn * 2, std::chrono::seconds(1));
+                if (m_stop && (!busy || now >= *closeBy))
+                {
+                    m_tried.notify_all();
+                    break; // the close logs what is left
+                }
+            }
+            m_tried.notify_all();
+            continue;
+        }
+        if (syncAt && now >= *syncAt)
+        {
+            // Between checkpoints the log alone holds the newest writes: a power loss loses at most about a
+            // second of them. SQLite's own checkpoints (on this thread, in a commit) sync the log and database.
+            syncAt.reset();
+            lock.unlock();
             if (walFd < 0)
             {
-                walFd = ::open(wal.c_str(), O_RDONLY | O_CLOEXEC);
+                walFd = ::open(m_walFile.c_str(), O_RDONLY | O_CLOEXEC);
             }
             if (walFd >= 0)
             {
                 ::fdatasync(walFd);
             }
+            lock.lock();
+            continue;
         }
-        lock.lock();
+        std::optional<Steady::time_point> until = syncAt;
+        if (!batch.Empty() && (!until || retryAt < *until))
+        {
+            until = retryAt;
+        }
+        const auto woken = [&] { return m_stop || m_flushWanted || !m_handed.Empty(); };
+        if (until)
+        {
+            m_wake.wait_until(lock, *until, woken);
+        }
+        else
+        {
+            m_wake.wait(lock, woken);
+        }
     }
+    m_inWriter = batch.rows.size() + (batch.clearAll ? 1 : 0);
     lock.unlock();
     if (walFd >= 0)
     {
+        if (syncAt)
+        {
+            ::fdatasync(walFd);
+        }
         ::close(walFd);
     }
-    sqlite3_close(db);
 }
 
 } // namespace engine

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
-#include <unordered_set>
 #include <variant>
 
 struct sqlite3;
@@ -18,12 +18,14 @@ namespace engine
 {
 
 /// The key-value preference store: string, 32-bit integer and 32-bit float values by key.
-/// Reads come from memory. Every write is in the database's write-ahead log when the call returns, so it
-/// survives a kill of the process; the caller never waits for the disk: a thread of the store syncs the log
-/// within a second and moves it into the database. A power loss can lose the writes of that last second,
-/// never the database's integrity. A value read with another type than it was written with reads as the
-/// default. A write that fails (a full or read-only disk) is kept in memory and tried again with the next
-/// write.
+/// Reads and writes go to memory; the caller never waits for the database. Commit() (the engine calls it at
+/// the end of every frame) hands the changes since the last one to the store's thread, which writes them as
+/// one transaction into the database's write-ahead log, so a kill of the process loses at most the last
+/// frame's changes. The same thread syncs the log within a second: a power loss can lose that last second,
+/// never the database's integrity. A write that fails (a full disk, a lock held by another process) is kept
+/// and tried again until it is in; the store's values are never dropped on the way. A damaged database is set
+/// aside as `NAME.damaged-<time>` with a warning, and a new one starts with the values that could still be
+/// read from it. A value read with another type than it was written with reads as the default.
 class Preferences
 {
   public:
@@ -31,6 +33,7 @@ class Preferences
     explicit Preferences(const std::filesystem::path &file);
     Preferences(const Preferences &) = delete;
     Preferences &operator=(const Preferences &) = delete;
+    /// Writes what is left; waits at most kCloseWaitMs for a lock held by another process.
     ~Preferences();
 
     /// The store of the running engine.
@@ -45,18 +48,28 @@ class Preferences
     bool HasKey(std::string_view key) const;
     void DeleteKey(std::string_view key);
     void DeleteAll();
+
+    /// Hands the changes made since the last call to the store's thread. Cheap when nothing changed.
+    void Commit();
+    /// Commit(), then waits until the store's thread has tried to write everything handed to it (one try:
+    /// about kBusyWaitMs at most when another process holds the database). True when all of it is written.
+    bool Flush();
+
     /// True when the values live in a database file (false when it could not be opened).
     bool IsPersistent() const
     {
         return m_db != nullptr;
     }
-    /// Values whose last write has not reached the database yet (it failed and waits for a retry).
-    std::size_t UnsavedCount() const
-    {
-        return m_unsaved.size();
-    }
-    /// Write-ahead log pages at which the store's thread moves the log into the database.
+    /// Keys whose last change is not in the database yet: not handed over, on its way, or waiting for a
+    /// retry after a failed write.
+    std::size_t UnsavedCount() const;
+
+    /// Write-ahead log pages at which a commit of the store's thread moves the log into the database.
     static constexpr int kCheckpointPages = 1000;
+    /// How long one try of the store's thread waits for a lock held by another process.
+    static constexpr int kBusyWaitMs = 100;
+    /// How long the close waits for such a lock before it gives the rest up (with an error line).
+    static constexpr int kCloseWaitMs = 3000;
 
   private:
     using Value = std::variant<std::string, std::int32_t, float>;
@@ -68,31 +81,55 @@ class Preferences
             return std::hash<std::string_view>{}(s);
         }
     };
+    /// Changes in the order of the calls folded into one: the newest value of each key (none: deleted),
+    /// after clearing everything when `clearAll`.
+    struct Changes
+    {
+        bool clearAll = false;
+        std::unordered_map<std::string, std::optional<Value>, Hash, std::equal_to<>> rows;
 
-    void Store(std::string_view key, const Value &value);
-    bool WriteRow(std::string_view key, const Value *value);
-    void RetryUnsaved();
-    void Exec(const char *sql);
-    void LoadAll();
-    void StartSyncer(const std::filesystem::path &file);
-    void StopSyncer();
-    void SyncLoop(sqlite3 *db, std::filesystem::path wal);
-    static int OnWalCommit(void *self, sqlite3 *db, const char *name, int pages);
+        bool Empty() const
+        {
+            return !clearAll && rows.empty();
+        }
+        /// Folds `newer` in on top.
+        void Absorb(Changes &&newer);
+    };
+    enum class Opened
+    {
+        Ok,
+        Damaged,
+        Failed,
+    };
+
+    void Change(std::string_view key, std::optional<Value> value);
+    Opened Open(const std::filesystem::path &file, std::string &why);
+    void Close();
+    void Recover(const std::filesystem::path &file, const std::string &why);
+    bool Write(const Changes &changes, bool &busy, std::string &why);
+    void StartWriter();
+    void StopWriter();
+    void WriterLoop();
 
     std::unordered_map<std::string, Value, Hash, std::equal_to<>> m_values;
+    Changes m_frame; // main thread only: the changes since the last Commit()
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_upsert = nullptr;
     sqlite3_stmt *m_delete = nullptr;
-    std::unordered_set<std::string, Hash, std::equal_to<>> m_unsaved;
-    bool m_failing = false;
 
-    // The syncer thread: its own connection syncs and checkpoints the log, so no fsync runs on the caller.
-    std::thread m_syncer;
-    std::mutex m_syncMutex;
-    std::condition_variable m_syncWake;
-    bool m_syncStop = false;
-    bool m_syncDirty = false;
-    int m_walPages = 0;
+    // Shared with the store's thread, under m_mutex.
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_tried;
+    std::thread m_writer;
+    std::filesystem::path m_walFile;
+    Changes m_handed;                 // handed over, not yet taken by the thread
+    std::size_t m_inWriter = 0;       // keys the thread holds that are not written yet
+    std::uint64_t m_handedCount = 0;  // hand-overs so far
+    std::uint64_t m_triedCount = 0;   // the last hand-over that the thread has tried to write
+    std::uint64_t m_writtenCount = 0; // the last hand-over that is in the database
+    bool m_flushWanted = false;
+    bool m_stop = false;
 };
 
 } // namespace engine

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 
@@ -137,28 +136,10 @@ IOperate::Contents IOperate::ReadLines(const std::string &name, std::size_t maxB
 
 std::optional<std::string> IOperate::SetAside(const std::string &name, const std::string &_path)
 {
-    const std::string dir = getBasePath() + _path + "//";
-    const auto stamp =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    std::error_code ec;
-    for (int attempt = 0; attempt < 100; ++attempt)
+    const auto aside = engine::AtomicFile::SetAside(getBasePath() + _path + "//" + name);
+    if (!aside)
     {
-        std::string aside = name + ".damaged-" + std::to_string(stamp);
-        if (attempt > 0)
-        {
-            aside += "-" + std::to_string(attempt);
-        }
-        if (std::filesystem::exists(dir + aside, ec))
-        {
-            continue;
-        }
-        std::filesystem::rename(dir + name, dir + aside, ec);
-        if (ec)
-        {
-            engine::Log::Error("cannot move " + dir + name + " aside: " + ec.message());
-            return std::nullopt;
-        }
-        return aside;
+        return std::nullopt;
     }
-    return std::nullopt;
+    return aside->filename().string();
 }

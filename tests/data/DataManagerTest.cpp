@@ -361,8 +361,9 @@ TEST_F(DataManagerTest, ProgressSurvivesAKillOnceSaved)
         std::filesystem::remove_all(own);
         DataManager::addMoney(12.5f);
         DataManager::addExp(7);
-        // The record waits for the end of the frame, or for a save as a pause makes it.
+        // The record and the preferences wait for the end of the frame, or for a save as a pause makes it.
         PlayerRecord::Get().SaveNow();
+        engine::Preferences::Get().Flush();
         std::ofstream(std::getenv("MORVESSA_TEST_READY")).close();
         for (;;)
         {

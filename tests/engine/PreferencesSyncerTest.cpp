@@ -1,4 +1,4 @@
-// The preference store's syncer thread while writes keep coming (this file also runs under ThreadSanitizer).
+// The preference store's thread while writes keep coming (this file also runs under ThreadSanitizer).
 #include "engine/Preferences.h"
 #include "support/EngineTest.h"
 
@@ -14,8 +14,8 @@ TEST(PreferencesSyncerTest, WritesFasterThanCheckpointsKeepEveryValue)
 {
     const auto dir = testing_support::MakeTempDir("morvessa-syncer-");
     const auto file = dir / "preferences.sqlite3";
-    // Several times the log's checkpoint size, written as fast as the store takes them: the syncer's
-    // checkpoints run, fall behind and hold the writer back while values keep changing.
+    // Several times the log's checkpoint size, handed over as fast as the store takes them: the store's
+    // thread writes, checkpoints and syncs while the values keep changing under it.
     const int writes = engine::Preferences::kCheckpointPages * 5;
     {
         engine::Preferences prefs(file);
@@ -24,7 +24,9 @@ TEST(PreferencesSyncerTest, WritesFasterThanCheckpointsKeepEveryValue)
             prefs.SetInt("key_count", i);
             prefs.SetString("key_text_" + std::to_string(i % 50), std::to_string(i));
             EXPECT_EQ(prefs.GetInt("key_count"), i);
+            prefs.Commit(); // one frame's changes
         }
+        EXPECT_TRUE(prefs.Flush());
         EXPECT_EQ(prefs.UnsavedCount(), 0u);
     }
     engine::Preferences prefs(file);

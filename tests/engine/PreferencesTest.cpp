@@ -7,12 +7,20 @@
 #include "support/IntegrityCheck.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <random>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -124,7 +132,7 @@ template <class F> void WriteThenKill(F write)
     EXPECT_EQ(WTERMSIG(status), SIGKILL);
 }
 
-TEST_F(PreferencesTest, AWriteSurvivesSigkillRightAfterItReturns)
+TEST_F(PreferencesTest, AFlushedWriteSurvivesSigkillRightAfterItReturns)
 {
     WriteThenKill(
         [&]
@@ -133,6 +141,7 @@ TEST_F(PreferencesTest, AWriteSurvivesSigkillRightAfterItReturns)
             auto *prefs = new engine::Preferences(File());
             prefs->SetString("key_after", "kept");
             prefs->SetFloat("key_current_money", 99.5f);
+            EXPECT_TRUE(prefs->Flush());
         });
     engine::Preferences prefs(File());
     EXPECT_EQ(prefs.GetString("key_after"), "kept");
@@ -154,6 +163,10 @@ TEST_F(PreferencesTest, AKillDuringCheckpointsLeavesASoundStoreWithTheLastWrite)
                     prefs->SetInt("key_count", round * writes + i);
                     prefs->SetString("key_text_" + std::to_string(i % 40),
                                      std::string(200, static_cast<char>('a' + round)));
+                    if (i % 2 == 0)
+                    {
+                        prefs->Flush(); // a transaction each, as frames make them
+                    }
                 }
             });
         EXPECT_EQ(testing_support::IntegrityCheck(File()), "ok");
@@ -185,13 +198,16 @@ TEST_F(PreferencesTest, AFailedWriteIsKeptReportedAndWrittenWithTheNextOne)
             for (int i = 0; i < 50; ++i)
             {
                 prefs.SetString("key_big_" + std::to_string(i), std::string(3000, 'x'));
+                prefs.Commit();
             }
+            failures += prefs.Flush() ? 64 : 0;
             failures += prefs.UnsavedCount() == 50 ? 0 : 1;
             failures += engine::StorageStatus::IsFailing() ? 0 : 2;
             failures += engine::StorageStatus::TakeNewFailure() ? 0 : 4;
             failures += engine::StorageStatus::TakeNewFailure() ? 8 : 0; // the news comes once
             ::setrlimit(RLIMIT_FSIZE, &roomy);
             prefs.SetInt("key_after", 2);
+            failures += prefs.Flush() ? 0 : 128;
             failures += prefs.UnsavedCount() == 0 ? 0 : 16;
             failures += engine::StorageStatus::IsFailing() ? 32 : 0;
         }
@@ -206,6 +222,273 @@ TEST_F(PreferencesTest, AFailedWriteIsKeptReportedAndWrittenWithTheNextOne)
     EXPECT_EQ(prefs.GetInt("key_first"), 1);
     EXPECT_EQ(prefs.GetInt("key_after"), 2);
     EXPECT_EQ(prefs.GetString("key_big_49"), std::string(3000, 'x'));
+}
+
+TEST_F(PreferencesTest, ALockHeldByAnotherProcessHoldsWritesBackAndLosesNone)
+{
+    {
+        engine::Preferences earlier(File());
+        earlier.SetInt("key_before", 1);
+        earlier.SetInt("key_gone", 2);
+    }
+    // Another process takes the database's write lock and holds it until told to let go.
+    int locked[2];
+    int release[2];
+    ASSERT_EQ(::pipe(locked), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t locker = ::fork();
+    ASSERT_GE(locker, 0);
+    if (locker == 0)
+    {
+        sqlite3 *db = nullptr;
+        const bool ok = sqlite3_open(File().c_str(), &db) == SQLITE_OK &&
+                        sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        const char state = ok ? 'l' : 'x';
+        (void)!::write(locked[1], &state, 1);
+        char go = 0;
+        (void)!::read(release[0], &go, 1);
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        ::_exit(0);
+    }
+    char state = 0;
+    ASSERT_EQ(::read(locked[0], &state, 1), 1);
+    ASSERT_EQ(state, 'l');
+    {
+        engine::Preferences prefs(File()); // reads while the lock is held
+        EXPECT_EQ(prefs.GetInt("key_before"), 1);
+        prefs.SetInt("key_new", 5);
+        prefs.SetString("key_text", "红包");
+        prefs.DeleteKey("key_gone");
+        EXPECT_FALSE(prefs.Flush()) << "one try, held back by the lock";
+        prefs.SetInt("key_new", 5); // unchanged: skipped, and still on its way
+        EXPECT_EQ(prefs.UnsavedCount(), 3u);
+        EXPECT_FALSE(engine::StorageStatus::IsFailing()) << "a lock passes; it is not a failing disk";
+
+        const char go = 'g';
+        ASSERT_EQ(::write(release[1], &go, 1), 1);
+        int status = 0;
+        ::waitpid(locker, &status, 0);
+        // Nothing more is asked of the store: its thread tries again by itself.
+        for (int i = 0; i < 500 && prefs.UnsavedCount() > 0; ++i)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(prefs.UnsavedCount(), 0u);
+        engine::Preferences reader(File()); // on disk while the writer is still open
+        EXPECT_EQ(reader.GetInt("key_new"), 5);
+        EXPECT_EQ(reader.GetString("key_text"), "红包");
+        EXPECT_FALSE(reader.HasKey("key_gone"));
+    }
+    for (int fd : {locked[0], locked[1], release[0], release[1]})
+    {
+        ::close(fd);
+    }
+}
+
+/// Runs each statement of `sql` on the database `file` (created when missing) with nothing of the store's.
+void RawSql(const std::filesystem::path &file, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    char *error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error != nullptr ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+std::string Bytes(const std::filesystem::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void PutBytes(const std::filesystem::path &file, const std::string &bytes)
+{
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::vector<std::filesystem::path> SetAside(const std::filesystem::path &dir)
+{
+    std::vector<std::filesystem::path> aside;
+    for (const auto &entry : std::filesystem::directory_iterator(dir))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("preferences.sqlite3.damaged-") && !name.ends_with("-wal") && !name.ends_with("-shm"))
+        {
+            aside.push_back(entry.path());
+        }
+    }
+    return aside;
+}
+
+// A damaged store and its neighbours. The player's data before: a few values of each type and enough
+// filler to spread over several pages, so that a cut leaves some of them readable.
+TEST_F(PreferencesTest, ADamagedStoreIsSetAsideAndANewOneKeepsWhatCouldBeRead)
+{
+    enum class Kept
+    {
+        All,
+        Some,
+        None,
+    };
+    struct Case
+    {
+        const char *what;
+        std::function<void(const std::filesystem::path &)> damage;
+        bool setAside;
+        Kept kept;
+    };
+    const auto anotherDatabase = [](const std::filesystem::path &file)
+    {
+        std::filesystem::remove(file);
+        RawSql(file, "CREATE TABLE accounts (id INTEGER PRIMARY KEY, name TEXT); INSERT INTO accounts VALUES (1, 'a')");
+    };
+    const std::vector<Case> cases = {
+        {"cut to half its size",
+         [](const auto &f) { std::filesystem::resize_file(f, std::filesystem::file_size(f) / 2); }, true, Kept::Some},
+        {"cut inside its header", [](const auto &f) { std::filesystem::resize_file(f, 60); }, true, Kept::None},
+        {"random bytes",
+         [](const auto &f)
+         {
+             std::mt19937 random(16);
+             std::string bytes(std::filesystem::file_size(f), '\0');
+             for (char &c : bytes)
+             {
+                 c = static_cast<char>(random());
+             }
+             PutBytes(f, bytes);
+         },
+         true, Kept::None},
+        {"another program's database", anotherDatabase, true, Kept::None},
+        {"a table of values with other columns",
+         [](const auto &f)
+         {
+             std::filesystem::remove(f);
+             RawSql(f, "CREATE TABLE prefs (key TEXT PRIMARY KEY, value); INSERT INTO prefs VALUES ('key_level', 3)");
+         },
+         true, Kept::None},
+        {"a directory in its place",
+         [](const auto &f)
+         {
+             std::filesystem::remove(f);
+             std::filesystem::create_directory(f);
+         },
+         true, Kept::None},
+        {"an empty file", [](const auto &f) { PutBytes(f, ""); }, false, Kept::None},
+        {"a 0-byte log beside it", [](const auto &f) { PutBytes(f.string() + "-wal", ""); }, false, Kept::All},
+        {"the log of another database beside it",
+         [&](const auto &f)
+         {
+             const auto other = f.parent_path() / "other.sqlite3";
+             RawSql(other, "PRAGMA journal_mode=WAL; CREATE TABLE accounts (id INTEGER PRIMARY KEY, name TEXT);"
+                           "INSERT INTO accounts VALUES (1, 'a')");
+             // A copy of the log while the other database is still open, before its close moves the log in.
+             sqlite3 *db = nullptr;
+             sqlite3_open(other.c_str(), &db);
+             sqlite3_exec(db, "PRAGMA wal_autocheckpoint=0; INSERT INTO accounts VALUES (2, 'b')", nullptr, nullptr,
+                          nullptr);
+             std::filesystem::copy_file(other.string() + "-wal", f.string() + "-wal");
+             sqlite3_close(db);
+         },
+         true, Kept::All},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        std::map<std::string, std::string> before;
+        {
+            engine::Preferences prefs(File());
+            prefs.SetFloat("key_current_money", 12.5f);
+            prefs.SetInt("key_level", 3);
+            prefs.SetString("key_user", R"({"money":0.01,"nick":"玩家"})");
+            before = {
+                {"key_current_money", "12.5"}, {"key_level", "3"}, {"key_user", R"({"money":0.01,"nick":"玩家"})"}};
+            for (int i = 0; i < 300; ++i)
+            {
+                const std::string key = "key_filler_" + std::to_string(i);
+                prefs.SetString(key, std::string(100, static_cast<char>('a' + i % 26)));
+                before[key] = std::string(100, static_cast<char>('a' + i % 26));
+            }
+        }
+        c.damage(File());
+        const bool wasFile = std::filesystem::is_regular_file(File());
+        const std::string damagedBytes = wasFile ? Bytes(File()) : "";
+
+        std::size_t kept = 0;
+        {
+            engine::Preferences prefs(File());
+            EXPECT_TRUE(prefs.IsPersistent());
+            for (const auto &[key, value] : before)
+            {
+                if (!prefs.HasKey(key))
+                {
+                    continue;
+                }
+                ++kept;
+                // What is kept is what was there: never another value.
+                const std::string now = key == "key_current_money" ? std::to_string(prefs.GetFloat(key)).substr(0, 4)
+                                        : key == "key_level"       ? std::to_string(prefs.GetInt(key))
+                                                                   : prefs.GetString(key);
+                EXPECT_EQ(now, value) << key;
+            }
+            prefs.SetInt("key_after", 7); // the new store takes writes
+        }
+        switch (c.kept)
+        {
+        case Kept::All:
+            EXPECT_EQ(kept, before.size());
+            break;
+        case Kept::Some:
+            EXPECT_GT(kept, 0u);
+            EXPECT_LT(kept, before.size());
+            break;
+        case Kept::None:
+            EXPECT_EQ(kept, 0u);
+            break;
+        }
+        const auto aside = SetAside(dir);
+        ASSERT_EQ(aside.size(), c.setAside ? 1u : 0u);
+        if (c.setAside && wasFile)
+        {
+            EXPECT_TRUE(Bytes(aside[0]) == damagedBytes) << "set aside as it was, for a person to look at";
+        }
+        // The new store is sound, holds what was kept and what came after, and is not set aside again.
+        EXPECT_EQ(testing_support::IntegrityCheck(File()), "ok");
+        engine::Preferences again(File());
+        EXPECT_EQ(again.GetInt("key_after"), 7);
+        std::size_t keptAgain = 0;
+        for (const auto &entry : before)
+        {
+            keptAgain += again.HasKey(entry.first) ? 1 : 0;
+        }
+        EXPECT_EQ(keptAgain, kept);
+        EXPECT_EQ(SetAside(dir).size(), aside.size());
+    }
+}
+
+// Values that do not fit the type their row claims read as the default; the rest of the store stays as it is.
+TEST_F(PreferencesTest, StoredValuesOfTheWrongTypeReadAsTheDefault)
+{
+    {
+        engine::Preferences prefs(File());
+        prefs.SetInt("key_level", 3);
+    }
+    RawSql(File(), "INSERT INTO prefs VALUES ('int_as_text', 1, 'abc'), ('int_too_big', 1, 1099511627776),"
+                   "('int_as_real', 1, 2.5), ('float_as_text', 2, 'x'), ('float_too_big', 2, 1e300),"
+                   "('text_as_int', 0, 5), ('text_as_blob', 0, x'00ff'), ('unknown_type', 9, 'v'),"
+                   "('null_value', 0, NULL), ('float_as_int', 2, 4)");
+    engine::Preferences prefs(File());
+    EXPECT_EQ(prefs.GetInt("key_level"), 3);
+    for (const char *key : {"int_as_text", "int_too_big", "int_as_real", "float_as_text", "float_too_big",
+                            "text_as_int", "text_as_blob", "unknown_type", "null_value"})
+    {
+        EXPECT_FALSE(prefs.HasKey(key)) << key;
+    }
+    EXPECT_EQ(prefs.GetFloat("float_as_int"), 4.0f) << "an integer is a float that fits";
+    EXPECT_TRUE(SetAside(dir).empty());
 }
 
 TEST_F(PreferencesTest, AnAtomicFileReplacementSurvivesSigkillRightAfterItReturns)

@@ -76,6 +76,7 @@ TEST(HttpClientChild, DISABLED_CreditsAndWaitsForTheAnswer)
             {
                 engine.StepFrames(1);
                 DataManager::addMoney(5.0f);
+                engine::Preferences::Get().Flush(); // as the end of the frame hands it to the store
                 std::ofstream(dir / "credited") << "yes";
             }))
     {
@@ -105,6 +106,7 @@ TEST(HttpClientChild, DISABLED_WithdrawsAndWaitsForTheAnswer)
                                        }
                                    });
                 DataManager::addMoney(1.5f);
+                engine::Preferences::Get().Flush();
                 std::ofstream(dir / "requested") << "yes";
             }))
     {
