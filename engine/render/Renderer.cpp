@@ -33,6 +33,8 @@ namespace
 
 // Text textures not drawn for this many frames are let go.
 constexpr std::uint64_t kTextIdleFrames = 120;
+// How far ahead batches are looked for when pairing two frames' batches after some came or went.
+constexpr std::size_t kAlignLookahead = 8;
 // Changed parts of a frame drawn separately; more are drawn as one.
 constexpr std::size_t kMaxDamageParts = 8;
 
@@ -420,18 +422,23 @@ void Renderer::Draw()
         return;
     }
     std::optional<std::vector<PixelRect>> damage;
+    std::size_t overlay = m_build.batches.size();
     if (m_shownValid && !lost && m_target->KeepsPicture())
     {
-        damage = Damage();
+        damage = Damage(overlay);
     }
     if (damage)
     {
-        DrawBuilt(&*damage);
+        DrawBuilt(&*damage, overlay);
         ++m_stats.framesPartial;
         std::vector<SDL_Rect> rects;
         for (const PixelRect &r : *damage)
         {
             rects.push_back({r.x, r.y, r.w, r.h});
+        }
+        if (const PixelRect added = OverlayBounds(overlay); !added.IsEmpty())
+        {
+            rects.push_back({added.x, added.y, added.w, added.h});
         }
         m_target->Present(rects);
     }
@@ -681,7 +688,18 @@ Renderer::PixelRect Renderer::BatchBounds(const FrameContent &frame, const Batch
     return bounds.Intersect(batch.clip);
 }
 
-std::optional<std::vector<Renderer::PixelRect>> Renderer::Damage()
+Renderer::PixelRect Renderer::OverlayBounds(std::size_t from) const
+{
+    const std::vector<BatchStart> starts = StartsOf(m_build.batches);
+    PixelRect bounds;
+    for (std::size_t i = from; i < m_build.batches.size(); ++i)
+    {
+        bounds = bounds.Union(BatchBounds(m_build, m_build.batches[i], starts[i].rect, starts[i].vertex));
+    }
+    return bounds.Intersect({0, 0, m_build.width, m_build.height});
+}
+
+std::optional<std::vector<Renderer::PixelRect>> Renderer::Damage(std::size_t &overlay)
 {
     const FrameContent &now = m_build;
     const FrameContent &old = m_shown;
@@ -702,23 +720,69 @@ std::optional<std::vector<Renderer::PixelRect>> Renderer::Damage()
                SameRange(now.vertices, as.vertex, a.vertexEnd, old.vertices, bs.vertex, b.vertexEnd) &&
                SameRange(now.indices, as.index, a.indexEnd, old.indices, bs.index, b.indexEnd);
     };
-    // Batches alike at the start and at the end of both frames draw the same pixels in the same order;
-    // of what lies between, whatever changed changed every pixel it covers, then or now.
+    // A pixel that no changed batch covers, then or now, is covered by the same batches in the same order:
+    // alike batches pair up in order, and the others (changed, come or gone) mark what to draw again.
     const std::size_t n = now.batches.size();
     const std::size_t m = old.batches.size();
-    std::size_t prefix = 0;
-    while (prefix < n && prefix < m && same(prefix, prefix))
+    std::vector<bool> changedNow(n, false);
+    std::vector<bool> changedOld(m, false);
+    overlay = n;
+    if (n == m)
     {
-        ++prefix;
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            changedNow[i] = changedOld[i] = !same(i, i);
+        }
     }
-    std::size_t suffix = 0;
-    while (suffix < n - prefix && suffix < m - prefix && same(n - 1 - suffix, m - 1 - suffix))
+    else
     {
-        ++suffix;
+        // Things came or went: pair what is alike, looking a few batches ahead past what came or went.
+        std::size_t i = 0;
+        std::size_t j = 0;
+        while (i < n && j < m)
+        {
+            if (same(i, j))
+            {
+                ++i;
+                ++j;
+                continue;
+            }
+            std::size_t gone = 0;
+            std::size_t came = 0;
+            for (std::size_t k = 1; k <= kAlignLookahead && gone == 0 && came == 0; ++k)
+            {
+                if (j + k < m && same(i, j + k))
+                {
+                    gone = k;
+                }
+                else if (i + k < n && same(i + k, j))
+                {
+                    came = k;
+                }
+            }
+            if (gone == 0 && came == 0)
+            {
+                changedNow[i++] = true;
+                changedOld[j++] = true;
+                continue;
+            }
+            for (; gone > 0; --gone)
+            {
+                changedOld[j++] = true;
+            }
+            for (; came > 0; --came)
+            {
+                changedNow[i++] = true;
+            }
+        }
+        for (; j < m; ++j)
+        {
+            changedOld[j] = true;
+        }
+        // What came after all of the last frame's batches (a dialog and its mask opening over the scene)
+        // is drawn whole over the kept picture once what lies under it is up to date.
+        overlay = i;
     }
-    // As many between as before (things moved, none came or went): a pixel that no changed pair covers,
-    // then or now, is covered by the same batches in the same order.
-    const bool paired = n == m;
     std::vector<PixelRect> damage;
     const PixelRect whole{0, 0, now.width, now.height};
     const auto add = [&](PixelRect r)
@@ -754,16 +818,16 @@ std::optional<std::vector<Renderer::PixelRect>> Renderer::Damage()
             damage = {all};
         }
     };
-    for (std::size_t i = prefix; i < n - suffix; ++i)
+    for (std::size_t i = 0; i < overlay; ++i)
     {
-        if (!paired || !same(i, i))
+        if (changedNow[i])
         {
             add(BatchBounds(now, now.batches[i], nowStarts[i].rect, nowStarts[i].vertex));
         }
     }
-    for (std::size_t j = prefix; j < m - suffix; ++j)
+    for (std::size_t j = 0; j < m; ++j)
     {
-        if (!paired || !same(j, j))
+        if (changedOld[j])
         {
             add(BatchBounds(old, old.batches[j], oldStarts[j].rect, oldStarts[j].vertex));
         }
@@ -776,7 +840,7 @@ std::optional<std::vector<Renderer::PixelRect>> Renderer::Damage()
         for (bool grew = true; grew;)
         {
             grew = false;
-            for (std::size_t i = 0; i < n && !grew; ++i)
+            for (std::size_t i = 0; i < overlay && !grew; ++i)
             {
                 if (exact[i])
                 {
@@ -839,7 +903,7 @@ std::vector<bool> Renderer::ExactBatches()
     return exact;
 }
 
-void Renderer::DrawBuilt(const std::vector<PixelRect> *damage)
+void Renderer::DrawBuilt(const std::vector<PixelRect> *damage, std::size_t overlay)
 {
     SDL_Renderer *sdl = m_target->GetSdlRenderer();
     const Uint32 clear = m_build.clearColor;
@@ -886,7 +950,7 @@ void Renderer::DrawBuilt(const std::vector<PixelRect> *damage)
         SDL_RenderFillRect(sdl, &rect);
         SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
         at = {};
-        for (std::size_t i = 0; i < m_build.batches.size(); ++i)
+        for (std::size_t i = 0; i < overlay && i < m_build.batches.size(); ++i)
         {
             const Batch &batch = m_build.batches[i];
             if (const PixelRect clip = bounds[i].Intersect(part); !clip.IsEmpty())
@@ -895,6 +959,16 @@ void Renderer::DrawBuilt(const std::vector<PixelRect> *damage)
             }
             at = {batch.rectEnd, batch.vertexEnd, batch.indexEnd};
         }
+    }
+    at = {};
+    for (std::size_t i = 0; i < m_build.batches.size(); ++i)
+    {
+        const Batch &batch = m_build.batches[i];
+        if (i >= overlay && !batch.clip.IsEmpty())
+        {
+            DrawBatch(batch, batch.clip, at.rect, at.vertex, at.index);
+        }
+        at = {batch.rectEnd, batch.vertexEnd, batch.indexEnd};
     }
     FinishDrawn();
 }

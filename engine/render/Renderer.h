@@ -197,10 +197,11 @@ class Renderer final : public EngineService
     std::size_t BatchVertexBase() const;
     /// Works out this frame's content into m_build.
     void Build();
-    /// Draws m_build into the target.
-    /// Draws m_build into the target: all of it, or only what lies in the `damage` parts when the
-    /// target still holds the last frame.
-    void DrawBuilt(const std::vector<PixelRect> *damage = nullptr);
+    /// Draws m_build into the target: all of it, or only what lies in the `damage` parts when the target
+    /// still holds the last frame; batches from `overlay` on are then drawn whole over the rest.
+    void DrawBuilt(const std::vector<PixelRect> *damage = nullptr, std::size_t overlay = SIZE_MAX);
+    /// The pixels that batches from `from` on may touch.
+    PixelRect OverlayBounds(std::size_t from) const;
     void DrawBatch(const Batch &batch, const PixelRect &clip, std::size_t rectBegin, std::size_t vertexBegin,
                    std::size_t indexBegin);
     void SetClip(const PixelRect &clip);
@@ -211,7 +212,10 @@ class Renderer final : public EngineService
                                  std::size_t vertexBegin);
     /// The parts of the target where m_build and m_shown differ (none overlapping another); null when
     /// drawing it all costs no more.
-    std::optional<std::vector<PixelRect>> Damage();
+    /// The parts of the target that differ between this frame and the last, but for the batches from
+    /// `overlay` on, which came after all of the last frame's and are drawn whole over the rest; none when
+    /// most of the frame must be drawn again.
+    std::optional<std::vector<PixelRect>> Damage(std::size_t &overlay);
     /// For each batch of m_build: whether drawing it cut by a clip gives exactly the pixels of drawing it whole.
     std::vector<bool> ExactBatches();
     /// A copy of part of a sprite texture at the size it is drawn at, once the same size was asked for

@@ -21,7 +21,7 @@ struct ClassPlayerInfo
 
     /// The checkpoint number, 2^(levelScore + 8), stays a number the board holds.
     static constexpr std::int32_t kMaxLevelScore = SphereInfo::kMaxPow - 8;
-    /// A board's worth of spheres, well above what the field holds (about 60 of the smallest): a
+    /// A board's worth of spheres, well above what the field holds (under 100 of the smallest): a
     /// stored board with more is not the game's.
     static constexpr std::size_t kMaxSpheres = 256;
 

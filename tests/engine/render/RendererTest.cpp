@@ -259,6 +259,17 @@ TEST_F(RendererTest, SpritesAreTintedAndSlicedCornersKeepTheirSize)
 
 // Whatever changes what shows is drawn that very frame, and what is then on the target is the whole
 // scene as a fresh draw gives it; a frame in which nothing shows a change draws and presents nothing.
+/// A translucent full-screen mask with a box on it, above everything else.
+void OpenDialog(Node &root)
+{
+    Node &mask = Node::CreateUi("Mask", &root);
+    mask.SetSizeDelta({1080.0f, 1920.0f});
+    mask.AddComponent<engine::Image>().SetColor({0, 0, 0, 0.6f});
+    Node &panel = Node::CreateUi("Panel", &root);
+    panel.SetSizeDelta({500.0f, 300.0f});
+    panel.AddComponent<engine::Image>().SetColor({1, 1, 0.5f, 0.9f});
+}
+
 TEST_F(RendererTest, DrawsAFrameExactlyWhenWhatShowsChanged)
 {
     UseTarget(540, 960);
@@ -310,6 +321,14 @@ TEST_F(RendererTest, DrawsAFrameExactlyWhenWhatShowsChanged)
         {"a text's size", [](Scene &s) { s.text->SetFontSize(60); }},
         {"a tween", [](Scene &s) { engine::Tween::Scale(*s.box, 2.0f, 0.2f); }, 10},
         {"a particle burst", [](Scene &s) { s.box->AddComponent<engine::ParticleBurst>(); }, 20},
+        {"a dialog and its mask opened over everything, drawn over the kept picture",
+         [](Scene &s) { OpenDialog(*s.root); }},
+        {"a dialog opened while a node under it moves",
+         [](Scene &s)
+         {
+             OpenDialog(*s.root);
+             s.box->SetAnchoredPosition({-60.0f, 90.0f});
+         }},
         {"a trail behind a moving node",
          [](Scene &s)
          {
