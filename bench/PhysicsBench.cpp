@@ -17,9 +17,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -195,10 +198,114 @@ std::unique_ptr<Engine> MakeMixedPile(int count, bool allowSleeping)
     return MakeField(width, static_cast<float>(rows) * 2.0f * kMaxRadius + 1000.0f, circles, allowSleeping);
 }
 
+/// What a game built on Box2D alone needs from a step at the least: the new touches (a listener
+/// that keeps them), the positions of the bodies that are awake, the touching pairs of those bodies
+/// (each pair once), and each touch told to the game's objects on both sides. Its objects are the
+/// engine's contact handlers, found from the fixtures' user data as a game would keep them there.
+class BareGame final : public b2ContactListener
+{
+  public:
+    explicit BareGame(b2World &world)
+    {
+        for (b2Body *body = world.GetBodyList(); body != nullptr; body = body->GetNext())
+        {
+            for (b2Fixture *fixture = body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+            {
+                Node *node = PhysicsWorld::NodeOf(*fixture).Get();
+                const std::size_t slot = Slot(fixture->GetUserData().pointer);
+                if (m_objects.size() <= slot)
+                {
+                    m_objects.resize(slot + 1);
+                }
+                m_objects[slot] = {
+                    node, node->GetContactListeners().empty() ? nullptr : node->GetContactListeners().front().handler};
+            }
+        }
+    }
+
+    void BeginContact(b2Contact *contact) override
+    {
+        m_begins.push_back(
+            {contact->GetFixtureA()->GetUserData().pointer, contact->GetFixtureB()->GetUserData().pointer});
+    }
+
+    void Step(b2World &world)
+    {
+        m_begins.clear();
+        world.Step(Time::kFixedDeltaTime, PhysicsWorld::kVelocityIterations, PhysicsWorld::kPositionIterations);
+        m_positions.clear();
+        m_stays.clear();
+        for (const b2Body *body = world.GetBodyList(); body != nullptr; body = body->GetNext())
+        {
+            if (!body->IsAwake())
+            {
+                continue;
+            }
+            m_positions.push_back(body->GetPosition());
+            for (const b2ContactEdge *edge = body->GetContactList(); edge != nullptr; edge = edge->next)
+            {
+                b2Contact *contact = edge->contact;
+                if (contact->IsTouching() && (!edge->other->IsAwake() || edge->other < body))
+                {
+                    m_stays.push_back(
+                        {contact->GetFixtureA()->GetUserData().pointer, contact->GetFixtureB()->GetUserData().pointer});
+                }
+            }
+        }
+        Tell(m_begins, true);
+        Tell(m_stays, false);
+        benchmark::DoNotOptimize(m_positions.data());
+    }
+
+  private:
+    using Pair = std::pair<std::uintptr_t, std::uintptr_t>;
+    struct Object
+    {
+        Node *node = nullptr;
+        ContactHandler *handler = nullptr;
+    };
+
+    static std::size_t Slot(std::uintptr_t userData)
+    {
+        return static_cast<std::size_t>(userData & 0xffffffffu); // the node handle's index
+    }
+
+    void Tell(const std::vector<Pair> &pairs, bool begin)
+    {
+        for (const auto &[a, b] : pairs)
+        {
+            const Object &first = m_objects[Slot(a)];
+            const Object &second = m_objects[Slot(b)];
+            for (const auto &[self, other] : {std::pair{&first, &second}, std::pair{&second, &first}})
+            {
+                if (self->handler != nullptr)
+                {
+                    begin ? self->handler->OnContactBegin(*other->node) : self->handler->OnContactStay(*other->node);
+                }
+            }
+        }
+    }
+
+    std::vector<Object> m_objects; // by the index of the node handle in a fixture's user data
+    std::vector<Pair> m_begins;
+    std::vector<Pair> m_stays;
+    std::vector<b2Vec2> m_positions;
+};
+
+double LoadAverage()
+{
+    std::ifstream file("/proc/loadavg");
+    double load = 0.0;
+    file >> load;
+    return load;
+}
+
 /// The engine's step and bare Box2D's step of the very same world, taking turns step by step in one
-/// run (each goes first every other time), so both see the same pile. The time is the engine's; "bare"
-/// is Box2D's alone and "ratio" the engine's time over Box2D's. Box2D's own steps run without the
-/// engine's contact listener. Arguments: circles, sleeping allowed, mixed radii.
+/// run (each goes first every other time), so both see the same pile. The time is the engine's.
+/// "bare_us" is Box2D's step plus what a game needs of it at the least (BareGame: positions read
+/// back, touches found and told to the same handlers) and "ratio" the engine's time over that; "step_us" and
+/// "ratio_step" are the same for Box2D's step alone. "load" is the machine's load average as the repetition ends (other
+/// work shares the cores). Arguments: circles, sleeping allowed, mixed radii.
 void BM_PhysicsStepSideBySide(benchmark::State &state)
 {
     {
@@ -207,49 +314,78 @@ void BM_PhysicsStepSideBySide(benchmark::State &state)
         auto engine = state.range(2) != 0 ? MakeMixedPile(count, sleep) : MakePile(count, sleep);
         PhysicsWorld &world = engine->GetService<PhysicsWorld>();
         b2World &box2d = world.GetB2World();
+        BareGame bare(box2d);
         b2ContactListener none;
         using Clock = std::chrono::steady_clock;
         Clock::duration engineTime{};
         Clock::duration bareTime{};
-        bool engineFirst = true;
+        Clock::duration stepTime{};
+        int turn = 0;
         for (auto _ : state)
         {
+            // Three turns in a rotating order, so that none always follows the same one.
             Clock::duration engineStep{};
-            for (int turn = 0; turn < 2; ++turn)
+            for (int i = 0; i < 3; ++i)
             {
-                if ((turn == 0) == engineFirst)
+                const int who = (turn + i) % 3;
+                b2ContactListener *engineListener = box2d.GetContactManager().m_contactListener;
+                if (who != 0)
                 {
-                    const auto start = Clock::now();
+                    box2d.SetContactListener(who == 1 ? static_cast<b2ContactListener *>(&bare) : &none);
+                }
+                const auto start = Clock::now();
+                if (who == 0)
+                {
                     world.Step(Time::kFixedDeltaTime);
-                    engineStep = Clock::now() - start;
+                }
+                else if (who == 1)
+                {
+                    bare.Step(box2d);
                 }
                 else
                 {
-                    b2ContactListener *engineListener = box2d.GetContactManager().m_contactListener;
-                    box2d.SetContactListener(&none);
-                    const auto start = Clock::now();
                     box2d.Step(Time::kFixedDeltaTime, PhysicsWorld::kVelocityIterations,
                                PhysicsWorld::kPositionIterations);
-                    bareTime += Clock::now() - start;
-                    box2d.SetContactListener(engineListener);
                 }
+                const auto took = Clock::now() - start;
+                (who == 0 ? engineStep : who == 1 ? bareTime : stepTime) += took;
+                box2d.SetContactListener(engineListener);
             }
-            engineFirst = !engineFirst;
+            turn = (turn + 1) % 3;
             engineTime += engineStep;
             state.SetIterationTime(std::chrono::duration<double>(engineStep).count());
         }
         const auto micros = [](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
-        state.counters["bare_us"] = micros(bareTime) / static_cast<double>(state.iterations());
+        const double iterations = static_cast<double>(state.iterations());
+        state.counters["bare_us"] = micros(bareTime) / iterations;
+        state.counters["step_us"] = micros(stepTime) / iterations;
         state.counters["ratio"] = micros(engineTime) / std::max(micros(bareTime), 1e-9);
+        state.counters["ratio_step"] = micros(engineTime) / std::max(micros(stepTime), 1e-9);
         state.counters["awake"] = AwakeBodies(box2d);
         state.counters["contacts"] = box2d.GetContactCount();
+        state.counters["load"] = LoadAverage();
     }
     StaticReset::ResetAll();
 }
+
+double Smallest(const std::vector<double> &values)
+{
+    return *std::min_element(values.begin(), values.end());
+}
+double Largest(const std::vector<double> &values)
+{
+    return *std::max_element(values.begin(), values.end());
+}
+
+// Repeated within one run: the median ratio and its spread (min, max) are what to read.
 BENCHMARK(BM_PhysicsStepSideBySide)
     ->ArgNames({"circles", "sleep", "mixed"})
     ->ArgsProduct({{60, 200}, {1, 0}, {0, 1}})
     ->UseManualTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->ComputeStatistics("min", Smallest)
+    ->ComputeStatistics("max", Largest)
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

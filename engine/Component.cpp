@@ -21,6 +21,7 @@ void Component::SetEnabled(bool enabled)
         return;
     }
     m_enabled = enabled;
+    TouchState();
     if (m_node == nullptr || !m_node->ActiveInHierarchy())
     {
         return;

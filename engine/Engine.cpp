@@ -479,6 +479,7 @@ void Engine::Destroy(Object &object, float delay)
         return;
     }
     object.m_destroyRequested = true;
+    Object::TouchState();
     m_destroyQueue.push_back(object.Id());
 }
 
@@ -543,6 +544,7 @@ void Engine::FlushDestruction()
 void Engine::ReleaseComponent(Component &c)
 {
     c.m_destroyRequested = true;
+    Object::TouchState();
     StopRoutines(c);
     CancelInvokes(c, nullptr);
     if (c.m_enabledCalled)
@@ -579,6 +581,7 @@ void Engine::DestroyComponentNow(Component &component)
 void Engine::DestroyNodeNow(Node &node)
 {
     node.m_destroyRequested = true;
+    Object::TouchState();
     // Hooks first, parent before children, while the whole subtree still answers.
     node.VisitDepthFirst(true,
                          [this](const Node &n)

@@ -135,6 +135,12 @@ inline float NormalizeDegrees(float degrees)
     return d;
 }
 
+/// a / b, or a itself when b is 0 (a zero scale leaves a coordinate as it is).
+inline float SafeDivide(float a, float b)
+{
+    return b != 0.0f ? a / b : a;
+}
+
 /// a + b, held at the int range's end instead of overflowing: numbers from a player file or the
 /// host may sit anywhere in the range.
 inline int SaturatingAdd(int a, int b)

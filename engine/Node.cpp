@@ -12,33 +12,6 @@
 namespace engine
 {
 
-namespace
-{
-
-Vec2 Rotate(Vec2 v, float degrees)
-{
-    if (degrees == 0.0f)
-    {
-        return v;
-    }
-    const float r = degrees * kDegToRad;
-    const float c = std::cos(r);
-    const float s = std::sin(r);
-    return {v.x * c - v.y * s, v.x * s + v.y * c};
-}
-
-Vec2 Lerp(Vec2 a, Vec2 b, Vec2 t)
-{
-    return {a.x + (b.x - a.x) * t.x, a.y + (b.y - a.y) * t.y};
-}
-
-float SafeDivide(float a, float b)
-{
-    return b != 0.0f ? a / b : a;
-}
-
-} // namespace
-
 std::uint64_t Node::s_placementClock = 0;
 
 Node::Node(std::string name) : m_name(std::move(name))
@@ -122,6 +95,7 @@ void Node::RefreshActiveInHierarchy(bool parentActive)
         return;
     }
     m_activeInHierarchy = now;
+    TouchState();
     Engine &engine = Engine::Get();
     // Index loops: hooks may add components or children while we walk.
     for (std::size_t i = 0; i < m_components.size(); ++i)
@@ -306,19 +280,21 @@ void Node::SetLocalPosition(Vec3 position)
     TouchPlacement();
 }
 
+ParentPlacement::Link Node::OwnLink() const
+{
+    return {GetLocalPosition().XY(), m_localEuler.z, m_localScale};
+}
+
 Vec2 Node::LocalToWorld(Vec2 local) const
 {
-    const Vec3 lp = GetLocalPosition();
-    const Vec2 scaled{local.x * m_localScale.x, local.y * m_localScale.y};
-    const Vec2 inParent = Rotate(scaled, m_localEuler.z) + lp.XY();
+    const Vec2 inParent = OwnLink().ToParent(local);
     return m_parent != nullptr ? m_parent->LocalToWorld(inParent) : inParent;
 }
 
 Vec2 Node::WorldToLocal(Vec2 world) const
 {
     const Vec2 inParent = m_parent != nullptr ? m_parent->WorldToLocal(world) : world;
-    const Vec2 unrotated = Rotate(inParent - GetLocalPosition().XY(), -m_localEuler.z);
-    return {SafeDivide(unrotated.x, m_localScale.x), SafeDivide(unrotated.y, m_localScale.y)};
+    return OwnLink().FromParent(inParent);
 }
 
 Vec3 Node::GetPosition() const
@@ -407,10 +383,7 @@ Vec2 Node::AnchorReference() const
     {
         return {};
     }
-    const Vec2 parentSize = m_parent->GetRectSize();
-    const Vec2 parentMin{-m_parent->m_rect->pivot.x * parentSize.x, -m_parent->m_rect->pivot.y * parentSize.y};
-    const Vec2 anchor = Lerp(m_rect->anchorMin, m_rect->anchorMax, m_rect->pivot);
-    return {parentMin.x + anchor.x * parentSize.x, parentMin.y + anchor.y * parentSize.y};
+    return ParentPlacement::AnchorReference(m_parent->GetRectSize(), m_parent->m_rect->pivot, *m_rect);
 }
 
 Vec2 Node::GetAnchoredPosition() const
@@ -485,6 +458,7 @@ void Node::AttachComponent(std::unique_ptr<Component> component)
     if (auto *handler = dynamic_cast<ContactHandler *>(&c))
     {
         m_contactListeners.push_back({&c, handler});
+        TouchState();
     }
     if (m_activeInHierarchy)
     {
@@ -497,7 +471,11 @@ void Node::ComponentsChanged(const Component *removed)
     m_lookup.clear();
     if (removed != nullptr)
     {
-        std::erase_if(m_contactListeners, [removed](const ContactListener &l) { return l.component == removed; });
+        if (std::erase_if(m_contactListeners, [removed](const ContactListener &l) { return l.component == removed; }) !=
+            0)
+        {
+            TouchState();
+        }
     }
 }
 

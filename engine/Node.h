@@ -2,6 +2,7 @@
 
 #include "engine/Math.h"
 #include "engine/Object.h"
+#include "engine/ParentPlacement.h"
 #include "engine/Ref.h"
 #include "engine/UiRect.h"
 
@@ -18,6 +19,7 @@ namespace engine
 class Component;
 class ContactHandler;
 class Scene;
+struct PhysicsBody;
 
 /// An object of the scene graph: name, tag, active flag, parent, ordered children, placement and components.
 /// Nodes are owned by their parent or by the scene; game code keeps `Ref<Node>` handles.
@@ -137,6 +139,39 @@ class Node final : public Object
     }
     Vec3 GetPosition() const;
     void SetPosition(Vec3 position);
+    /// The same, for a node whose parent's placement `parent` holds (taken of this node's parent
+    /// and true still): many siblings are placed without walking up the tree for each.
+    Vec3 GetPosition(const ParentPlacement &parent) const
+    {
+        Vec3 lp = m_localPosition;
+        if (m_rect)
+        {
+            const Vec2 xy = AnchorReference(parent) + m_rect->anchoredPosition;
+            lp = {xy.x, xy.y, m_localPosition.z};
+        }
+        if (m_parent == nullptr)
+        {
+            return lp;
+        }
+        const Vec2 xy = parent.ToWorld(lp.XY());
+        return {xy.x, xy.y, parent.m_worldZ + lp.z};
+    }
+    void SetPosition(Vec3 position, const ParentPlacement &parent)
+    {
+        if (m_parent == nullptr)
+        {
+            SetLocalPosition(position);
+            return;
+        }
+        const Vec2 xy = parent.ToLocal(position.XY());
+        const Vec3 local{xy.x, xy.y, position.z - parent.m_worldZ};
+        if (m_rect)
+        {
+            m_rect->anchoredPosition = local.XY() - AnchorReference(parent);
+        }
+        m_localPosition = local;
+        TouchPlacement();
+    }
     /// World rotation about the view axis in degrees.
     float GetWorldAngle() const;
     Quat GetRotation() const;
@@ -317,6 +352,8 @@ class Node final : public Object
     friend class Scene;
     friend class Component;
     friend class TemplateInstantiator;
+    friend class ParentPlacement;
+    friend class PhysicsWorld;
 
     explicit Node(std::string name);
     static Node &CreateDetached(std::string name, Node *parent, Scene &scene, bool activate);
@@ -325,6 +362,16 @@ class Node final : public Object
     void RefreshActiveInHierarchy(bool parentActive);
     Vec2 ParentRectSize() const;
     Vec2 AnchorReference() const;
+    Vec2 AnchorReference(const ParentPlacement &parent) const
+    {
+        if (m_parent == nullptr || !parent.m_parentHasRect)
+        {
+            return {};
+        }
+        return ParentPlacement::AnchorReference(parent.m_parentSize, parent.m_parentPivot, *m_rect);
+    }
+    /// This node's own link of the placement chain.
+    ParentPlacement::Link OwnLink() const;
     std::unique_ptr<Node> DetachFromParent();
     void TouchPlacement()
     {
@@ -352,17 +399,19 @@ class Node final : public Object
     bool m_activeSelf = true;
     bool m_activeInHierarchy = false;
     bool m_dontDestroyOnLoad = false;
+    // What placing a node reads and writes, together: the physics places many nodes each step.
     Node *m_parent = nullptr;
     std::uint64_t m_placementStamp = 0; // next to m_parent: walked together up the tree
+    Vec3 m_localPosition;
+    std::optional<UiRect> m_rect;
+    Vec3 m_localEuler;
+    Vec3 m_localScale{1.0f, 1.0f, 1.0f};
     Scene *m_scene = nullptr;
     std::vector<std::unique_ptr<Node>> m_children;
     std::vector<std::unique_ptr<Component>> m_components;
     mutable std::vector<LookupEntry> m_lookup;
     std::vector<ContactListener> m_contactListeners;
-    Vec3 m_localPosition;
-    Vec3 m_localEuler;
-    Vec3 m_localScale{1.0f, 1.0f, 1.0f};
-    std::optional<UiRect> m_rect;
+    PhysicsBody *m_physicsBody = nullptr; // the PhysicsWorld's body of this node, while it has one
 };
 
 } // namespace engine

@@ -404,6 +404,7 @@ Node &TemplateInstantiator::BuildNode(const nlohmann::json &entry, Node *parent,
                 node.AttachComponent(std::move(component));
                 TemplateReader reader(*this, c, node);
                 reader.Read("enabled", ref.m_enabled);
+                Object::TouchState();
                 ref.Deserialize(reader);
             }
         }

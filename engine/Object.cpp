@@ -6,6 +6,7 @@ namespace engine
 std::vector<ObjectRegistry::Slot> ObjectRegistry::s_slots(1); // index 0 stays unused
 std::vector<std::uint32_t> ObjectRegistry::s_free;
 std::size_t ObjectRegistry::s_live = 0;
+std::uint64_t Object::s_stateClock = 1; // 0 stays free for "never looked up"
 
 ObjectId ObjectRegistry::Register(Object *object)
 {
@@ -53,6 +54,7 @@ Object::Object() : m_id(ObjectRegistry::Register(this))
 
 Object::~Object()
 {
+    TouchState();
     ObjectRegistry::Unregister(m_id);
 }
 

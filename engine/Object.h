@@ -73,12 +73,29 @@ class Object
         return m_destroyRequested;
     }
 
+    /// A clock shared by all objects. It moves whenever something changes that decides whether a
+    /// component may be called now: an object dies, a node's activity changes, a component is
+    /// enabled, disabled or asked to be destroyed, a node's contact handlers change. What was
+    /// looked up about these holds while it stands still (the physics keeps who hears each body's
+    /// contacts this way). It never goes back, so an old reading never matches again.
+    static std::uint64_t LatestStateStamp()
+    {
+        return s_stateClock;
+    }
+    /// Moves that clock; the engine calls it wherever such a change happens.
+    static void TouchState()
+    {
+        ++s_stateClock;
+    }
+
   protected:
     friend class Engine;
     friend class Node;
     bool m_destroyRequested = false;
 
   private:
+    static std::uint64_t s_stateClock;
+
     ObjectId m_id;
 };
 

@@ -129,7 +129,7 @@ void Collider2D::CreateAll()
     def.isSensor = m_isTrigger;
     // Density only shapes the inertia: a Rigidbody2D sets the mass itself.
     def.density = 1.0f;
-    def.userData.pointer = m_body->body->GetUserData().pointer;
+    def.userData.pointer = m_body->fixtureUserData;
     b2Body &body = *m_body->body;
     for (const Shape &shape : Shapes(CurrentScale()))
     {

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cassert>
 #include <functional>
-
 namespace engine
 {
 
@@ -53,23 +52,16 @@ b2BodyType ToBox2D(RigidbodyType2D type)
     return b2_dynamicBody;
 }
 
-// Only a stamp above `seen` on the node or an ancestor can mean that its world placement changed.
-bool MayHaveMoved(const Node &node, std::uint64_t seen)
-{
-    for (const Node *n = &node; n != nullptr; n = n->GetParent())
-    {
-        if (n->GetPlacementStamp() > seen)
-        {
-            return true;
-        }
-    }
-    return false;
-}
-
 float ParentWorldAngle(const Node &node)
 {
     return node.GetParent() != nullptr ? node.GetParent()->GetWorldAngle() : 0.0f;
 }
+
+// Below this many contacts began in a step, looking through them beats sorting them.
+constexpr std::size_t kBegunScanLimit = 16;
+
+// How many pairs (or bodies) ahead of the one at hand the next ones' data is fetched.
+constexpr std::ptrdiff_t kFetchAhead = 4;
 
 } // namespace
 
@@ -94,7 +86,14 @@ PhysicsWorld *PhysicsWorld::Find()
 
 Ref<Node> PhysicsWorld::NodeOf(b2Body &body)
 {
-    return Ref<Node>(ResolveNode(UnpackId(body.GetUserData().pointer)));
+    // A body's user data is its place in the world's lists.
+    const PhysicsWorld *world = Find();
+    const std::uintptr_t index = body.GetUserData().pointer;
+    if (world == nullptr || index >= world->m_steps.size() || world->m_steps[index].body != &body)
+    {
+        return {};
+    }
+    return world->m_bodies[index]->node;
 }
 
 Ref<Node> PhysicsWorld::NodeOf(b2Fixture &fixture)
@@ -106,8 +105,11 @@ void PhysicsWorld::Listener::BeginContact(b2Contact *contact)
 {
     // Only gathered here: Box2D is mid-step and keeps its asserts, so nothing may change it now.
     begun.push_back(contact);
-    begins.push_back({UnpackId(contact->GetFixtureA()->GetUserData().pointer),
-                      UnpackId(contact->GetFixtureB()->GetUserData().pointer)});
+    b2Fixture *a = contact->GetFixtureA();
+    b2Fixture *b = contact->GetFixtureB();
+    begins.Add({UnpackId(a->GetUserData().pointer), UnpackId(b->GetUserData().pointer),
+                static_cast<std::uint32_t>(a->GetBody()->GetUserData().pointer),
+                static_cast<std::uint32_t>(b->GetBody()->GetUserData().pointer)});
 }
 
 void PhysicsWorld::Step(float dt)
@@ -131,31 +133,52 @@ void PhysicsWorld::Step(float dt)
             }
         }
     }
-    // Nothing moved since the last step wrote its placements: an asleep body stays as it is.
+    // No node moved since the last step wrote its placements: an asleep body stays as it is, and
+    // an awake one needs no comparing with its node.
     const bool checkMoves = Node::LatestPlacementStamp() != m_stampAfterStep;
-    for (std::size_t i = 0; i < m_hot.size(); ++i)
+    if (checkMoves)
     {
-        HotBody &hot = m_hot[i];
-        hot.awakeBeforeStep = (checkMoves || hot.body->IsAwake()) && SyncIn(*m_bodies[i], dt, checkMoves);
+        m_nestedBodies = false; // found again below
+    }
+    std::size_t awakeBefore = 0;
+    for (StepBody &step : m_steps)
+    {
+        step.awakeBeforeStep = (checkMoves || step.body->IsAwake()) && SyncIn(step, dt, checkMoves);
+        awakeBefore += step.awakeBeforeStep ? 1 : 0;
     }
 
     m_listener.begun.clear();
-    m_listener.begins.clear();
+    m_listener.begins.Clear();
     m_world.Step(dt, kVelocityIterations, kPositionIterations);
     m_awake.clear();
+    m_pairsVersion = m_bodiesVersion;
 
     const std::uint64_t beforeWrites = Node::LatestPlacementStamp();
-    for (std::size_t i = 0; i < m_hot.size(); ++i)
+    // A step with every body asleep wakes none and moves none (Box2D only starts islands from
+    // awake bodies), so there is nothing to write back then.
+    if (awakeBefore != 0)
     {
-        const HotBody &hot = m_hot[i];
-        if (hot.awakeBeforeStep || hot.body->IsAwake())
+        m_parent.Clear();
+        for (std::size_t i = 0; i < m_steps.size(); ++i)
         {
-            SyncOut(*m_bodies[i], hot.awakeBeforeStep);
+            // The nodes a few bodies ahead are fetched meanwhile: writing one touches its placement.
+            if (const std::size_t ahead = i + static_cast<std::size_t>(kFetchAhead); ahead < m_steps.size())
+            {
+                const Node *node = m_steps[ahead].node;
+                __builtin_prefetch(&node->m_parent);
+                __builtin_prefetch(&node->m_rect);
+            }
+            const StepBody &step = m_steps[i];
+            if (step.awakeBeforeStep || step.body->IsAwake())
+            {
+                SyncOut(static_cast<std::uint32_t>(i));
+            }
         }
     }
-    // A written node may carry other bodies' nodes below it: only a step that wrote nothing lets the
-    // next one skip the move checks (0: check).
-    m_stampAfterStep = Node::LatestPlacementStamp() == beforeWrites ? beforeWrites : 0;
+    // A written node may carry other bodies' nodes below it: then only a step that wrote nothing
+    // lets the next one skip the move checks (0: check).
+    const std::uint64_t afterWrites = Node::LatestPlacementStamp();
+    m_stampAfterStep = afterWrites == beforeWrites || !m_nestedBodies ? afterWrites : 0;
     CollectStays();
 
     // Handlers may add or remove bodies and contacts: deliver from copies, by handle.
@@ -164,33 +187,44 @@ void PhysicsWorld::Step(float dt)
     Deliver(m_delivering, true);
     m_delivering.swap(m_stays);
     Deliver(m_delivering, false);
-    m_delivering.clear();
+    m_delivering.Clear();
     m_stepping = false;
 }
 
-bool PhysicsWorld::SyncIn(PhysicsBody &entry, float dt, bool checkMoves)
+bool PhysicsWorld::MayHaveMoved(const StepBody &step)
 {
-    b2Body &body = *entry.body;
+    // Only a stamp above the one seen, on the node or an ancestor, can mean that its world
+    // placement changed. The whole chain is walked to find bodies below other bodies.
+    bool moved = step.node->GetPlacementStamp() > step.placementSeen;
+    for (const Node *n = step.node->GetParent(); n != nullptr; n = n->GetParent())
+    {
+        moved = moved || n->GetPlacementStamp() > step.placementSeen;
+        m_nestedBodies = m_nestedBodies || n->m_physicsBody != nullptr;
+    }
+    return moved;
+}
+
+bool PhysicsWorld::SyncIn(StepBody &step, float dt, bool checkMoves)
+{
+    b2Body &body = *step.body;
     if (!body.IsEnabled())
     {
         return false;
     }
-    Node &node = *entry.nodeAddress;
-    if (!entry.synced || (checkMoves && MayHaveMoved(node, entry.placementSeen)))
+    // Both sides run: the walk also finds nested bodies.
+    if ((checkMoves && MayHaveMoved(step)) || !step.synced)
     {
-        TeleportIfMoved(entry, node);
+        TeleportIfMoved(step);
     }
     // Asleep (MovePosition wakes the body): nothing below applies until something wakes it.
     const bool awake = body.IsAwake();
-    Rigidbody2D *rigidbody = entry.rigidbody;
-    if (!awake || rigidbody == nullptr)
+    if (!awake || !step.hasRigidbody)
     {
         return awake;
     }
 
-    const RigidbodyConstraints2D constraints = rigidbody->m_constraints;
-    const bool freezeX = HasConstraints(constraints, RigidbodyConstraints2D::FreezePositionX);
-    const bool freezeY = HasConstraints(constraints, RigidbodyConstraints2D::FreezePositionY);
+    const bool freezeX = step.freezeX;
+    const bool freezeY = step.freezeY;
     if (freezeX || freezeY)
     {
         b2Vec2 velocity = body.GetLinearVelocity();
@@ -213,16 +247,17 @@ bool PhysicsWorld::SyncIn(PhysicsBody &entry, float dt, bool checkMoves)
     }
     if (body.GetType() == b2_dynamicBody && body.IsAwake())
     {
-        const float reach = kBulletTravel * entry.smallestExtent / dt;
+        const float reach = kBulletTravel * step.smallestExtent / dt;
         const b2Vec2 v = body.GetLinearVelocity();
-        const bool fast = entry.smallestExtent <= 0.0f || b2Dot(v, v) > reach * reach;
+        const bool fast = step.smallestExtent <= 0.0f || b2Dot(v, v) > reach * reach;
         if (body.IsBullet() != fast)
         {
             body.SetBullet(fast);
         }
     }
-    if (rigidbody->m_moveTarget)
+    if (step.moveTarget)
     {
+        Rigidbody2D *rigidbody = step.entry->rigidbody;
         rigidbody->m_velocityBeforeMove = FromB2(body.GetLinearVelocity());
         const b2Vec2 delta = ToB2(*rigidbody->m_moveTarget) - body.GetPosition();
         body.SetLinearVelocity((1.0f / dt) * delta);
@@ -231,14 +266,15 @@ bool PhysicsWorld::SyncIn(PhysicsBody &entry, float dt, bool checkMoves)
     return true;
 }
 
-void PhysicsWorld::TeleportIfMoved(PhysicsBody &entry, Node &node)
+void PhysicsWorld::TeleportIfMoved(StepBody &step)
 {
-    b2Body &body = *entry.body;
+    b2Body &body = *step.body;
+    Node &node = *step.node;
     const Vec3 position = node.GetPosition();
     const float angle = node.GetWorldAngle();
-    entry.syncedZ = position.z;
-    entry.placementSeen = Node::LatestPlacementStamp();
-    if (entry.synced && position.XY() == entry.syncedPosition && angle == entry.syncedAngle)
+    step.syncedZ = position.z;
+    step.placementSeen = Node::LatestPlacementStamp();
+    if (step.synced && position.XY() == step.syncedPosition && angle == step.syncedAngle)
     {
         return;
     }
@@ -248,38 +284,40 @@ void PhysicsWorld::TeleportIfMoved(PhysicsBody &entry, Node &node)
     {
         body.SetAwake(true);
     }
-    entry.syncedPosition = position.XY();
-    entry.syncedAngle = angle;
-    entry.synced = true;
-    entry.writtenPosition = body.GetPosition();
-    entry.writtenAngle = body.GetAngle();
-    if (entry.rigidbody != nullptr)
+    step.syncedPosition = position.XY();
+    step.syncedAngle = angle;
+    step.synced = true;
+    step.writtenPosition = body.GetPosition();
+    step.writtenAngle = body.GetAngle();
+    if (step.entry->rigidbody != nullptr)
     {
-        entry.rigidbody->CaptureLock();
+        step.entry->rigidbody->CaptureLock();
     }
 }
 
-void PhysicsWorld::SyncOut(PhysicsBody &entry, bool awakeBeforeStep)
+void PhysicsWorld::SyncOut(std::uint32_t index)
 {
-    b2Body &body = *entry.body;
-    if ((!awakeBeforeStep && !body.IsAwake()) || !body.IsEnabled())
+    StepBody &step = m_steps[index];
+    b2Body &body = *step.body;
+    if ((!step.awakeBeforeStep && !body.IsAwake()) || !body.IsEnabled())
     {
         return; // static, disabled or asleep throughout: it has not moved
     }
     if (body.IsAwake())
     {
-        m_awake.push_back(&entry);
+        m_awake.push_back(index);
     }
-    if (Rigidbody2D *rigidbody = entry.rigidbody)
+    if (step.hasRigidbody && (step.moveTarget || step.freezeX || step.freezeY))
     {
-        if (rigidbody->m_moveTarget)
+        Rigidbody2D *rigidbody = step.entry->rigidbody;
+        if (step.moveTarget)
         {
             body.SetLinearVelocity(ToB2(rigidbody->m_velocityBeforeMove));
             rigidbody->m_moveTarget.reset();
+            step.moveTarget = false;
         }
-        const RigidbodyConstraints2D constraints = rigidbody->m_constraints;
-        const bool freezeX = HasConstraints(constraints, RigidbodyConstraints2D::FreezePositionX);
-        const bool freezeY = HasConstraints(constraints, RigidbodyConstraints2D::FreezePositionY);
+        const bool freezeX = step.freezeX;
+        const bool freezeY = step.freezeY;
         if (freezeX || freezeY)
         {
             // Box2D has no per-axis lock: contacts may have pushed the body, so put it back.
@@ -299,35 +337,66 @@ void PhysicsWorld::SyncOut(PhysicsBody &entry, bool awakeBeforeStep)
     }
     const b2Vec2 position = body.GetPosition();
     const float angle = body.GetAngle();
-    if (position.x == entry.writtenPosition.x && position.y == entry.writtenPosition.y && angle == entry.writtenAngle)
+    if (position.x == step.writtenPosition.x && position.y == step.writtenPosition.y && angle == step.writtenAngle)
     {
         return; // resting or asleep: the node is where the body is
     }
-    Node *node = entry.nodeAddress;
+    Node &node = *step.node;
     const Vec2 ui = ToUi(position);
-    node->SetPosition({ui.x, ui.y, entry.syncedZ});
-    if (angle != entry.writtenAngle)
+    // With no body below another, writing a body's node moves no other body's parent, so one
+    // parent's placement taken apart serves all its children in this write-back.
+    const bool placeInParent = !m_nestedBodies;
+    if (placeInParent && !m_parent.IsOf(node.GetParent()))
     {
-        Vec3 euler = node->GetLocalEulerAngles();
-        euler.z = NormalizeDegrees(angle * kRadToDeg - ParentWorldAngle(*node));
-        node->SetLocalEulerAngles(euler);
-        entry.syncedAngle = node->GetWorldAngle();
+        m_parent.Take(node.GetParent());
+    }
+    if (placeInParent)
+    {
+        node.SetPosition({ui.x, ui.y, step.syncedZ}, m_parent);
+    }
+    else
+    {
+        node.SetPosition({ui.x, ui.y, step.syncedZ});
+    }
+    if (angle != step.writtenAngle)
+    {
+        Vec3 euler = node.GetLocalEulerAngles();
+        euler.z = NormalizeDegrees(angle * kRadToDeg - ParentWorldAngle(node));
+        node.SetLocalEulerAngles(euler);
+        step.syncedAngle = node.GetWorldAngle();
     }
     // Remember what the node answers now, so that only game code's moves count as moves.
-    entry.syncedPosition = node->GetPosition().XY();
-    entry.writtenPosition = position;
-    entry.writtenAngle = angle;
-    entry.placementSeen = Node::LatestPlacementStamp();
+    step.syncedPosition = (placeInParent ? node.GetPosition(m_parent) : node.GetPosition()).XY();
+    step.writtenPosition = position;
+    step.writtenAngle = angle;
+    step.placementSeen = Node::LatestPlacementStamp();
 }
 
 void PhysicsWorld::CollectStays()
 {
-    m_stays.clear();
+    m_stays.Clear();
     const auto &begun = m_listener.begun;
-    // Resting pairs that fell asleep report nothing until something wakes them.
-    for (const PhysicsBody *entry : m_awake)
+    if (begun.size() > kBegunScanLimit)
     {
-        const b2Body &body = *entry->body;
+        m_begunSorted.assign(begun.begin(), begun.end());
+        std::sort(m_begunSorted.begin(), m_begunSorted.end(), std::less<const b2Contact *>{});
+    }
+    const auto begunThisStep = [&](const b2Contact *contact)
+    {
+        if (begun.size() > kBegunScanLimit)
+        {
+            return std::binary_search(m_begunSorted.begin(), m_begunSorted.end(), contact,
+                                      std::less<const b2Contact *>{});
+        }
+        return std::find(begun.begin(), begun.end(), contact) != begun.end();
+    };
+    // Resting pairs that fell asleep report nothing until something wakes them.
+    for (const std::uint32_t index : m_awake)
+    {
+        const b2Body &body = *m_steps[index].body;
+        // A body of one fixture is fixture A of a contact exactly when that fixture is.
+        const b2Fixture *sole = body.GetFixtureList();
+        sole = sole != nullptr && sole->GetNext() == nullptr ? sole : nullptr;
         for (const b2ContactEdge *edge = body.GetContactList(); edge != nullptr; edge = edge->next)
         {
             b2Contact *contact = edge->contact;
@@ -335,30 +404,120 @@ void PhysicsWorld::CollectStays()
             {
                 continue;
             }
-            if (edge->other->IsAwake() && std::less<const b2Body *>{}(edge->other, &body))
+            if (std::less<const b2Body *>{}(edge->other, &body) && edge->other->IsAwake())
             {
                 continue; // reported from the other body's side
             }
-            if (std::find(begun.begin(), begun.end(), contact) != begun.end())
+            if (begunThisStep(contact))
             {
                 continue; // began this step: the begin event stands for it
             }
-            m_stays.push_back({UnpackId(contact->GetFixtureA()->GetUserData().pointer),
-                               UnpackId(contact->GetFixtureB()->GetUserData().pointer)});
+            const auto other = static_cast<std::uint32_t>(edge->other->GetUserData().pointer);
+            const b2Fixture *fixtureA = contact->GetFixtureA();
+            if (sole != nullptr ? fixtureA == sole : fixtureA->GetBody() == &body)
+            {
+                m_stays.Add({m_steps[index].nodeId, m_steps[other].nodeId, index, other});
+            }
+            else
+            {
+                m_stays.Add({m_steps[other].nodeId, m_steps[index].nodeId, other, index});
+            }
         }
     }
 }
 
-void PhysicsWorld::Deliver(const std::vector<ContactPair> &pairs, bool begin)
+void PhysicsWorld::Deliver(const PairList &pairs, bool begin)
 {
-    for (const ContactPair &pair : pairs)
+    // While no body came or went since the pairs were found, their places hold, and what was
+    // looked up there holds while the state stamp stands still.
+    bool byPlace = m_bodiesVersion == m_pairsVersion;
+    std::uint64_t stamp = Object::LatestStateStamp();
+    const ContactPair *const end = pairs.end();
+    for (const ContactPair *it = pairs.begin(); it != end; ++it)
     {
-        DeliverTo(pair.a, pair.b, begin);
-        DeliverTo(pair.b, pair.a, begin);
+        const ContactPair &pair = *it;
+        // Each call touches its handler's component: fetch those a few pairs ahead meanwhile.
+        if (const ContactPair *ahead = it + kFetchAhead; byPlace && ahead < end)
+        {
+            __builtin_prefetch(m_routes[ahead->bodyA].handler);
+            __builtin_prefetch(m_routes[ahead->bodyB].handler);
+        }
+        for (int side = 0; side < 2; ++side)
+        {
+            const ObjectId selfId = side == 0 ? pair.a : pair.b;
+            const ObjectId otherId = side == 0 ? pair.b : pair.a;
+            if (!byPlace)
+            {
+                DeliverTo(selfId, otherId, begin, 0);
+                continue;
+            }
+            Route &to = m_routes[side == 0 ? pair.bodyA : pair.bodyB];
+            if (to.stamp != stamp)
+            {
+                LookUpRoute(to);
+            }
+            if (to.hearer != Hearer::One)
+            {
+                if (to.hearer == Hearer::Many)
+                {
+                    DeliverTo(selfId, otherId, begin, 0);
+                    byPlace = m_bodiesVersion == m_pairsVersion;
+                    stamp = Object::LatestStateStamp();
+                }
+                continue;
+            }
+            Route &from = m_routes[side == 0 ? pair.bodyB : pair.bodyA];
+            if (from.stamp != stamp)
+            {
+                LookUpRoute(from);
+            }
+            if (!from.active)
+            {
+                continue;
+            }
+            if (begin)
+            {
+                to.handler->OnContactBegin(*from.node);
+            }
+            else
+            {
+                to.handler->OnContactStay(*from.node);
+            }
+            if (Object::LatestStateStamp() != stamp || m_bodiesVersion != m_pairsVersion)
+            {
+                DeliverTo(selfId, otherId, begin, 1); // the handler changed who hears: go on by handle
+                byPlace = m_bodiesVersion == m_pairsVersion;
+                stamp = Object::LatestStateStamp();
+            }
+        }
     }
 }
 
-void PhysicsWorld::DeliverTo(ObjectId self, ObjectId other, bool begin)
+void PhysicsWorld::LookUpRoute(Route &route)
+{
+    route.stamp = Object::LatestStateStamp();
+    route.active = route.node->ActiveInHierarchy();
+    const auto &listeners = route.node->GetContactListeners();
+    route.hearer = Hearer::Nobody;
+    route.handler = nullptr;
+    if (!route.active || listeners.empty())
+    {
+        return;
+    }
+    if (listeners.size() > 1)
+    {
+        route.hearer = Hearer::Many;
+        return;
+    }
+    const Node::ContactListener &only = listeners.front();
+    if (!only.component->IsDestroyRequested() && only.component->IsEnabled())
+    {
+        route.hearer = Hearer::One;
+        route.handler = only.handler;
+    }
+}
+
+void PhysicsWorld::DeliverTo(ObjectId self, ObjectId other, bool begin, std::size_t first)
 {
     Node *node = ResolveNode(self);
     if (node == nullptr || node->GetContactListeners().empty())
@@ -366,7 +525,7 @@ void PhysicsWorld::DeliverTo(ObjectId self, ObjectId other, bool begin)
         return; // walls and other nodes nobody listens on
     }
     Node *otherNode = ResolveNode(other);
-    for (std::size_t i = 0;; ++i)
+    for (std::size_t i = first;; ++i)
     {
         if (node == nullptr || otherNode == nullptr || !node->ActiveInHierarchy() || !otherNode->ActiveInHierarchy())
         {
@@ -398,21 +557,7 @@ void PhysicsWorld::DeliverTo(ObjectId self, ObjectId other, bool begin)
 
 PhysicsBody *PhysicsWorld::FindEntry(const Node &node)
 {
-    for (Rigidbody2D *rigidbody : node.GetComponents<Rigidbody2D>())
-    {
-        if (rigidbody->m_body != nullptr)
-        {
-            return rigidbody->m_body;
-        }
-    }
-    for (Collider2D *collider : node.GetComponents<Collider2D>())
-    {
-        if (collider->m_body != nullptr)
-        {
-            return collider->m_body;
-        }
-    }
-    return nullptr;
+    return node.m_physicsBody;
 }
 
 b2Body *PhysicsWorld::BodyOf(const Node &node)
@@ -440,23 +585,34 @@ PhysicsBody &PhysicsWorld::Acquire(Node &node)
     def.position = ToWorld(position.XY());
     def.angle = angle * kDegToRad;
     def.enabled = node.ActiveInHierarchy();
-    def.userData.pointer = PackId(node.Id());
+    def.userData.pointer = m_bodies.size();
 
     auto entry = std::make_unique<PhysicsBody>();
     entry->node = Ref<Node>(node);
-    entry->nodeAddress = &node;
     entry->body = m_world.CreateBody(&def);
-    entry->syncedPosition = position.XY();
-    entry->syncedAngle = angle;
-    entry->syncedZ = position.z;
-    entry->synced = true;
-    entry->placementSeen = Node::LatestPlacementStamp();
-    entry->writtenPosition = entry->body->GetPosition();
-    entry->writtenAngle = entry->body->GetAngle();
+    entry->fixtureUserData = PackId(node.Id());
     entry->index = m_bodies.size();
+    StepBody step;
+    step.body = entry->body;
+    step.node = &node;
+    step.nodeId = node.Id();
+    step.entry = entry.get();
+    step.syncedPosition = position.XY();
+    step.syncedAngle = angle;
+    step.syncedZ = position.z;
+    step.synced = true;
+    step.placementSeen = Node::LatestPlacementStamp();
+    step.writtenPosition = entry->body->GetPosition();
+    step.writtenAngle = entry->body->GetAngle();
     PhysicsBody &ref = *entry;
-    m_hot.push_back({entry->body, false});
+    node.m_physicsBody = &ref;
+    m_steps.push_back(step);
+    Route route;
+    route.node = &node;
+    m_routes.push_back(route);
     m_bodies.push_back(std::move(entry));
+    ++m_bodiesVersion;
+    CheckAllAtNextStep();
     return ref;
 }
 
@@ -468,15 +624,24 @@ void PhysicsWorld::ReleaseIfUnused(PhysicsBody &entry)
     }
     assert(!m_world.IsLocked() && "bodies are never destroyed inside the Box2D step");
     m_world.DestroyBody(entry.body);
+    if (Node *node = m_steps[entry.index].node; node->m_physicsBody == &entry)
+    {
+        node->m_physicsBody = nullptr;
+    }
     const std::size_t index = entry.index;
     if (index + 1 != m_bodies.size())
     {
         m_bodies[index] = std::move(m_bodies.back());
         m_bodies[index]->index = index;
-        m_hot[index] = m_hot.back();
+        m_steps[index] = m_steps.back();
+        m_routes[index] = m_routes.back();
+        m_steps[index].body->GetUserData().pointer = index;
     }
     m_bodies.pop_back(); // frees `entry`
-    m_hot.pop_back();
+    m_steps.pop_back();
+    m_routes.pop_back();
+    ++m_bodiesVersion;
+    CheckAllAtNextStep();
 }
 
 void PhysicsWorld::RefreshBody(PhysicsBody &entry)
@@ -503,6 +668,13 @@ void PhysicsWorld::RefreshBody(PhysicsBody &entry)
         body.SetLinearDamping(rigidbody->m_linearDrag);
         body.SetAngularDamping(rigidbody->m_angularDrag);
     }
+    StepBody &step = m_steps[entry.index];
+    step.hasRigidbody = rigidbody != nullptr;
+    step.freezeX =
+        rigidbody != nullptr && HasConstraints(rigidbody->m_constraints, RigidbodyConstraints2D::FreezePositionX);
+    step.freezeY =
+        rigidbody != nullptr && HasConstraints(rigidbody->m_constraints, RigidbodyConstraints2D::FreezePositionY);
+    RefreshMoveTarget(entry);
     RefreshMass(entry);
     RefreshEnabled(entry);
 }
@@ -517,20 +689,27 @@ void PhysicsWorld::RefreshEnabled(PhysicsBody &entry)
     {
         assert(!m_world.IsLocked() && "bodies are never enabled or disabled inside the Box2D step");
         entry.body->SetEnabled(enabled);
+        CheckAllAtNextStep(); // a body disabled meanwhile was not compared with its node
     }
+}
+
+void PhysicsWorld::RefreshMoveTarget(PhysicsBody &entry)
+{
+    m_steps[entry.index].moveTarget = entry.rigidbody != nullptr && entry.rigidbody->m_moveTarget.has_value();
 }
 
 void PhysicsWorld::RefreshMass(PhysicsBody &entry)
 {
     b2Body &body = *entry.body;
-    entry.smallestExtent = 0.0f;
+    float &smallestExtent = m_steps[entry.index].smallestExtent;
+    smallestExtent = 0.0f;
     for (const b2Fixture *fixture = body.GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
     {
         b2AABB box;
         fixture->GetShape()->ComputeAABB(&box, b2Transform(b2Vec2_zero, b2Rot(0.0f)), 0);
         const b2Vec2 half = box.GetExtents();
         const float extent = std::max(std::min(half.x, half.y), b2_linearSlop);
-        entry.smallestExtent = entry.smallestExtent > 0.0f ? std::min(entry.smallestExtent, extent) : extent;
+        smallestExtent = smallestExtent > 0.0f ? std::min(smallestExtent, extent) : extent;
     }
     if (entry.rigidbody == nullptr || body.GetType() != b2_dynamicBody)
     {

@@ -219,6 +219,7 @@ void Rigidbody2D::MovePosition(Vec2 position)
         return;
     }
     m_moveTarget = FromB2(PhysicsWorld::ToWorld(position));
+    World()->RefreshMoveTarget(*m_body);
     if (body->GetType() != b2_staticBody)
     {
         body->SetAwake(true);

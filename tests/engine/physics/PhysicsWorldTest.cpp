@@ -142,6 +142,137 @@ TEST_F(PhysicsWorldTest, ContactsReachEachEnabledHandlerOfTheNodeInOrder)
     EXPECT_EQ(heardByGone, 0);
 }
 
+TEST_F(PhysicsWorldTest, WhatAHandlerChangesCountsFromTheVeryNextDelivery)
+{
+    // Two spheres touching: the first of them to hear the other acts at once; the change must
+    // hold for the rest of that step's deliveries already, the other side of the same pair included.
+    enum class Act
+    {
+        DeactivateOther,
+        DisableOthersHandler,
+        DestroyOthersHandler,
+        AddAHandlerToItself,
+    };
+    const std::pair<const char *, Act> cases[] = {
+        {"deactivate the other", Act::DeactivateOther},
+        {"disable the other's handler", Act::DisableOthersHandler},
+        {"destroy the other's handler", Act::DestroyOthersHandler},
+        {"add a handler to itself", Act::AddAHandlerToItself},
+    };
+    for (const auto &[name, act] : cases)
+    {
+        SCOPED_TRACE(name);
+        RestartEngine();
+        Wall("Floor", {0.0f, -200.0f}, {2000.0f, 40.0f}, "Base");
+        Node &left = Ball("Left", {0.0f, -100.0f});
+        Node &right = Ball("Right", {110.0f, -100.0f});
+        ContactProbe *probes[2] = {&left.AddComponent<ContactProbe>(), &right.AddComponent<ContactProbe>()};
+        Node *nodes[2] = {&left, &right};
+        struct Heard
+        {
+            std::string who;
+            std::uint64_t frame;
+        };
+        std::vector<Heard> heard;
+        int actor = -1;
+        std::uint64_t actFrame = 0;
+        for (int i = 0; i < 2; ++i)
+        {
+            auto hear = [&, i](Node &other)
+            {
+                if (!other.CompareTag("m_Sphere"))
+                {
+                    return;
+                }
+                heard.push_back({nodes[i]->GetName(), Time::FrameCount()});
+                if (actor >= 0 || Time::FrameCount() < 3)
+                {
+                    return;
+                }
+                actor = i;
+                actFrame = Time::FrameCount();
+                Node &otherNode = *nodes[1 - i];
+                switch (act)
+                {
+                case Act::DeactivateOther:
+                    otherNode.SetActive(false);
+                    break;
+                case Act::DisableOthersHandler:
+                    probes[1 - i]->SetEnabled(false);
+                    break;
+                case Act::DestroyOthersHandler:
+                    Destroy(*probes[1 - i]);
+                    break;
+                case Act::AddAHandlerToItself:
+                {
+                    auto &added = nodes[i]->AddComponent<ContactProbe>();
+                    added.onStay = [&heard](Node &) { heard.push_back({"added", Time::FrameCount()}); };
+                    added.onBegin = added.onStay;
+                    break;
+                }
+                }
+            };
+            probes[i]->onBegin = hear;
+            probes[i]->onStay = hear;
+        }
+        FixedSteps(6);
+        ASSERT_GE(actor, 0);
+        const std::string otherName = nodes[1 - actor]->GetName();
+        int otherAfter = 0;
+        int addedInActFrame = 0;
+        for (const Heard &h : heard)
+        {
+            otherAfter += h.who == otherName && h.frame >= actFrame && h.frame > 0 ? 1 : 0;
+            addedInActFrame += h.who == "added" && h.frame == actFrame ? 1 : 0;
+        }
+        if (act == Act::AddAHandlerToItself)
+        {
+            EXPECT_EQ(addedInActFrame, 1) << "a handler added by a handler hears the contact being delivered";
+            EXPECT_GT(otherAfter, 0);
+        }
+        else
+        {
+            // The other may have heard the pair before the actor in that frame, never after it.
+            int otherInActFrameBefore = 0;
+            for (const Heard &h : heard)
+            {
+                if (h.frame == actFrame && h.who != "added")
+                {
+                    if (h.who != otherName)
+                    {
+                        break;
+                    }
+                    ++otherInActFrameBefore;
+                }
+            }
+            EXPECT_EQ(otherAfter, otherInActFrameBefore);
+        }
+        ExpectWorldConsistent();
+    }
+}
+
+TEST_F(PhysicsWorldTest, ABodyCarriedByAnotherBodysNodeFollowsIt)
+{
+    // A static collider on a node below a falling ball: the physics writes the ball's node, and the
+    // collider's body must follow the node it rides on.
+    Node &carrier = Ball("Carrier", {0.0f, 300.0f});
+    Node &rider = Node::Create("Rider", &carrier);
+    rider.SetLocalPosition({0.0f, 100.0f, 0.0f});
+    rider.AddComponent<BoxCollider2D>().SetSize({20.0f, 20.0f});
+    b2Body *riderBody = PhysicsWorld::BodyOf(rider);
+    ASSERT_NE(riderBody, nullptr);
+    const float startY = rider.GetPosition().y;
+    for (int i = 0; i < 20; ++i)
+    {
+        // A step starts by moving bodies to where their nodes were put since the last one.
+        const b2Vec2 expected = PhysicsWorld::ToWorld(rider.GetPosition().XY());
+        FixedSteps(1);
+        ASSERT_NEAR(riderBody->GetPosition().x, expected.x, 1e-5f) << "step " << i;
+        ASSERT_NEAR(riderBody->GetPosition().y, expected.y, 1e-5f) << "step " << i;
+    }
+    EXPECT_LT(rider.GetPosition().y, startY - 50.0f) << "the carrier fell";
+}
+
 TEST_F(PhysicsWorldTest, GravityIsReadFromTheSceneEachStep)
 {
     Node &ball = Ball("Sphere", {0.0f, 0.0f});
