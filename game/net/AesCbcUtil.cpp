@@ -3,6 +3,63 @@
 #include "platform/Crypto.h"
 #include "platform/Settings.h"
 
+namespace
+{
+
+/// Whether `text` is well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF).
+bool IsUtf8(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size())
+    {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = 1;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        if (lead >= 0xC2 && lead <= 0xDF)
+        {
+            length = 2;
+        }
+        else if (lead >= 0xE0 && lead <= 0xEF)
+        {
+            length = 3;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        }
+        else if (lead >= 0xF0 && lead <= 0xF4)
+        {
+            length = 4;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        }
+        else
+        {
+            return false;
+        }
+        if (text.size() - i < length)
+        {
+            return false;
+        }
+        for (std::size_t k = 1; k < length; ++k)
+        {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF))
+            {
+                return false;
+            }
+        }
+        i += length;
+    }
+    return true;
+}
+
+} // namespace
+
 std::string AesCbcUtil::KEY()
 {
     return platform::Settings::Current().GetOr("cipher.key");
@@ -34,7 +91,9 @@ std::optional<std::string> AesCbcUtil::Decipher(std::string_view content, std::s
         return std::nullopt;
     }
     auto text = platform::Crypto::AesCbcDecrypt(*bytes, key, iv);
-    if (!text)
+    // Another key yields bytes whose padding still checks out about once in 256 replies; the server only ever
+    // sends UTF-8 text, which those bytes practically never are, so they are not taken for a reply.
+    if (!text || !IsUtf8(*text))
     {
         error = "not AES under the configured key";
         return std::nullopt;

@@ -41,6 +41,8 @@ TEST_F(HttpReplyTest, TheBodyCipherMatchesOpenSsl)
     EXPECT_TRUE(empty->ends_with("=="));
     std::string error;
     EXPECT_EQ(AesCbcUtil::Decipher("ONgSIvCL+/YLKIyHuwzm/w==", error), R"({"days":5})");
+    const std::string text = R"({"msg":"申请失败!","x":"é𝄞"})";
+    EXPECT_EQ(AesCbcUtil::Decipher(AesCbcUtil::Encrypt(text).value_or(""), error), text);
 }
 
 TEST_F(HttpReplyTest, AnUnreadableBodyIsRefusedWithItsReason)
@@ -55,6 +57,10 @@ TEST_F(HttpReplyTest, AnUnreadableBodyIsRefusedWithItsReason)
         {"ONgSIvCL+/YLKIyHuwzm/w=", "not Base64"},                        // padding cut short
         {"QUJD", "not AES under the configured key"},                     // three bytes, not a block
         {"AAAAAAAAAAAAAAAAAAAAAA==", "not AES under the configured key"}, // a block with bad padding
+        // Padding that checks out around bytes that are not UTF-8 (FF FE FD; a surrogate, ED A0 80): what
+        // another key gives about once in 256 replies.
+        {"xRbVioQZrXPAo3Xnjkq+LA==", "not AES under the configured key"},
+        {"CgIOwyjoTvXNo8XLBGYiew==", "not AES under the configured key"},
     };
     for (const Case &c : cases)
     {
