@@ -14,6 +14,10 @@
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/Renderer.h"
 #include "panels/Panel_red_bag.h"
+#include "platform/AnalyticsSdk.h"
+#include "platform/AttributionSdk.h"
+#include "platform/DesktopAnalyticsSdk.h"
+#include "platform/DesktopAttributionSdk.h"
 #include "ui/PanelBase.h"
 #include "ui/PanelMgr.h"
 #include "ui/SceneMgr.h"
@@ -32,9 +36,12 @@ namespace
 
 /// The main scene as the game shows it, headless, with a full board: the UI root, the board
 /// controller and the pool, Scene_Main switched in, and `count` spheres settled under the base.
+/// `withPlatform` adds what a merge reaches in the game itself: the log file and the desktop
+/// analytics and attribution reporters writing theirs. (The desktop ad network is left out: under a
+/// stepped clock it waits for its thread every frame, which a game in a window does not.)
 struct MainSceneWorld
 {
-    explicit MainSceneWorld(int count)
+    explicit MainSceneWorld(int count, bool withPlatform = false)
     {
         dataDir = std::filesystem::temp_directory_path() / ("morvessa-bench-" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(dataDir);
@@ -43,8 +50,13 @@ struct MainSceneWorld
         engine::EngineOptions options;
         options.assetRoot = MORVESSA_ASSET_DIR;
         options.dataDir = dataDir;
-        options.logToFile = false;
+        options.logToFile = withPlatform;
         eng = std::make_unique<engine::Engine>(options);
+        if (withPlatform)
+        {
+            platform::AnalyticsSdk::Install(std::make_shared<platform::DesktopAnalyticsSdk>(dataDir));
+            platform::AttributionSdk::Install(std::make_shared<platform::DesktopAttributionSdk>(dataDir));
+        }
         eng->GetResources().Instantiate("Prefabs/Canvas");
         eng->GetResources().Instantiate("Prefabs/MainCamera");
         // Merges off: the pile stays the same from frame to frame, so every frame measures the same board.
@@ -116,9 +128,8 @@ BENCHMARK(BM_MainSceneFrameAwake)->Arg(80)->Unit(benchmark::kMicrosecond);
 /// survivor doubling, its partner gone, the score and experience raised and the player record saved,
 /// timed up to the end of the frame that did it. A settled board of 16 spheres that never merge
 /// goes into every save.
-void BM_MainSceneMerge(benchmark::State &state)
+void MeasureMerges(benchmark::State &state, MainSceneWorld &world)
 {
-    MainSceneWorld world(0);
     Config::Instance()->isMerga = true;
     for (int i = 0; i < 16; ++i)
     {
@@ -162,7 +173,21 @@ void BM_MainSceneMerge(benchmark::State &state)
     }
     state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
 }
+
+void BM_MainSceneMerge(benchmark::State &state)
+{
+    MainSceneWorld world(0);
+    MeasureMerges(state, world);
+}
 BENCHMARK(BM_MainSceneMerge)->Unit(benchmark::kMicrosecond);
+
+/// The same merge with the log file and the desktop reporters writing theirs, as in the game.
+void BM_MainSceneMergeWithPlatform(benchmark::State &state)
+{
+    MainSceneWorld world(0, true);
+    MeasureMerges(state, world);
+}
+BENCHMARK(BM_MainSceneMergeWithPlatform)->Unit(benchmark::kMicrosecond);
 
 /// The level-up dialog opened again after it was closed and a merge swept the resources: the call
 /// and the frame that shows it. Argument: the resource memory budget in MiB (0: every asset nobody

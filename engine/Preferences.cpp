@@ -599,9 +599,11 @@ bool Preferences::Flush()
     }
     std::unique_lock lock(m_mutex);
     const std::uint64_t target = m_handedCount;
-    m_flushWanted = true;
+    // A try that began before this call may have failed just before a lock lifted: wait for one that begins
+    // after it.
+    const std::uint64_t asked = ++m_flushAsked;
     m_wake.notify_one();
-    m_tried.wait(lock, [&] { return m_triedCount >= target; });
+    m_tried.wait(lock, [&] { return m_flushDone >= asked; });
     return m_writtenCount >= target;
 }
 
@@ -713,17 +715,17 @@ void Preferences::WriterLoop()
         }
         if (batch.Empty())
         {
-            m_flushWanted = false;
-            m_triedCount = m_writtenCount = batchCount;
+            m_writtenCount = batchCount;
+            m_flushDone = m_flushAsked;
             m_tried.notify_all();
             if (m_stop)
             {
                 break;
             }
         }
-        else if (now >= retryAt || m_flushWanted)
+        else if (now >= retryAt || m_flushAsked > m_flushDone)
         {
-            m_flushWanted = false;
+            const std::uint64_t serving = m_flushAsked;
             lock.unlock();
             bool busy = false;
             std::string why;
@@ -760,7 +762,7 @@ void Preferences::WriterLoop()
                 }
             }
             lock.lock();
-            m_triedCount = batchCount;
+            m_flushDone = serving;
             now = Steady::now();
             if (ok)
             {
@@ -805,7 +807,7 @@ void Preferences::WriterLoop()
         {
             until = retryAt;
         }
-        const auto woken = [&] { return m_stop || m_flushWanted || !m_handed.Empty(); };
+        const auto woken = [&] { return m_stop || m_flushAsked > m_flushDone || !m_handed.Empty(); };
         if (until)
         {
             m_wake.wait_until(lock, *until, woken);
@@ -816,6 +818,8 @@ void Preferences::WriterLoop()
         }
     }
     m_inWriter = batch.rows.size() + (batch.clearAll ? 1 : 0);
+    m_flushDone = m_flushAsked;
+    m_tried.notify_all();
     lock.unlock();
     if (walFd >= 0)
     {

@@ -126,9 +126,9 @@ class Preferences
     Changes m_handed;                 // handed over, not yet taken by the thread
     std::size_t m_inWriter = 0;       // keys the thread holds that are not written yet
     std::uint64_t m_handedCount = 0;  // hand-overs so far
-    std::uint64_t m_triedCount = 0;   // the last hand-over that the thread has tried to write
     std::uint64_t m_writtenCount = 0; // the last hand-over that is in the database
-    bool m_flushWanted = false;
+    std::uint64_t m_flushAsked = 0;   // Flush() calls so far
+    std::uint64_t m_flushDone = 0;    // the last of them that a try begun after it has answered
     bool m_stop = false;
 };
 

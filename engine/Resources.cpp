@@ -34,6 +34,7 @@ void Resources::UnloadUnusedAssets()
     {
         return;
     }
+    m_bytesKnown = false;
     std::vector<std::map<Key, Entry>::iterator> unused;
     for (auto it = m_loaded.begin(); it != m_loaded.end(); ++it)
     {
@@ -57,11 +58,20 @@ void Resources::UnloadUnusedAssets()
 
 std::size_t Resources::LoadedBytes() const
 {
+    // Added up again only after a load, a sweep or an asset's own change: the sweep runs on every merge.
+    const std::uint64_t epoch = Asset::MemoryEpoch();
+    if (m_bytesKnown && epoch == m_bytesEpoch)
+    {
+        return m_bytes;
+    }
     std::size_t bytes = 0;
     for (const auto &[key, entry] : m_loaded)
     {
         bytes += entry.asset->GetMemoryBytes();
     }
+    m_bytes = bytes;
+    m_bytesEpoch = epoch;
+    m_bytesKnown = true;
     return bytes;
 }
 

@@ -60,6 +60,7 @@ class Resources
         if (asset)
         {
             m_loaded.emplace(key, Entry{asset, ++m_useClock});
+            m_bytesKnown = false;
         }
         else
         {
@@ -134,6 +135,10 @@ class Resources
     std::set<Key> m_failed; // files that exist but could not be loaded
     std::uint64_t m_useClock = 0;
     std::size_t m_memoryBudget = kDefaultMemoryBudget;
+    // LoadedBytes' last total, good while no asset came or went and the memory epoch is the same.
+    mutable std::size_t m_bytes = 0;
+    mutable std::uint64_t m_bytesEpoch = 0;
+    mutable bool m_bytesKnown = false;
 };
 
 } // namespace engine

@@ -219,6 +219,7 @@ void Sprite::Decode() const
         return;
     }
     m_surface = surface;
+    MemoryChanged();
 }
 
 std::size_t Sprite::GetMemoryBytes() const

@@ -29,7 +29,7 @@ void DesktopAnalyticsSdk::Write(const char *call, const Properties &properties, 
         record["app_id"] = appId;
     }
     record["properties"] = properties.is_object() ? properties : Properties::object();
-    m_lines.Append(record);
+    m_lines.Append(std::move(record));
 }
 
 void DesktopAnalyticsSdk::Track(std::string_view event, const Properties &properties)

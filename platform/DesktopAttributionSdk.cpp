@@ -24,7 +24,7 @@ void DesktopAttributionSdk::TrackEvent(std::string_view event, const Values &val
     {
         record["values"][key] = value;
     }
-    m_lines.Append(record);
+    m_lines.Append(std::move(record));
 }
 
 } // namespace platform

@@ -68,7 +68,7 @@ void DesktopHost::Record(const char *call, std::string_view hostClass, std::stri
         line += (i == 0 ? "" : ", ") + ToText(value);
     }
     line += ")";
-    m_lines.Append(record);
+    m_lines.Append(std::move(record));
     engine::Log::Info(line);
 }
 

@@ -18,12 +18,25 @@ std::string UtcStamp()
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    char text[40];
-    const std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
-    std::snprintf(text + n, sizeof text - n, ".%03dZ", static_cast<int>(millis));
-    return text;
+    // The date and time to the second change once a second, not with every line.
+    thread_local std::time_t stampedSecond = -1;
+    thread_local char text[40];
+    thread_local std::size_t n = 0;
+    if (seconds != stampedSecond)
+    {
+        std::tm utc{};
+        gmtime_r(&seconds, &utc);
+        n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
+        stampedSecond = seconds;
+    }
+    std::string stamp(text, n);
+    const int ms = static_cast<int>(millis);
+    stamp += '.';
+    stamp += static_cast<char>('0' + ms / 100);
+    stamp += static_cast<char>('0' + ms / 10 % 10);
+    stamp += static_cast<char>('0' + ms % 10);
+    stamp += 'Z';
+    return stamp;
 }
 
 } // namespace
@@ -34,13 +47,24 @@ JsonLines::JsonLines(std::filesystem::path file) : m_out(std::move(file), kFileB
 
 JsonLines::~JsonLines() = default;
 
-void JsonLines::Append(const nlohmann::ordered_json &record)
+void JsonLines::Append(nlohmann::ordered_json record)
 {
     nlohmann::ordered_json line;
     line["ts"] = UtcStamp();
-    for (const auto &[key, value] : record.items())
+    if (record.is_object())
     {
-        line[key] = value;
+        // The record is ours: its fields move behind the stamp instead of being copied.
+        for (auto &[key, value] : record.get_ref<nlohmann::ordered_json::object_t &>())
+        {
+            line[key] = std::move(value);
+        }
+    }
+    else
+    {
+        for (const auto &[key, value] : record.items())
+        {
+            line[key] = value;
+        }
     }
     // Invalid UTF-8 from a caller becomes U+FFFD rather than an exception in the reporter; numbers
     // in shortest form.

@@ -25,7 +25,7 @@ class JsonLines
 
     /// Writes `record` with a leading "ts" field (UTC, ISO 8601 with milliseconds). A file that
     /// cannot be written is logged once; the record is then dropped and the next one tried again.
-    void Append(const nlohmann::ordered_json &record);
+    void Append(nlohmann::ordered_json record);
     const std::filesystem::path &File() const
     {
         return m_out.File();

@@ -126,6 +126,7 @@ Mix_Chunk *AudioClip::GetChunk() const
         m_decodeFailed = true;
         return nullptr;
     }
+    MemoryChanged();
     m_length =
         audio.GetFrameBytes() > 0 && audio.GetFrequency() > 0
             ? static_cast<float>(m_chunk->alen) / static_cast<float>(audio.GetFrameBytes() * audio.GetFrequency())
@@ -161,6 +162,7 @@ bool AudioClip::PlaySilently(const AudioSystem &audio) const
         return false;
     }
     m_silence = silence;
+    MemoryChanged();
     m_length = static_cast<float>(deviceFrames) / static_cast<float>(audio.GetFrequency());
     return true;
 }

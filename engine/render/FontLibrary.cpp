@@ -5,6 +5,7 @@
 #include <SDL_ttf.h>
 
 #include <cstdlib>
+#include <mutex>
 
 namespace engine
 {
@@ -16,6 +17,9 @@ constexpr const char *kDefaultFont = "/usr/share/fonts/truetype/wqy/wqy-microhei
 constexpr std::size_t kMaxSizes = 48;
 // Widths remembered per size: far more than the words and characters of every text of the game.
 constexpr std::size_t kMaxWidths = 8192;
+// FreeType's library is shared by every font: faces are opened and closed one at a time, while drawing
+// with different faces may go on at once on different threads.
+std::mutex g_faces;
 } // namespace
 
 std::filesystem::path FontLibrary::DefaultPath()
@@ -35,6 +39,7 @@ FontLibrary::FontLibrary(std::filesystem::path path) : m_path(std::move(path))
 
 FontLibrary::~FontLibrary()
 {
+    const std::lock_guard lock(g_faces);
     for (auto &[size, face] : m_fonts)
     {
         TTF_CloseFont(face.font);
@@ -63,11 +68,18 @@ TTF_Font *FontLibrary::Get(int pixelSize)
         {
             victim = std::prev(m_fonts.end());
         }
-        TTF_CloseFont(victim->second.font);
+        {
+            const std::lock_guard lock(g_faces);
+            TTF_CloseFont(victim->second.font);
+        }
         m_fonts.erase(victim);
     }
     // The font may be a collection (.ttc): its first face is the regular one.
-    TTF_Font *font = TTF_OpenFontIndex(m_path.string().c_str(), pixelSize, 0);
+    TTF_Font *font = nullptr;
+    {
+        const std::lock_guard lock(g_faces);
+        font = TTF_OpenFontIndex(m_path.string().c_str(), pixelSize, 0);
+    }
     if (font == nullptr)
     {
         Log::Error("cannot open the font " + m_path.string() + ": " + TTF_GetError());

@@ -19,11 +19,15 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <optional>
+#include <set>
+#include <string_view>
+#include <thread>
 
 namespace engine
 {
@@ -33,6 +37,8 @@ namespace
 
 // Text textures not drawn for this many frames are let go.
 constexpr std::uint64_t kTextIdleFrames = 120;
+// Labels a frame shows for the first time (a dialog opening) are drawn on up to this many threads.
+constexpr std::size_t kMaxTextThreads = 4;
 // How far ahead batches are looked for when pairing two frames' batches after some came or went.
 constexpr std::size_t kAlignLookahead = 8;
 // Changed parts of a frame drawn separately; more are drawn as one.
@@ -520,6 +526,7 @@ void Renderer::Build()
 
     const std::vector<DrawItem> items = CollectDrawList(m_engine.GetScene());
     DecodeNewSprites(items);
+    DrawNewTexts(items);
     for (const DrawItem &item : items)
     {
         m_itemClip = ClipFor(item);
@@ -1200,29 +1207,17 @@ void Renderer::DrawImage(const Image &image, float alpha)
     EndBatch(texture);
 }
 
-const Renderer::TextTexture *Renderer::TextureFor(const Text &text, int fontPixels, int wrapPixels)
+Renderer::TextPicture Renderer::DrawTextPicture(FontLibrary &fonts, const Text &text, int fontPixels, int wrapPixels,
+                                                int horizontal)
 {
-    const int horizontal = HorizontalOf(text.GetAlignment());
-    std::string key = TextKey(text, fontPixels, wrapPixels, horizontal);
-    if (auto it = m_texts.find(key); it != m_texts.end())
-    {
-        it->second.lastUsed = m_frame;
-        ++m_stats.textCacheHits;
-        return &it->second;
-    }
-    if (!m_fonts)
-    {
-        m_fonts = std::make_unique<FontLibrary>(m_fontPath);
-    }
-    TTF_Font *font = m_fonts->Get(fontPixels);
+    TTF_Font *font = fonts.Get(fontPixels);
     if (font == nullptr)
     {
-        return nullptr;
+        return {};
     }
-    ++m_stats.textRenders;
     const std::vector<TextLine> lines =
         LayoutText(ParseRichText(text.GetText(), text.GetColor(), text.IsRichText()), wrapPixels,
-                   [this, fontPixels](std::string_view piece) { return m_fonts->Width(fontPixels, piece); });
+                   [&fonts, fontPixels](std::string_view piece) { return fonts.Width(fontPixels, piece); });
     int width = 1;
     for (const TextLine &line : lines)
     {
@@ -1233,7 +1228,7 @@ const Renderer::TextTexture *Renderer::TextureFor(const Text &text, int fontPixe
     SDL_Surface *canvas = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (canvas == nullptr)
     {
-        return nullptr;
+        return {};
     }
     SDL_FillRect(canvas, nullptr, 0);
     for (std::size_t i = 0; i < lines.size(); ++i)
@@ -1254,14 +1249,135 @@ const Renderer::TextTexture *Renderer::TextureFor(const Text &text, int fontPixe
             SDL_FreeSurface(glyphs);
         }
     }
-    const TextureRef ref = MakeTexture(canvas);
-    SDL_FreeSurface(canvas);
+    return {canvas, width, height};
+}
+
+std::optional<Renderer::TextSize> Renderer::TextSizeOf(const Text &text, float alpha)
+{
+    if (text.GetText().empty() || text.GetColor().a * alpha <= 0.0f)
+    {
+        return std::nullopt;
+    }
+    // Text is rasterised for the screen, not the node's scale, so scale animations reuse one texture.
+    const float scale = Screen::GetScale();
+    const int fontPixels = std::max(1, static_cast<int>(std::lround(static_cast<float>(text.GetFontSize()) * scale)));
+    const int wrapPixels =
+        text.IsWrapping() ? std::max(1, static_cast<int>(std::floor(text.GetNode().GetRectSize().x * scale))) : 0;
+    return TextSize{fontPixels, wrapPixels};
+}
+
+const Renderer::TextTexture *Renderer::TextureFor(const Text &text, int fontPixels, int wrapPixels)
+{
+    const int horizontal = HorizontalOf(text.GetAlignment());
+    std::string key = TextKey(text, fontPixels, wrapPixels, horizontal);
+    if (auto it = m_texts.find(key); it != m_texts.end())
+    {
+        it->second.lastUsed = m_frame;
+        ++m_stats.textCacheHits;
+        return &it->second;
+    }
+    if (!m_fonts)
+    {
+        m_fonts = std::make_unique<FontLibrary>(m_fontPath);
+    }
+    ++m_stats.textRenders;
+    return AddText(std::move(key), DrawTextPicture(*m_fonts, text, fontPixels, wrapPixels, horizontal));
+}
+
+const Renderer::TextTexture *Renderer::AddText(std::string key, const TextPicture &picture)
+{
+    if (picture.surface == nullptr)
+    {
+        return nullptr;
+    }
+    const TextureRef ref = MakeTexture(picture.surface);
+    SDL_FreeSurface(picture.surface);
     if (ref.texture == nullptr)
     {
         return nullptr;
     }
-    auto [it, inserted] = m_texts.emplace(std::move(key), TextTexture{ref, width, height, m_frame});
+    auto [it, inserted] = m_texts.emplace(std::move(key), TextTexture{ref, picture.width, picture.height, m_frame});
     return &it->second;
+}
+
+void Renderer::DrawNewTexts(const std::vector<DrawItem> &items)
+{
+    struct Job
+    {
+        const Text *text;
+        TextSize size;
+        int horizontal;
+        std::string key;
+        TextPicture picture;
+    };
+    std::vector<Job> jobs;
+    std::set<std::string_view> keys;
+    for (const DrawItem &item : items)
+    {
+        if (item.kind != DrawKind::Text)
+        {
+            continue;
+        }
+        const auto &text = static_cast<const Text &>(*item.widget);
+        const std::optional<TextSize> size = TextSizeOf(text, item.groupAlpha);
+        if (!size)
+        {
+            continue;
+        }
+        const int horizontal = HorizontalOf(text.GetAlignment());
+        std::string key = TextKey(text, size->fontPixels, size->wrapPixels, horizontal);
+        if (!m_texts.contains(key))
+        {
+            jobs.push_back({&text, *size, horizontal, std::move(key), {}});
+        }
+    }
+    // The same label twice in a frame is drawn once.
+    std::vector<Job *> unique;
+    for (Job &job : jobs)
+    {
+        if (keys.insert(job.key).second)
+        {
+            unique.push_back(&job);
+        }
+    }
+    if (unique.size() < 2)
+    {
+        return; // a lone label is drawn where it is met
+    }
+    if (!m_fonts)
+    {
+        m_fonts = std::make_unique<FontLibrary>(m_fontPath);
+    }
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t workers = std::min<std::size_t>({unique.size(), cores, kMaxTextThreads});
+    while (m_workerFonts.size() + 1 < workers)
+    {
+        m_workerFonts.push_back(std::make_unique<FontLibrary>(m_fontPath));
+    }
+    std::atomic<std::size_t> next = 0;
+    const auto work = [&](FontLibrary &fonts)
+    {
+        for (std::size_t i = next++; i < unique.size(); i = next++)
+        {
+            Job &job = *unique[i];
+            job.picture = DrawTextPicture(fonts, *job.text, job.size.fontPixels, job.size.wrapPixels, job.horizontal);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t i = 1; i < workers; ++i)
+    {
+        threads.emplace_back(work, std::ref(*m_workerFonts[i - 1]));
+    }
+    work(*m_fonts);
+    for (std::thread &thread : threads)
+    {
+        thread.join();
+    }
+    for (Job *job : unique)
+    {
+        ++m_stats.textRenders;
+        AddText(std::move(job->key), job->picture);
+    }
 }
 
 void Renderer::EvictTexts()
@@ -1280,18 +1396,16 @@ void Renderer::EvictTexts()
 
 void Renderer::DrawText(const Text &text, float alpha)
 {
-    if (text.GetText().empty() || text.GetColor().a * alpha <= 0.0f)
+    const std::optional<TextSize> textSize = TextSizeOf(text, alpha);
+    if (!textSize)
     {
         return;
     }
     const Node &node = text.GetNode();
     const Vec2 min = node.GetRectMin();
     const Vec2 size = node.GetRectSize();
-    // Text is rasterised for the screen, not the node's scale, so scale animations reuse one texture.
     const float scale = Screen::GetScale();
-    const int fontPixels = std::max(1, static_cast<int>(std::lround(static_cast<float>(text.GetFontSize()) * scale)));
-    const int wrapPixels = text.IsWrapping() ? std::max(1, static_cast<int>(std::floor(size.x * scale))) : 0;
-    const TextTexture *entry = TextureFor(text, fontPixels, wrapPixels);
+    const TextTexture *entry = TextureFor(text, textSize->fontPixels, textSize->wrapPixels);
     if (entry == nullptr)
     {
         return;

@@ -188,7 +188,28 @@ class Renderer final : public EngineService
     void ReleaseTextures();
     TextureRef MakeTexture(SDL_Surface *surface);
     TextureRef TextureFor(const std::shared_ptr<Sprite> &sprite);
+    /// The pixel size of a label's font and the width it wraps at (0: no wrapping); none when it shows nothing.
+    struct TextSize
+    {
+        int fontPixels = 0;
+        int wrapPixels = 0;
+    };
+    static std::optional<TextSize> TextSizeOf(const Text &text, float alpha);
     const TextTexture *TextureFor(const Text &text, int fontPixels, int wrapPixels);
+    /// A label laid out and drawn into a surface of its own size (null when the font is missing).
+    struct TextPicture
+    {
+        SDL_Surface *surface = nullptr;
+        int width = 0;
+        int height = 0;
+    };
+    /// Safe on several threads at once, each with a FontLibrary of its own.
+    static TextPicture DrawTextPicture(FontLibrary &fonts, const Text &text, int fontPixels, int wrapPixels,
+                                       int horizontal);
+    const TextTexture *AddText(std::string key, const TextPicture &picture);
+    /// Draws the labels this frame shows for the first time together, on several threads (each with fonts
+    /// of its own), so that a dialog full of new text need not draw them one after another.
+    void DrawNewTexts(const std::vector<DrawItem> &items);
     void EvictTexts();
     PixelRect ClipFor(const DrawItem &item) const;
     /// Closes the geometry added since the last batch into one drawn with `texture`.
@@ -233,6 +254,7 @@ class Renderer final : public EngineService
     std::unique_ptr<RenderTarget> m_target;
     std::filesystem::path m_fontPath;
     std::unique_ptr<FontLibrary> m_fonts;
+    std::vector<std::unique_ptr<FontLibrary>> m_workerFonts; // for the threads of DrawNewTexts
     std::unique_ptr<SpriteDecoder> m_decoder;
     Color m_clearColor{0.0f, 0.0f, 0.0f, 1.0f};
     std::unordered_map<const Sprite *, SpriteTexture> m_sprites;

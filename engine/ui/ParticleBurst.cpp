@@ -100,6 +100,12 @@ void ParticleBurst::Update()
 
 void ParticleBurst::Emit()
 {
+    // One allocation for the burst rather than one per doubling; growth stays geometric for looping bursts.
+    const std::size_t needed = m_particles.size() + static_cast<std::size_t>(std::max(m_count, 0));
+    if (needed > m_particles.capacity())
+    {
+        m_particles.reserve(std::max(needed, 2 * m_particles.capacity()));
+    }
     for (int i = 0; i < m_count; ++i)
     {
         Particle p;

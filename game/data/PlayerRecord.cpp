@@ -260,11 +260,15 @@ void PlayerRecord::Hand()
     {
         return;
     }
-    const std::uint64_t number = m_writer->Submit([record = m_info] { return record.ToLine(); });
+    // Reported before the writer has it: the writer may have it on disk before this thread runs again, and a
+    // kill in between must not leave a record on disk that the report never named. The writer numbers its
+    // hand-offs the same way, from 1.
+    const std::uint64_t number = ++m_handOffs;
     if (m_report)
     {
         m_report->Line("handed " + std::to_string(number) + " " + m_info.ToLine());
     }
+    m_writer->Submit([record = m_info] { return record.ToLine(); });
 }
 
 void PlayerRecord::SaveNow()

@@ -6,6 +6,7 @@
 #include "engine/Signal.h"
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -82,4 +83,5 @@ class PlayerRecord : public engine::EngineService
     std::shared_ptr<std::atomic<bool>> m_unsaved = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<Report> m_report;
     std::unique_ptr<engine::AtomicFileWriter> m_writer;
+    std::uint64_t m_handOffs = 0; // records handed to m_writer
 };

@@ -1,5 +1,6 @@
 #include "engine/Sprite.h"
 
+#include "engine/Resources.h"
 #include "engine/render/PngWriter.h"
 #include "support/EngineTest.h"
 #include "support/LogCapture.h"
@@ -88,6 +89,26 @@ TEST_F(SpriteTest, TheSizeComesFromTheHeaderAndThePixelsOnlyWhenAskedFor)
     std::memcpy(&value, row + 36 * 4, 4);
     SDL_GetRGBA(value, pixels->format, &r, &g, &b, &a);
     EXPECT_EQ((std::vector<int>{r, g, b, a}), (std::vector<int>{36, 20, 200, 255 - 36}));
+}
+
+TEST_F(SpriteTest, TheResourceCacheCountsTheDecodedPixelsOfASpriteItAlreadyHeld)
+{
+    WritePng("pic", 64, 64);
+    engine::Resources resources(m_dir);
+    std::weak_ptr<Sprite> kept;
+    std::size_t undecoded = 0;
+    {
+        const auto sprite = resources.Load<Sprite>("pic");
+        ASSERT_NE(sprite, nullptr);
+        kept = sprite;
+        undecoded = resources.LoadedBytes(); // the total, taken before the pixels exist
+        ASSERT_NE(sprite->GetSurface(), nullptr);
+        EXPECT_GE(resources.LoadedBytes(), undecoded + 64u * 64u * 4u);
+    }
+    resources.SetMemoryBudget(undecoded + 100); // held the undecoded sprite, not the decoded one
+    resources.UnloadUnusedAssets();
+    EXPECT_TRUE(kept.expired());
+    EXPECT_EQ(resources.LoadedBytes(), 0u);
 }
 
 TEST_F(SpriteTest, FilesThatAreNoPngAreAbsentAndABrokenBodyWarnsOnceWhenDrawn)

@@ -7,9 +7,15 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -45,6 +51,38 @@ TEST(JsonLinesTest, EventFilesRotateAndEveryKeptLineIsWholeJson)
     EXPECT_EQ(last, 5999);
     EXPECT_LE(total, platform::JsonLines::kFileBytes * 3);
     EXPECT_FALSE(std::filesystem::exists(RotatingFile::OldFile(file, 3)));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(JsonLinesTest, EachLineIsTheStampThenTheRecordsFieldsInOrder)
+{
+    const auto dir = testing_support::MakeTempDir("morvessa-jsonl-");
+    const auto file = dir / "analytics.jsonl";
+    const auto before = std::chrono::system_clock::now();
+    {
+        platform::JsonLines lines(file);
+        lines.Append({{"call", "user_set"}, {"properties", {{"jifen_time", 10}, {"money", 0.1}}}});
+        nlohmann::ordered_json kept = {{"event", "merge"}};
+        lines.Append(kept);
+        EXPECT_EQ(kept.dump(), R"({"event":"merge"})"); // a copy was written, the caller's record stays
+    }
+    const auto after = std::chrono::system_clock::now();
+    std::ifstream in(file);
+    std::vector<std::string> rest;
+    for (std::string line; std::getline(in, line);)
+    {
+        const std::regex stamped(R"(^\{"ts":"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d)\.\d{3}Z",(.*)$)");
+        std::smatch parts;
+        ASSERT_TRUE(std::regex_match(line, parts, stamped)) << line;
+        std::tm utc{};
+        std::istringstream(parts[1].str()) >> std::get_time(&utc, "%Y-%m-%dT%H:%M:%S");
+        const auto stamp = std::chrono::system_clock::from_time_t(timegm(&utc));
+        EXPECT_GE(stamp, std::chrono::floor<std::chrono::seconds>(before)) << line;
+        EXPECT_LE(stamp, after) << line;
+        rest.push_back(parts[2].str());
+    }
+    EXPECT_EQ(rest, (std::vector<std::string>{R"("call":"user_set","properties":{"jifen_time":10,"money":0.1}})",
+                                              R"("event":"merge"})"}));
     std::filesystem::remove_all(dir);
 }
 

@@ -238,6 +238,65 @@ TEST_F(RendererTest, TextRendersChineseAndIsCachedWhileUnchanged)
     EXPECT_EQ(Renderer().GetStats().textRenders, 2u);
 }
 
+// Labels shown for the first time in one frame (a dialog opening) are drawn together on several threads:
+// each once, and to the pixels they have when drawn one by one.
+TEST_F(RendererTest, LabelsThatShowTogetherAreDrawnOnceEachAsTheyAreOneByOne)
+{
+    UseTarget(540, 960);
+    struct Label
+    {
+        const char *text;
+        int size;
+        engine::TextAlignment alignment;
+        bool wrap;
+    };
+    const Label labels[] = {
+        {"恭喜获得现金红包", 48, engine::TextAlignment::MiddleCenter, false},
+        {"<color=#FFD700>0.80</color>元 已存入余额", 40, engine::TextAlignment::UpperLeft, false},
+        {"每天登录领取更多红包，提现秒到微信零钱，满100元即可提现", 30, engine::TextAlignment::MiddleCenter, true},
+        {"Level 2", 36, engine::TextAlignment::LowerRight, false},
+        {"看视频领取", 44, engine::TextAlignment::MiddleCenter, false},
+        {"恭喜获得现金红包", 48, engine::TextAlignment::MiddleCenter, false}, // the same label twice
+    };
+    const auto build = [&](Node &root, std::size_t i)
+    {
+        Node &node = Node::CreateUi("Label", &root);
+        node.SetAnchoredPosition({0.0f, 700.0f - 260.0f * static_cast<float>(i)});
+        node.SetSizeDelta({i == 5 ? 700.0f : 600.0f, 200.0f});
+        auto &text = node.AddComponent<engine::Text>();
+        text.SetText(labels[i].text);
+        text.SetFontSize(labels[i].size);
+        text.SetAlignment(labels[i].alignment);
+        text.SetWrapping(labels[i].wrap);
+        text.SetRichText(true);
+        text.SetColor({1, 1, 1, 1});
+    };
+    // One by one: one new label a frame.
+    Node &first = RootCanvas();
+    for (std::size_t i = 0; i < std::size(labels); ++i)
+    {
+        build(first, i);
+        Step(1);
+    }
+    Renderer().Render();
+    const std::vector<Uint8> oneByOne = Picture();
+    const std::uint64_t rendersOneByOne = Renderer().GetStats().textRenders;
+    engine::Destroy(first);
+    Step(2 * 120 + 10); // the labels' textures are let go once unused (checked every 120 frames)
+
+    Node &together = RootCanvas();
+    for (std::size_t i = 0; i < std::size(labels); ++i)
+    {
+        build(together, i);
+    }
+    const std::uint64_t before = Renderer().GetStats().textRenders;
+    Step(1);
+    EXPECT_EQ(Renderer().GetStats().textRenders - before, std::size(labels) - 1) << "each label drawn once";
+    EXPECT_EQ(rendersOneByOne, std::size(labels) - 1);
+    Renderer().Render();
+    EXPECT_TRUE(Picture() == oneByOne) << "drawn together, the labels look as drawn one by one";
+}
+
 TEST_F(RendererTest, SpritesAreTintedAndSlicedCornersKeepTheirSize)
 {
     UseTarget(1080, 1920);
