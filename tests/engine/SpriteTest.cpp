@@ -1,9 +1,9 @@
 #include "engine/Sprite.h"
 
 #include "engine/Resources.h"
-#include "engine/render/PngWriter.h"
 #include "support/EngineTest.h"
 #include "support/LogCapture.h"
+#include "support/TestPng.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -37,21 +37,8 @@ class SpriteTest : public ::testing::Test
     /// A `w` × `h` PNG whose pixel (x, y) is (x, y, 200, 255 - x) as R, G, B, A.
     std::filesystem::path WritePng(const std::string &name, int w, int h)
     {
-        SDL_Surface *surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-        for (int y = 0; y < h; ++y)
-        {
-            auto *row =
-                reinterpret_cast<std::uint32_t *>(static_cast<std::uint8_t *>(surface->pixels) + y * surface->pitch);
-            for (int x = 0; x < w; ++x)
-            {
-                row[x] = SDL_MapRGBA(surface->format, static_cast<Uint8>(x), static_cast<Uint8>(y), 200,
-                                     static_cast<Uint8>(255 - x));
-            }
-        }
         const auto file = m_dir / (name + ".png");
-        std::string error;
-        EXPECT_TRUE(engine::PngWriter::Write(*surface, file, error)) << error;
-        SDL_FreeSurface(surface);
+        testing_support::WriteTestPng(file, w, h);
         return file;
     }
     static std::vector<char> Bytes(const std::filesystem::path &file)

@@ -3,8 +3,8 @@
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/Sprite.h"
-#include "engine/render/PngWriter.h"
 #include "support/EngineTest.h"
+#include "support/TestPng.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -33,25 +33,12 @@ class SpriteDecoderTest : public ::testing::Test
     {
         std::filesystem::remove_all(m_dir);
     }
-    /// A `w` × `h` PNG at `path` (under the test folder, without extension) with pixels that differ everywhere.
+    /// A `w` × `h` PNG at `path` (under the test folder, without extension).
     std::filesystem::path WritePng(const std::string &path, int w, int h)
     {
-        SDL_Surface *surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-        for (int y = 0; y < h; ++y)
-        {
-            auto *row =
-                reinterpret_cast<std::uint32_t *>(static_cast<std::uint8_t *>(surface->pixels) + y * surface->pitch);
-            for (int x = 0; x < w; ++x)
-            {
-                row[x] = SDL_MapRGBA(surface->format, static_cast<Uint8>(x * 7), static_cast<Uint8>(y * 3),
-                                     static_cast<Uint8>(x ^ y), static_cast<Uint8>(255 - y));
-            }
-        }
         const auto file = m_dir / (path + ".png");
         std::filesystem::create_directories(file.parent_path());
-        std::string error;
-        EXPECT_TRUE(engine::PngWriter::Write(*surface, file, error)) << error;
-        SDL_FreeSurface(surface);
+        testing_support::WriteTestPng(file, w, h);
         return file;
     }
     static std::vector<std::uint8_t> Pixels(const SDL_Surface *s)
