@@ -207,6 +207,8 @@ float DataManager::getCurrentMoney()
 void DataManager::setCurrentMoney(float v)
 {
     Prefs().SetFloat("key_current_money", v);
+    // Money is in the store before anyone hears of it (the end of the frame is too late for a kill).
+    Prefs().Flush();
 }
 
 void DataManager::addMoney(float v)
@@ -214,6 +216,9 @@ void DataManager::addMoney(float v)
     // Marked before it is stored: a kill before the server confirms it must not lose the credit.
     HttpDataManager::noteLocalCredit(v);
     Prefs().SetFloat("key_current_money", MoneyText::Round(getCurrentMoney() + v, 2));
+    // In the store, with its unconfirmed mark, before the listeners, the analytics and the server hear of it: a
+    // kill may then lose the credit only together with all news of it.
+    Prefs().Flush();
     MoneyManager::sendChange(getCurrentMoney());
     Announce(DataMilestone::Kind::MoneyAdded, 0, v);
     if (HttpClient *client = HttpClient::Instance())
