@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -25,8 +26,12 @@ class AtomicFile
     /// Removes the temporary files (TempPath) in `dir` that writes cut off by a crash left behind; only
     /// while no other process writes there. Returns how many went, each logged.
     static int RemoveLeftovers(const std::filesystem::path &dir);
-    /// The whole file, or nothing when it cannot be read.
-    static std::optional<std::string> Read(const std::filesystem::path &file);
+    /// The whole file, or nothing when it cannot be read, is not a regular file (a FIFO, a device, a directory;
+    /// a link counts as what it points to) or holds more than `maxBytes`.
+    static std::optional<std::string> Read(const std::filesystem::path &file, std::size_t maxBytes = kMaxReadBytes);
+
+    /// The files the game reads whole are a few kilobytes.
+    static constexpr std::size_t kMaxReadBytes = 1024 * 1024;
 };
 
 } // namespace engine
