@@ -112,6 +112,7 @@ constexpr Field kFields[] = {
     {"web.timeout_seconds",    Form::TimeOut,     false, "20"},
     {"web.max_reply_bytes",    Form::Digits,      false, "4194304"},
     {"web.max_download_bytes", Form::Digits,      false, "268435456"},
+    {"web.stall_seconds",      Form::TimeOut,     false, "20"},
 };
 // clang-format on
 
@@ -297,6 +298,7 @@ engine::WebLimits Settings::GetWebLimits() const
     read("web.timeout_seconds", limits.timeoutSeconds);
     read("web.max_reply_bytes", limits.maxReplyBytes);
     read("web.max_download_bytes", limits.maxDownloadBytes);
+    read("web.stall_seconds", limits.stallSeconds);
     return limits;
 }
 
