@@ -73,6 +73,23 @@ bool IsDataPath(const std::filesystem::path &path)
     return std::none_of(path.begin(), path.end(), [](const std::filesystem::path &part) { return part == ".."; });
 }
 
+/// A download target beside the data directory: the directory's own path followed directly by a suffix.
+bool IsBesideDataDir(const std::filesystem::path &path, const std::filesystem::path &dataDir)
+{
+    std::error_code ec;
+    std::string dir = std::filesystem::absolute(dataDir, ec).lexically_normal().string();
+    while (dir.size() > 1 && dir.back() == '/')
+    {
+        dir.pop_back();
+    }
+    const std::string text = path.string();
+    if (dir.empty() || dir == "/" || !path.is_absolute() || !text.starts_with(dir) || text.size() == dir.size())
+    {
+        return false;
+    }
+    return text.find('/', dir.size()) == std::string::npos;
+}
+
 std::string Trim(std::string_view text)
 {
     const auto first = text.find_first_not_of(" \t\r\n");
@@ -412,11 +429,12 @@ WebRequestId WebRequests::Send(Object &owner, WebRequest request, Callback callb
         {
             return refuse("a download carries no headers of its own");
         }
-        if (!IsDataPath(request.downloadTo) || m_engine.GetDataDir().empty())
+        const std::filesystem::path &dataDir = m_engine.GetDataDir();
+        if (dataDir.empty() || (!IsDataPath(request.downloadTo) && !IsBesideDataDir(request.downloadTo, dataDir)))
         {
-            return refuse("a download goes to a file inside the data directory");
+            return refuse("a download goes to a file inside the data directory or beside it");
         }
-        t.finalPath = m_engine.GetDataDir() / request.downloadTo;
+        t.finalPath = IsDataPath(request.downloadTo) ? dataDir / request.downloadTo : request.downloadTo;
         std::error_code ec;
         std::filesystem::create_directories(t.finalPath.parent_path(), ec);
         t.partPath = t.finalPath;

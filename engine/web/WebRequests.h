@@ -39,7 +39,8 @@ struct WebRequest
     /// A request that must never be sent twice (a withdrawal): a fresh connection that is closed
     /// afterwards, so the transport has no dead pooled connection to silently resend it on.
     bool sendOnce = false;
-    /// Set: the reply body goes to this file, a path relative to the data directory without "..".
+    /// Set: the reply body goes to this file: a path relative to the data directory without "..", or
+    /// one beside it (the data directory's absolute path followed directly by a suffix, no "/").
     /// It is written to a temporary file beside it and renamed over it only on status 200; on any
     /// other outcome the file is left as it was. The larger download cap applies, and the stall
     /// limit instead of the time-out. A download follows redirects to its own scheme and sends no
