@@ -22,8 +22,8 @@
 #include "engine/ui/Screen.h"
 #include "engine/web/CurlLibrary.h"
 #include "engine/web/WebRequests.h"
-#include "platform/DesktopPlatform.h"
 #include "platform/WebSettings.h"
+#include "platform/desktop/DesktopPlatform.h"
 
 #include <SDL.h>
 

@@ -12,7 +12,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
-#include "platform/DesktopPlatform.h"
+#include "platform/desktop/DesktopPlatform.h"
 #include "ui/PanelBase.h"
 #include "ui/PanelMgr.h"
 

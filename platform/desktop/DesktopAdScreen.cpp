@@ -1,4 +1,4 @@
-#include "platform/DesktopAdScreen.h"
+#include "platform/desktop/DesktopAdScreen.h"
 
 #include "engine/Engine.h"
 #include "engine/Node.h"
