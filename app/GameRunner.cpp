@@ -1,8 +1,8 @@
 #include "GameRunner.h"
 
 #include "base/Settings.h"
-#include "board/AutoPlay.h"
 #include "board/Config.h"
+#include "bot/AutoPlay.h"
 #include "data/PlayerRecord.h"
 #include "engine/AtomicFile.h"
 #include "engine/DataDirLock.h"

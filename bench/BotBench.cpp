@@ -1,7 +1,7 @@
 #include "base/Settings.h"
-#include "board/AutoPlay.h"
 #include "board/ClassSphere.h"
 #include "board/Config.h"
+#include "bot/AutoPlay.h"
 #include "data/SphereInfo.h"
 #include "engine/Device.h"
 #include "engine/Engine.h"

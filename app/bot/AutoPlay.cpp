@@ -1,4 +1,4 @@
-#include "board/AutoPlay.h"
+#include "bot/AutoPlay.h"
 
 #include "board/ClassSphere.h"
 #include "board/Config.h"

@@ -1,5 +1,5 @@
 // The bot on the real game: the start scene, the loading scene, the main scene and its dialogs.
-#include "board/AutoPlay.h"
+#include "bot/AutoPlay.h"
 
 #include "ads/AdFixture.h"
 #include "board/ClassSphere.h"
