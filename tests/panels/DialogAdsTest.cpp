@@ -98,11 +98,11 @@ TEST_F(DialogAdsTest, TheLostGamesButtonSaysWhatATapOnItWillDo)
     { return Part(p, "Btn_Lose_Continue").GetChild(0)->GetComponent<engine::Text>()->GetText(); };
     // The network has not answered yet: a tap now would clear the board.
     ASSERT_FALSE(AdManager::Instance()->hasRewardAd());
-    EXPECT_EQ(label(), Panel_PassCheckpoint::kRestartLabel);
+    EXPECT_EQ(label(), "重新开始");
     // Once a video is ready, a tap plays it and the same board goes on.
     AdsReady();
     Step(1);
-    EXPECT_EQ(label(), Panel_PassCheckpoint::kContinueLabel);
+    EXPECT_EQ(label(), "看视频继续");
     Click(p, "Btn_Lose_Continue");
     CloseFullScreenAd();
     EXPECT_EQ(retries, 0);
