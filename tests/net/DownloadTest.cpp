@@ -72,7 +72,7 @@ TEST_F(DownloadTest, ThePackageLandsInTheDataDirectoryAndGoesToTheInstallerOnce)
     EXPECT_EQ(server.Requests().size(), 1u);
 }
 
-TEST_F(DownloadTest, AFailedDownloadStaysRunningAndInstallsNothing)
+TEST_F(DownloadTest, AFailedDownloadEndsAndInstallsNothing)
 {
     for (const std::string &path : {server.Url("/missing.apk"), std::string("file:///etc/passwd")})
     {
@@ -82,7 +82,8 @@ TEST_F(DownloadTest, AFailedDownloadStaysRunningAndInstallsNothing)
         OfferUpdate(path);
         download->StayDow();
         Step();
-        EXPECT_EQ(download->downType, Download::DownType::DownIng) << path;
+        EXPECT_EQ(download->downType, Download::DownType::DownStart) << path;
+        EXPECT_FALSE(download->failure.empty()) << path;
         EXPECT_FALSE(std::filesystem::exists(Download::PackageFile())) << path;
         EXPECT_THAT(HostRecord(), Not(HasSubstr("InstallApk"))) << path;
     }

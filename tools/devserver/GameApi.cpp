@@ -248,7 +248,7 @@ Json GameApi::SignIn(const Request &request, Reply &reply)
             throw BadRequest(400, "field \"openid\" must be the device id at sign-in");
         }
         auto found = store.FindByDevice(deviceId);
-        account = found ? *found : store.Create(deviceId, Service::RandomHex(), now);
+        account = found ? *found : store.Create(deviceId, Service::RandomHex(), "", 0, now);
         account.session = Service::RandomHex();
         account.loginTime = now;
         store.Save(account);
@@ -493,7 +493,7 @@ Json GameApi::RequestCash(const Request &request)
             throw BadRequest(403, "one withdrawal per day");
         }
     }
-    store.Withdraw(account.userId, amount, today, m_service.Now());
+    store.Withdraw(account.userId, amount, today, account.wxOpenId, request.peer, m_service.Now());
     return WithdrawalList(account);
 }
 
