@@ -4,6 +4,7 @@
 #include "analytics/AndroidSend.h"
 #include "analytics/StatisticConstant.h"
 #include "analytics/StatisticUtil.h"
+#include "base/JsonMapper.h"
 #include "board/Config.h"
 #include "core/ComponentEx.h"
 #include "core/LogUtil.h"
@@ -18,7 +19,6 @@
 #include "net/HttpClient.h"
 #include "net/HttpDataManager.h"
 #include "panels/DialogParts.h"
-#include "platform/JsonMapper.h"
 #include "ui/AudioMgr.h"
 #include "ui/ButtonEx.h"
 
@@ -452,9 +452,8 @@ void Panel_Withdraw::Settle(float amount, bool newcomer, bool success, const eng
     Config::RaiseUpdateMoney();
     Config::CashCount = 1;
     const std::string now = NowForAnalytics();
-    StatisticUtil::UserSetOnce(
-        StatisticConstant::WITHDRAW_TYPE,
-        {{StatisticConstant::WITHDRAW_TYPE, newcomer ? "100" : platform::JsonMapper::Text(amount)}});
+    StatisticUtil::UserSetOnce(StatisticConstant::WITHDRAW_TYPE,
+                               {{StatisticConstant::WITHDRAW_TYPE, newcomer ? "100" : base::JsonMapper::Text(amount)}});
     if (newcomer)
     {
         StatisticUtil::UserSetOnce(StatisticConstant::WITHDRAW, {{StatisticConstant::WITHDRAW, "1"}});

@@ -103,10 +103,10 @@ class MainSceneTest : public MainSceneFixture
     void InstallStandIns()
     {
         std::string error;
-        auto settings = platform::Settings::Parse(ads_test::GameSettings(), "test settings", error);
+        auto settings = base::Settings::Parse(ads_test::GameSettings(), "test settings", error);
         ASSERT_TRUE(settings) << error;
-        platform::Settings::Install(*settings);
-        platform::DesktopPlatform::Install(Eng(), platform::Settings::Current(), {});
+        base::Settings::Install(*settings);
+        platform::DesktopPlatform::Install(Eng(), base::Settings::Current(), {});
         engine::Node::Create("ThreadManager").AddComponent<ThreadManager>();
         engine::Node::Create("AdManager").AddComponent<AdManager>();
     }

@@ -1,11 +1,11 @@
 #include "net/Download.h"
 
+#include "base/Settings.h"
 #include "engine/AtomicFile.h"
 #include "engine/Node.h"
 #include "net/HttpDataManager.h"
 #include "platform/DesktopHost.h"
 #include "platform/HostApp.h"
-#include "platform/Settings.h"
 #include "support/EngineTest.h"
 #include "support/LoopbackServer.h"
 
@@ -25,7 +25,7 @@ class DownloadTest : public testing_support::EngineTest
     void SetUp() override
     {
         EngineTest::SetUp();
-        platform::HostApp::Install(std::make_unique<platform::DesktopHost>(platform::Settings::Current(), DataDir()));
+        platform::HostApp::Install(std::make_unique<platform::DesktopHost>(base::Settings::Current(), DataDir()));
         download = &engine::Node::Create("Download").AddComponent<Download>();
     }
     void TearDown() override
@@ -77,7 +77,7 @@ TEST_F(DownloadTest, AFailedDownloadEndsAndInstallsNothing)
     for (const std::string &path : {server.Url("/missing.apk"), std::string("file:///etc/passwd")})
     {
         RestartEngine();
-        platform::HostApp::Install(std::make_unique<platform::DesktopHost>(platform::Settings::Current(), DataDir()));
+        platform::HostApp::Install(std::make_unique<platform::DesktopHost>(base::Settings::Current(), DataDir()));
         download = &engine::Node::Create("Download").AddComponent<Download>();
         OfferUpdate(path);
         download->StayDow();

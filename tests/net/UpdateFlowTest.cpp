@@ -10,6 +10,7 @@
 #include "net/HttpClient.h"
 #include "net/HttpDataManager.h"
 #include "platform/DesktopPlatform.h"
+#include "platform/WebSettings.h"
 #include "support/DevServer.h"
 #include "support/LogCapture.h"
 
@@ -45,15 +46,15 @@ class UpdateFlowTest : public board_test::MainSceneFixture
     /// The game pointed at the server, its update information fetched by the sign-in.
     void SignIn(const std::vector<std::pair<std::string, std::string>> &overrides = {})
     {
-        platform::Settings settings = server->Settings();
+        base::Settings settings = server->Settings();
         std::string error;
         for (const auto &[field, value] : overrides)
         {
             ASSERT_TRUE(settings.Set(field, value, "test", error)) << error;
         }
-        platform::Settings::Install(settings);
-        platform::DesktopPlatform::Install(Eng(), platform::Settings::Current(), {});
-        engine::WebRequests::Get().SetLimits(platform::Settings::Current().GetWebLimits());
+        base::Settings::Install(settings);
+        platform::DesktopPlatform::Install(Eng(), base::Settings::Current(), {});
+        engine::WebRequests::Get().SetLimits(platform::WebSettings::Limits(base::Settings::Current()));
         download = &engine::Node::Create("Download").AddComponent<Download>();
         client = &engine::Node::Create("HttpClient").AddComponent<HttpClient>();
         client->login();

@@ -419,11 +419,11 @@ TEST_F(WithdrawTest, TheSupportLinkFollowsTheHostChannel)
     for (const char *channel : {"vivo", "qlm"})
     {
         SCOPED_TRACE(channel);
-        platform::Settings settings = server->Settings();
+        base::Settings settings = server->Settings();
         std::string error;
         ASSERT_TRUE(settings.Set("host.channel", channel, "test", error)) << error;
-        platform::Settings::Install(settings);
-        platform::DesktopPlatform::Install(Eng(), platform::Settings::Current(), {});
+        base::Settings::Install(settings);
+        platform::DesktopPlatform::Install(Eng(), base::Settings::Current(), {});
         Show();
         logLines.clear();
         Click(kPanel, "Btn_remind");
