@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/SmallFile.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -26,12 +28,9 @@ class AtomicFile
     /// Removes the temporary files (TempPath) in `dir` that writes cut off by a crash left behind; only
     /// while no other process writes there. Returns how many went, each logged.
     static int RemoveLeftovers(const std::filesystem::path &dir);
-    /// The whole file, or nothing when it cannot be read, is not a regular file (a FIFO, a device, a directory;
-    /// a link counts as what it points to) or holds more than `maxBytes`.
-    static std::optional<std::string> Read(const std::filesystem::path &file, std::size_t maxBytes = kMaxReadBytes);
-
-    /// The files the game reads whole are a few kilobytes.
-    static constexpr std::size_t kMaxReadBytes = 1024 * 1024;
+    /// base::SmallFile::Read: the whole regular file up to `maxBytes`, or nothing.
+    static std::optional<std::string> Read(const std::filesystem::path &file,
+                                           std::size_t maxBytes = base::SmallFile::kMaxBytes);
 };
 
 } // namespace engine

@@ -2,6 +2,7 @@
 
 #include "analytics/AndroidSend.h"
 #include "analytics/SdkAll.h"
+#include "base/Settings.h"
 #include "data/DataManager.h"
 #include "data/LocalTime.h"
 #include "engine/ComponentRegistry.h"
@@ -10,7 +11,6 @@
 #include "engine/Ref.h"
 #include "net/HttpClient.h"
 #include "net/LotteryResponse.h"
-#include "platform/Settings.h"
 #include "platform/WallClock.h"
 
 #include <chrono>
@@ -30,7 +30,7 @@ bool AgainstProduction()
     {
         return sdk->serverType == ServerType::RELEASE;
     }
-    return platform::Settings::Current().GetOr("server.type") == "RELEASE";
+    return base::Settings::Current().GetOr("server.type") == "RELEASE";
 }
 
 std::tm Local(std::time_t seconds)

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-using platform::JsonMapper;
+using base::JsonMapper;
 
 LotteryResponse LotteryResponse::FromJson(const JsonMapper::Json &json)
 {

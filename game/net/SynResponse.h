@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/JsonMapper.h"
+#include "base/JsonMapper.h"
 
 #include <cstdint>
 #include <string>
@@ -20,9 +20,9 @@ struct SynResponse
     bool money_read = true;
     bool coin_read = true;
 
-    /// Missing or null fields keep their new-record value; throws platform::JsonMapper::Error on a
+    /// Missing or null fields keep their new-record value; throws base::JsonMapper::Error on a
     /// field of the wrong form.
-    static SynResponse FromJson(const platform::JsonMapper::Json &json);
+    static SynResponse FromJson(const base::JsonMapper::Json &json);
     /// Drops a `money` or `coin` out of range (see money_read, coin_read); what was dropped, one text each.
     std::vector<std::string> DropOutOfRange();
 };

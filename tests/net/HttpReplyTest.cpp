@@ -21,7 +21,7 @@
 namespace
 {
 
-using platform::JsonMapper;
+using base::JsonMapper;
 
 class HttpReplyTest : public testing_support::StoreTest
 {
