@@ -21,6 +21,7 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/ui/Canvas.h"
 #include "net/HttpDataManager.h"
+#include "ui/PageOpener.h"
 #include "ui/PanelBase.h"
 #include "ui/PanelMgr.h"
 
@@ -502,12 +503,13 @@ void Config::OpenGmail()
     if (mailbox.empty())
     {
         engine::Log::Warning("support.mail is not set; no support mail");
+        PageOpener::CannotOpen();
         return;
     }
     const std::string subject = std::string(Constant::kProductName) + "-" + SdkAll::VersionName() + "-" +
                                 engine::Device::GetDeviceUniqueIdentifier() + "-" +
                                 std::to_string(HttpDataManager::getUser().user_id);
-    engine::Device::OpenUrl(SupportMailAddress(mailbox, subject));
+    PageOpener::Open(SupportMailAddress(mailbox, subject));
 }
 
 int Config::isUpdate(const std::optional<UpdateVersions> &info, std::string_view installedCode)

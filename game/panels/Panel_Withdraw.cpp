@@ -12,7 +12,6 @@
 #include "data/DataManager.h"
 #include "data/LocalTime.h"
 #include "data/MoneyManager.h"
-#include "engine/Device.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/ToggleGroup.h"
@@ -21,6 +20,7 @@
 #include "panels/DialogParts.h"
 #include "ui/AudioMgr.h"
 #include "ui/ButtonEx.h"
+#include "ui/PageOpener.h"
 
 #include <charconv>
 #include <vector>
@@ -383,7 +383,7 @@ void Panel_Withdraw::OnClick(engine::Node &target)
     else if (name == "Btn_remind")
     {
         const bool vivo = AndroidSend::getNative(Constant::ChannelTag) == Constant::SpecialChannelName;
-        engine::Device::OpenUrl(vivo ? Constant::KehuUrlVivo() : Constant::KehuUrl());
+        PageOpener::Open(vivo ? Constant::KehuUrlVivo() : Constant::KehuUrl());
     }
     else if (name == "Btn_recording")
     {
