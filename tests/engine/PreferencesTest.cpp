@@ -365,6 +365,38 @@ class SmallDisk
         s_vfs.pAppData = nullptr;
         s_vfs.xOpen = &Open;
         s_vfs.xDelete = &Delete;
+        // Every call goes on to the real file; writes and truncations are counted on the way.
+        s_methods.iVersion = 3; // the system layer's, with shared memory and memory mapping
+        s_methods.xClose = &Close;
+        s_methods.xWrite = &Write;
+        s_methods.xTruncate = &Truncate;
+        s_methods.xRead = [](sqlite3_file *x, void *p, int n, sqlite3_int64 o)
+        { return Real(x)->pMethods->xRead(Real(x), p, n, o); };
+        s_methods.xSync = [](sqlite3_file *x, int flags) { return Real(x)->pMethods->xSync(Real(x), flags); };
+        s_methods.xFileSize = [](sqlite3_file *x, sqlite3_int64 *size)
+        { return Real(x)->pMethods->xFileSize(Real(x), size); };
+        s_methods.xLock = [](sqlite3_file *x, int level) { return Real(x)->pMethods->xLock(Real(x), level); };
+        s_methods.xUnlock = [](sqlite3_file *x, int level) { return Real(x)->pMethods->xUnlock(Real(x), level); };
+        s_methods.xCheckReservedLock = [](sqlite3_file *x, int *out)
+        { return Real(x)->pMethods->xCheckReservedLock(Real(x), out); };
+        s_methods.xFileControl = [](sqlite3_file *x, int op, void *arg)
+        { return Real(x)->pMethods->xFileControl(Real(x), op, arg); };
+        s_methods.xSectorSize = [](sqlite3_file *x) { return Real(x)->pMethods->xSectorSize(Real(x)); };
+        s_methods.xDeviceCharacteristics = [](sqlite3_file *x)
+        { return Real(x)->pMethods->xDeviceCharacteristics(Real(x)); };
+        s_methods.xShmMap = [](sqlite3_file *x, int page, int size, int extend, void volatile **out)
+        { return Real(x)->pMethods->xShmMap(Real(x), page, size, extend, out); };
+        s_methods.xShmLock = [](sqlite3_file *x, int offset, int n, int flags)
+        { return Real(x)->pMethods->xShmLock(Real(x), offset, n, flags); };
+        s_methods.xShmBarrier = [](sqlite3_file *x) { Real(x)->pMethods->xShmBarrier(Real(x)); };
+        s_methods.xShmUnmap = [](sqlite3_file *x, int remove) { return Real(x)->pMethods->xShmUnmap(Real(x), remove); };
+        // No memory-mapped reads: every access goes through the calls above.
+        s_methods.xFetch = [](sqlite3_file *, sqlite3_int64, int, void **out)
+        {
+            *out = nullptr;
+            return SQLITE_OK;
+        };
+        s_methods.xUnfetch = [](sqlite3_file *, sqlite3_int64, void *) { return SQLITE_OK; };
         sqlite3_vfs_register(&s_vfs, 1);
     }
     ~SmallDisk()
@@ -421,38 +453,6 @@ class SmallDisk
         {
             return rc;
         }
-        // Every call goes on to the real file; writes and truncations are counted on the way.
-        s_methods.iVersion = f.real->pMethods->iVersion;
-        s_methods.xClose = &Close;
-        s_methods.xWrite = &Write;
-        s_methods.xTruncate = &Truncate;
-        s_methods.xRead = [](sqlite3_file *x, void *p, int n, sqlite3_int64 o)
-        { return Real(x)->pMethods->xRead(Real(x), p, n, o); };
-        s_methods.xSync = [](sqlite3_file *x, int flags) { return Real(x)->pMethods->xSync(Real(x), flags); };
-        s_methods.xFileSize = [](sqlite3_file *x, sqlite3_int64 *size)
-        { return Real(x)->pMethods->xFileSize(Real(x), size); };
-        s_methods.xLock = [](sqlite3_file *x, int level) { return Real(x)->pMethods->xLock(Real(x), level); };
-        s_methods.xUnlock = [](sqlite3_file *x, int level) { return Real(x)->pMethods->xUnlock(Real(x), level); };
-        s_methods.xCheckReservedLock = [](sqlite3_file *x, int *out)
-        { return Real(x)->pMethods->xCheckReservedLock(Real(x), out); };
-        s_methods.xFileControl = [](sqlite3_file *x, int op, void *arg)
-        { return Real(x)->pMethods->xFileControl(Real(x), op, arg); };
-        s_methods.xSectorSize = [](sqlite3_file *x) { return Real(x)->pMethods->xSectorSize(Real(x)); };
-        s_methods.xDeviceCharacteristics = [](sqlite3_file *x)
-        { return Real(x)->pMethods->xDeviceCharacteristics(Real(x)); };
-        s_methods.xShmMap = [](sqlite3_file *x, int page, int size, int extend, void volatile **out)
-        { return Real(x)->pMethods->xShmMap(Real(x), page, size, extend, out); };
-        s_methods.xShmLock = [](sqlite3_file *x, int offset, int n, int flags)
-        { return Real(x)->pMethods->xShmLock(Real(x), offset, n, flags); };
-        s_methods.xShmBarrier = [](sqlite3_file *x) { Real(x)->pMethods->xShmBarrier(Real(x)); };
-        s_methods.xShmUnmap = [](sqlite3_file *x, int remove) { return Real(x)->pMethods->xShmUnmap(Real(x), remove); };
-        // No memory-mapped reads: every access goes through the calls above.
-        s_methods.xFetch = [](sqlite3_file *, sqlite3_int64, int, void **out)
-        {
-            *out = nullptr;
-            return SQLITE_OK;
-        };
-        s_methods.xUnfetch = [](sqlite3_file *, sqlite3_int64, void *) { return SQLITE_OK; };
         f.methods = &s_methods;
         f.name = new std::string(name != nullptr ? name : "");
         sqlite3_int64 size = 0;
