@@ -275,6 +275,7 @@ int GameRunner::Run(const AppOptions &config)
         {
             loop.framesPerSecond = 60.0;
             loop.beforeFrame = [&] { window->PumpEvents(engine); };
+            loop.awaitRepliesBetweenFrames = autoplay;
         }
         engine::FrameLoop::Run(engine, loop);
     }

@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -589,8 +591,12 @@ TEST_F(DesktopAdNetworkTest, OnARealClockCallbacksComeWithoutFrames)
     options.lockstep = false;
     options.loadDelay = 0.02;
     DesktopAdNetwork &network = Install(options, false);
-    network.Initialize(kAppId, kAppKey, {});
-    std::this_thread::sleep_for(std::chrono::milliseconds(400)); // init answers 0.3 s later
+    std::promise<bool> initialized;
+    network.Initialize(kAppId, kAppKey,
+                       [&initialized](bool success, const std::string &) { initialized.set_value(success); });
+    std::future<bool> answer = initialized.get_future();
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    ASSERT_TRUE(answer.get());
     network.LoadRewardedVideo(kVideo, {});
     ASSERT_TRUE(recorder->WaitFor(1, 5.0));
     EXPECT_EQ(recorder->Names(), std::vector<std::string>{"video loaded"});
