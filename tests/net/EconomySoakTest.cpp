@@ -107,7 +107,9 @@ class EconomySoak
             const std::string seed = std::to_string(day + 1);
             if (plan.killDays.contains(day))
             {
-                const pid_t game = Spawn(BotArgs(plan.launches, seed));
+                // Far more launches than a day's game: against a fast server a day's game can be
+                // over before the kill, and this one must die mid-play.
+                const pid_t game = Spawn(BotArgs(plan.launches * 50, seed));
                 std::this_thread::sleep_for(
                     std::chrono::milliseconds(std::uniform_int_distribution(800, 3000)(random)));
                 ::kill(game, SIGKILL);
