@@ -4,6 +4,7 @@
 #include "analytics/AndroidSend.h"
 #include "analytics/SdkAll.h"
 #include "analytics/StatisticUtil.h"
+#include "base/Settings.h"
 #include "board/Config.h"
 #include "core/LogUtil.h"
 #include "data/DataManager.h"
@@ -31,7 +32,6 @@
 #include "net/SynResponse.h"
 #include "net/UpdateConfig.h"
 #include "platform/AdNetwork.h"
-#include "platform/Settings.h"
 
 #include <nlohmann/json.hpp>
 
@@ -39,7 +39,7 @@
 
 ENGINE_REGISTER_COMPONENT(HttpClient, "HttpClient")
 
-using platform::JsonMapper;
+using base::JsonMapper;
 
 namespace
 {
@@ -50,7 +50,7 @@ constexpr const char *kNoFields = "{}";
 /// `text` with every secret of the settings replaced by "***", for the log.
 std::string Masked(std::string text)
 {
-    for (const std::string &secret : platform::Settings::Current().SecretValues())
+    for (const std::string &secret : base::Settings::Current().SecretValues())
     {
         for (auto at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3))
         {
@@ -91,7 +91,7 @@ std::string Body(const JsonMapper::Json &json)
 
 std::string HttpClient::APPLICATION_ID()
 {
-    return platform::Settings::Current().GetOr("server.pkg_name");
+    return base::Settings::Current().GetOr("server.pkg_name");
 }
 
 std::string HttpClient::BaseUrl()
@@ -100,7 +100,7 @@ std::string HttpClient::BaseUrl()
     {
         return sdk->BaseUrl();
     }
-    const bool release = platform::Settings::Current().GetOr("server.type") == "RELEASE";
+    const bool release = base::Settings::Current().GetOr("server.type") == "RELEASE";
     return release ? HttpConstant::RELEASE_URL() : HttpConstant::DEBUG_URL();
 }
 

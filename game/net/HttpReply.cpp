@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-using platform::JsonMapper;
+using base::JsonMapper;
 
 std::optional<std::string> HttpReply::Open(std::string_view body, std::string &error)
 {

@@ -55,7 +55,7 @@ class HttpClientTest : public testing_support::EngineTest
     /// the scene.
     void Use(const std::string &root, const std::vector<std::string> &overrides = {})
     {
-        platform::Settings settings = server->Settings();
+        base::Settings settings = server->Settings();
         std::string error;
         ASSERT_TRUE(settings.Set("server.debug_url", root, "test", error)) << error;
         for (const std::string &pair : overrides)
@@ -63,8 +63,8 @@ class HttpClientTest : public testing_support::EngineTest
             const auto eq = pair.find('=');
             ASSERT_TRUE(settings.Set(pair.substr(0, eq), pair.substr(eq + 1), "test", error)) << error;
         }
-        platform::Settings::Install(settings);
-        platform::DesktopPlatform::Install(Eng(), platform::Settings::Current(), {});
+        base::Settings::Install(settings);
+        platform::DesktopPlatform::Install(Eng(), base::Settings::Current(), {});
         if (client == nullptr)
         {
             client = &engine::Node::Create("HttpClient").AddComponent<HttpClient>();

@@ -3,7 +3,7 @@
 #include "HttpServer.h"
 #include "Service.h"
 #include "Store.h"
-#include "platform/Settings.h"
+#include "base/Settings.h"
 
 #include <sys/resource.h>
 
