@@ -245,6 +245,7 @@ TEST(GameApiTest, WithdrawalsFollowTheServersOwnRules)
     {
         SCOPED_TRACE(c.name);
         server.SetClockOffset(0);
+        // One open id binds one account, so each case binds its own.
         const std::string id = "device-" + std::to_string(++device);
         const std::string cookie = server.SignIn(id);
         const std::int64_t userId = server.Account(id)["user_id"];
@@ -260,14 +261,14 @@ TEST(GameApiTest, WithdrawalsFollowTheServersOwnRules)
             server.SetAccount({{"user_id", userId},
                                {"balance_cents", 10000},
                                {"active_days", days100},
-                               {"wechat_openid", "o-earlier"}});
+                               {"wechat_openid", "o-" + id}});
             ASSERT_EQ(request("100").json["code"], 200);
             server.SetClockOffset(c.sameDay ? 0 : 86400);
         }
         server.SetAccount({{"user_id", userId},
                            {"balance_cents", c.balanceCents},
                            {"active_days", c.activeDays},
-                           {"wechat_openid", c.bound ? "o-test" : ""}});
+                           {"wechat_openid", c.bound ? "o-" + id : ""}});
         const auto reply = request(c.amount);
         EXPECT_EQ(reply.status, 200);
         EXPECT_EQ(reply.json["code"], c.code);
