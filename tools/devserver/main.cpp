@@ -26,7 +26,7 @@ struct Options
     std::vector<std::string> overrides;
     std::string host = "127.0.0.1";
     int port = -1;
-    std::filesystem::path db = "devserver.sqlite3";
+    std::string db = "devserver.sqlite3";
     std::filesystem::path files = MORVESSA_DEVSERVER_FILES;
     std::filesystem::path portFile;
     bool onlyLoopback = false;
@@ -38,7 +38,9 @@ constexpr const char *kUsage = R"(usage: morvessa_devserver --settings FILE [opt
   --set FIELD=VALUE override one setting, as the game does
   --host ADDR       address to listen on (default 127.0.0.1)
   --port N          port (default: the port of the server root in the settings; 0: any free port)
-  --db FILE         SQLite database (default devserver.sqlite3; created when missing)
+  --db FILE|URI     the store: an SQLite file (default devserver.sqlite3; created when missing) or a
+                    PostgreSQL URI (postgresql://user@host:port/db); its schema is brought forward
+                    at start
   --files DIR       where config.json and update.json are read from (default: the source folder)
   --port-file FILE  write the port to FILE once listening
   --only-loopback   serve the port of the settings' server root when that root is on loopback;
@@ -223,7 +225,7 @@ int main(int argc, char **argv)
             std::filesystem::rename(temp, options.portFile);
         }
         std::cerr << "devserver: listening on http://" << options.host << ":" << bound << " (database "
-                  << options.db.string() << ")" << std::endl;
+                  << store.Describe() << ")" << std::endl;
         std::thread stopper(
             [&server, &stopSignals]
             {

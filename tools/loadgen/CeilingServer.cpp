@@ -1,8 +1,8 @@
 // The HTTP stack's ceiling: the devserver's transport answering every request with one fixed
 // sealed envelope, no store and no lock, to compare a real server against.
 #include "HttpServer.h"
-#include "platform/Crypto.h"
-#include "platform/Settings.h"
+#include "base/Crypto.h"
+#include "base/Settings.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -18,7 +18,7 @@ int main(int argc, char **argv)
         return 2;
     }
     std::string error;
-    const auto settings = platform::Settings::Load({argv[1], {}, &std::getenv, {}}, error);
+    const auto settings = base::Settings::Load({argv[1], {}, &std::getenv, {}}, error);
     if (!settings)
     {
         std::cerr << "ceiling: " << error << "\n";
@@ -26,8 +26,8 @@ int main(int argc, char **argv)
     }
     devserver::Reply reply;
     reply.contentType = "text/plain;charset=utf-8";
-    reply.body = platform::Crypto::EncryptBody(R"({"msg":"ok","code":200,"data":{"user_id":1,"money":0}})",
-                                               settings->GetOr("cipher.key"), settings->GetOr("cipher.iv"))
+    reply.body = base::Crypto::EncryptBody(R"({"msg":"ok","code":200,"data":{"user_id":1,"money":0}})",
+                                           settings->GetOr("cipher.key"), settings->GetOr("cipher.iv"))
                      .value_or("");
     reply.headers.emplace_back("Set-Cookie", "mvs_session=ceiling; Path=/; HttpOnly");
 

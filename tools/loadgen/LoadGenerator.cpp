@@ -1,6 +1,6 @@
 #include "LoadGenerator.h"
 
-#include "platform/Crypto.h"
+#include "base/Crypto.h"
 
 #include <curl/curl.h>
 #include <nlohmann/json.hpp>
@@ -370,7 +370,7 @@ LoadGenerator::Result LoadGenerator::Run()
             }
             p.sentBody = call.body.empty()
                              ? std::string()
-                             : platform::Crypto::EncryptBody(call.body, m_options.key, m_options.iv).value_or("");
+                             : base::Crypto::EncryptBody(call.body, m_options.key, m_options.iv).value_or("");
             curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, call.method);
             curl_easy_setopt(e, CURLOPT_POST, 1L);
             curl_easy_setopt(e, CURLOPT_POSTFIELDS, p.sentBody.c_str());
@@ -402,7 +402,7 @@ LoadGenerator::Result LoadGenerator::Run()
             envelope = json::parse(p.reply, nullptr, false);
             if (envelope.is_discarded())
             {
-                const auto text = platform::Crypto::DecryptBody(p.reply, m_options.key, m_options.iv);
+                const auto text = base::Crypto::DecryptBody(p.reply, m_options.key, m_options.iv);
                 envelope = text ? json::parse(*text, nullptr, false) : json();
             }
             const int envelopeCode =

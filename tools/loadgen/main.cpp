@@ -1,6 +1,6 @@
 // Simulated players against a game server: requests/s, p50, p99 and errors per path.
 #include "LoadGenerator.h"
-#include "platform/Settings.h"
+#include "base/Settings.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -82,7 +82,7 @@ int main(int argc, char **argv)
         }
     }
     std::string error;
-    const auto settings = platform::Settings::Load({settingsFile, {}, &std::getenv, {}}, error);
+    const auto settings = base::Settings::Load({settingsFile, {}, &std::getenv, {}}, error);
     if (settingsFile.empty() || options.root.empty() || !settings)
     {
         std::cerr << "loadgen: " << (settings ? "--settings and --root are required" : error) << "\n" << kUsage;
