@@ -133,15 +133,8 @@ void DevServer::Start()
     std::error_code ec;
     std::filesystem::remove(portFile, ec);
     // A restart keeps the port and the database, as a server coming back after a crash would.
-    std::vector<std::string> args = {exe,
-                                     "--settings",
-                                     SettingsFile().string(),
-                                     "--port",
-                                     std::to_string(m_port),
-                                     "--db",
-                                     m_db,
-                                     "--port-file",
-                                     portFile};
+    std::vector<std::string> args = {exe,    "--settings", SettingsFile().string(), "--port", std::to_string(m_port),
+                                     "--db", m_db,         "--port-file",           portFile};
     if (!m_files.empty())
     {
         args.insert(args.end(), {"--files", m_files.string()});

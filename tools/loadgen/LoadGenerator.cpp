@@ -47,6 +47,7 @@ struct Player
     std::int64_t balanceCents = 0;
     int step = 0;
     int loops = 0;
+    int sent = 0;
     bool answered = false;
     CURL *easy = nullptr;
     curl_slist *headers = nullptr;
@@ -306,7 +307,7 @@ LoadGenerator::LoadGenerator(Options options) : m_options(std::move(options))
 LoadGenerator::Result LoadGenerator::Run()
 {
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    HeldConnections held(m_options.root, m_options.idleConnections, m_options.dripConnections);
+    HeldConnections held(m_options.roots.at(0), m_options.idleConnections, m_options.dripConnections);
     CURLM *multi = curl_multi_init();
     curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, static_cast<long>(m_options.players * 2 + 8));
     std::mt19937 random(m_options.seed);
@@ -344,7 +345,8 @@ LoadGenerator::Result LoadGenerator::Run()
         p.reply.clear();
         p.setCookie.clear();
         p.callName = call.name;
-        curl_easy_setopt(e, CURLOPT_URL, (m_options.root + call.path).c_str());
+        const std::string &root = m_options.roots[static_cast<std::size_t>(p.index) % m_options.roots.size()];
+        curl_easy_setopt(e, CURLOPT_URL, (root + call.path).c_str());
         curl_easy_setopt(e, CURLOPT_PRIVATE, &p);
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, Collect);
         curl_easy_setopt(e, CURLOPT_WRITEDATA, &p.reply);
@@ -455,7 +457,7 @@ LoadGenerator::Result LoadGenerator::Run()
             waiting.pop();
             launch(*players[static_cast<std::size_t>(index)]);
         }
-        if (!open && running == 0)
+        if ((!open || waiting.empty()) && running == 0)
         {
             break;
         }
@@ -475,6 +477,10 @@ LoadGenerator::Result LoadGenerator::Run()
             curl_multi_remove_handle(multi, e);
             --running;
             finish(*p, code);
+            if (m_options.requestsPerPlayer > 0 && ++p->sent >= m_options.requestsPerPlayer)
+            {
+                continue;
+            }
             const int pause = m_options.thinkMs > 0 ? think(random) : 0;
             waiting.emplace(Clock::now() + std::chrono::milliseconds(pause), p->index);
         }

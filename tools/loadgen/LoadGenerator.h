@@ -26,8 +26,9 @@ class LoadGenerator
 
     struct Options
     {
-        /// "http://host:port" or "https://host:port".
-        std::string root;
+        /// "http://host:port" or "https://host:port"; several: player i plays against root i mod n, as a
+        /// balancer in front of n servers would spread them.
+        std::vector<std::string> roots;
         std::string key;
         std::string iv;
         std::string baseKey;
@@ -39,6 +40,9 @@ class LoadGenerator
         /// Mean pause between one player's requests (0: none); drawn uniformly in [0, 2 × mean].
         int thinkMs = 0;
         Mix mix = Mix::Game;
+        /// Requests each player sends before it stops (0: until the time is up); 1 with the sign-in
+        /// mix is a burst of sign-ins at once.
+        int requestsPerPlayer = 0;
         /// Held-open connections beside the players: idle ones, and ones that send one header
         /// byte every two seconds and never finish.
         int idleConnections = 0;

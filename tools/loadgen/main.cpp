@@ -11,7 +11,8 @@ namespace
 
 constexpr const char *kUsage = R"(usage: morvessa_loadgen --settings FILE --root URL [options]
   --settings FILE   the game's settings file (cipher key and IV, base key, package name)
-  --root URL        the server root, http://host:port or https://host:port
+  --root URL        the server root, http://host:port or https://host:port; given again for each
+                    further server, the players are spread over them
   --ca FILE         CA bundle that signs the server's certificate (https)
   --players N       simulated players, each on its own connection (default 10)
   --seconds S       how long they play (default 5)
@@ -19,6 +20,7 @@ constexpr const char *kUsage = R"(usage: morvessa_loadgen --settings FILE --root
   --mix NAME        game (default), signin or sync
   --idle N          connections held open and idle beside the players
   --drip N          connections held open sending one header byte every 2 s
+  --requests N      requests per player, then it stops (default: until the time is up)
   --seed N          seed of the think times and the device ids (default 1)
 )";
 
@@ -46,7 +48,7 @@ int main(int argc, char **argv)
         if (arg == "--settings")
             settingsFile = value;
         else if (arg == "--root")
-            options.root = value;
+            options.roots.push_back(value);
         else if (arg == "--ca")
             options.caFile = value;
         else if (arg == "--players")
@@ -59,6 +61,8 @@ int main(int argc, char **argv)
             options.idleConnections = number();
         else if (arg == "--drip")
             options.dripConnections = number();
+        else if (arg == "--requests")
+            options.requestsPerPlayer = number();
         else if (arg == "--seed")
             options.seed = static_cast<std::uint32_t>(number());
         else if (arg == "--mix")
@@ -83,7 +87,7 @@ int main(int argc, char **argv)
     }
     std::string error;
     const auto settings = base::Settings::Load({settingsFile, {}, &std::getenv, {}}, error);
-    if (settingsFile.empty() || options.root.empty() || !settings)
+    if (settingsFile.empty() || options.roots.empty() || !settings)
     {
         std::cerr << "loadgen: " << (settings ? "--settings and --root are required" : error) << "\n" << kUsage;
         return 2;

@@ -33,9 +33,12 @@ TEST(ManyServersTest, TwentySimultaneousWithdrawalsThroughFourServersPayOnce)
                       {"balance_cents", 15000},
                       {"active_days", config["tixian_ad_time_100"]},
                       {"wechat_openid", "o-racer"}});
-    const std::string body =
-        json{{"code", 0}, {"amount", "100"}, {"wd_type", "1"}, {"account", std::to_string(userId)}, {"data", json::array()}}
-            .dump();
+    const std::string body = json{
+        {"code", 0},
+        {"amount", "100"},
+        {"wd_type", "1"},
+        {"account", std::to_string(userId)},
+        {"data", json::array()}}.dump();
 
     std::atomic<int> ready{0};
     std::atomic<bool> go{false};
@@ -51,9 +54,9 @@ TEST(ManyServersTest, TwentySimultaneousWithdrawalsThroughFourServersPayOnce)
                 {
                     std::this_thread::yield();
                 }
-                codes[static_cast<std::size_t>(i)] =
-                    servers[static_cast<std::size_t>(i % 4)]->Call("PUT", "/lw/withdraw/cash", body, cookie).json.value(
-                        "code", 0);
+                codes[static_cast<std::size_t>(i)] = servers[static_cast<std::size_t>(i % 4)]
+                                                         ->Call("PUT", "/lw/withdraw/cash", body, cookie)
+                                                         .json.value("code", 0);
             });
     }
     while (ready.load() < 20)
