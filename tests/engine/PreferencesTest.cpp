@@ -428,7 +428,7 @@ class SmallDisk
         s_methods.xTruncate = &Truncate;
         s_methods.xRead = [](sqlite3_file *x, void *p, int n, sqlite3_int64 o)
         { return Real(x)->pMethods->xRead(Real(x), p, n, o); };
-        s_methods.xSync = [](sqlite3_file *x, int flags) { return Real(x)->pMethods->xSync(Real(x), flags); };
+        s_methods.xSync = [](sqlite3_file *x, int syncFlags) { return Real(x)->pMethods->xSync(Real(x), syncFlags); };
         s_methods.xFileSize = [](sqlite3_file *x, sqlite3_int64 *size)
         { return Real(x)->pMethods->xFileSize(Real(x), size); };
         s_methods.xLock = [](sqlite3_file *x, int level) { return Real(x)->pMethods->xLock(Real(x), level); };
@@ -442,8 +442,8 @@ class SmallDisk
         { return Real(x)->pMethods->xDeviceCharacteristics(Real(x)); };
         s_methods.xShmMap = [](sqlite3_file *x, int page, int size, int extend, void volatile **out)
         { return Real(x)->pMethods->xShmMap(Real(x), page, size, extend, out); };
-        s_methods.xShmLock = [](sqlite3_file *x, int offset, int n, int flags)
-        { return Real(x)->pMethods->xShmLock(Real(x), offset, n, flags); };
+        s_methods.xShmLock = [](sqlite3_file *x, int offset, int n, int lockFlags)
+        { return Real(x)->pMethods->xShmLock(Real(x), offset, n, lockFlags); };
         s_methods.xShmBarrier = [](sqlite3_file *x) { Real(x)->pMethods->xShmBarrier(Real(x)); };
         s_methods.xShmUnmap = [](sqlite3_file *x, int remove) { return Real(x)->pMethods->xShmUnmap(Real(x), remove); };
         // No memory-mapped reads: every access goes through the calls above.
