@@ -5,7 +5,6 @@
 #include "data/DataManager.h"
 #include "data/IOperate.h"
 #include "engine/Log.h"
-#include "engine/StaticReset.h"
 #include "engine/StorageStatus.h"
 
 #include <fcntl.h>
@@ -24,8 +23,6 @@ std::optional<std::filesystem::path> &ReportFile()
     static std::optional<std::filesystem::path> file;
     return file;
 }
-
-[[maybe_unused]] const bool s_reset = engine::StaticReset::Register([] { ReportFile().reset(); });
 
 std::string BoolText(bool value)
 {

@@ -30,13 +30,15 @@ TEST(AtomicFileWriterTest, HandOffsMadeDuringAWriteCollapseIntoTheNewest)
                                             std::lock_guard lock(mutex);
                                             written.push_back(number);
                                         });
-        // The first write is slow; the 199 hand-offs made meanwhile leave only the last to write.
+        // The first write is held until the 199 hand-offs are made: they leave only the last to write.
         std::promise<void> started;
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
         writer.Submit(
-            [&]
+            [&started, released]
             {
                 started.set_value();
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                released.wait();
                 return std::string("1");
             });
         started.get_future().wait();
@@ -44,6 +46,7 @@ TEST(AtomicFileWriterTest, HandOffsMadeDuringAWriteCollapseIntoTheNewest)
         {
             EXPECT_EQ(writer.Submit([i] { return std::to_string(i); }), static_cast<std::uint64_t>(i));
         }
+        release.set_value();
         writer.Flush();
         EXPECT_EQ(engine::AtomicFile::Read(file), "200");
         std::lock_guard lock(mutex);
