@@ -2,17 +2,17 @@
 // Input: byte 0 picks the record and whether the rest is the body as it came over the wire or the
 // text that an encrypted body would carry (encrypted here first, so the envelope readers see
 // well-formed ciphertext as often as garbage).
+#include "data/ConfigInfo.h"
+#include "data/LoginResponse.h"
+#include "data/UpdateConfig.h"
 #include "net/AesCbcUtil.h"
-#include "net/ConfigInfo.h"
 #include "net/Days.h"
 #include "net/GtModel.h"
 #include "net/HttpReply.h"
 #include "net/HttpTime.h"
-#include "net/LoginResponse.h"
 #include "net/LotteryResponse.h"
 #include "net/LuckyResponse.h"
 #include "net/SynResponse.h"
-#include "net/UpdateConfig.h"
 #include "net/WithDrawResponseData.h"
 #include "platform/Settings.h"
 

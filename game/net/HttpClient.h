@@ -1,13 +1,13 @@
 #pragma once
 
 #include "core/SingletonGetMono.h"
+#include "engine/Signal.h"
 #include "engine/web/WebRequests.h"
+#include "net/AccountCalls.h"
 #include "net/HttpReply.h"
 #include "net/LotteryResponse.h"
 #include "net/WithDrawResponseData.h"
 
-#include <algorithm>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -20,9 +20,8 @@
 /// payload or with false and none.
 ///
 /// Calls that change the account (SynData, LotteryData, PutDays, requestCash) leave one at a time in
-/// the order they were made, so the server never sees an older balance after a newer one; a
-/// SynData still waiting is replaced by a newer one. The reward position's read (getRedNum) waits
-/// behind them.
+/// the order they were made (AccountCalls). The money is the wallet's: this client sends what the
+/// wallet asks to be sent and hands it the server's word back.
 class HttpClient : public SingletonGetMono<HttpClient>
 {
   public:
@@ -116,14 +115,17 @@ class HttpClient : public SingletonGetMono<HttpClient>
     /// Account-changing calls made and not yet answered (the one in flight included).
     std::size_t QueuedAccountCalls() const
     {
-        return m_accountCalls.size();
+        return m_accountCalls.Size();
     }
     /// True from a requestCash until its answer (or its refusal to send).
     bool isCashRequested() const
     {
-        return std::any_of(m_accountCalls.begin(), m_accountCalls.end(),
-                           [](const AccountCall &call) { return std::string_view(call.kind) == "requestCash"; });
+        return m_accountCalls.Has(AccountCalls::Kind::requestCash);
     }
+
+  protected:
+    /// Listens to the wallet and the player store for what the server must hear.
+    void Awake() override;
 
   private:
     /// requestCash; `syncFirst`: an unconfirmed balance is sent before the withdrawal tries again.
@@ -218,20 +220,16 @@ class HttpClient : public SingletonGetMono<HttpClient>
     static void LogUnreadable(const std::string &url, const std::string &error);
     static void LogRefusal(Logging logging, int code, const std::string &msg);
 
-    /// Queues an account-changing call; `start` sends it and calls its argument once it is answered.
-    void EnqueueAccountCall(const char *kind, std::function<void(std::function<void()> done)> start);
-    void StartNextAccountCall();
     /// Takes the balance of a sign-in or binding, or pushes the local one when it holds a credit the
     /// server has not confirmed. `keepOnZero`: a balance of 0 leaves the local one. True when the
     /// server's balance was stored.
     bool AdoptBalance(double money, bool keepOnZero);
     void LotteryPost(std::function<void()> then);
+    /// Any answer of the server while a withdrawal's outcome is unknown: its balance settles it.
+    void SettleUnknownWithdrawal();
+    /// The server's balance, for a sync it refused: the server's word is what the game shows.
+    void TakeServerBalance(const std::string &why);
 
-    struct AccountCall
-    {
-        const char *kind;
-        std::function<void(std::function<void()>)> start;
-        bool started = false;
-    };
-    std::deque<AccountCall> m_accountCalls;
+    AccountCalls m_accountCalls;
+    std::vector<engine::Connection> m_connections;
 };

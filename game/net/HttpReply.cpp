@@ -4,8 +4,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cmath>
-
 using platform::JsonMapper;
 
 std::optional<std::string> HttpReply::Open(std::string_view body, std::string &error)
@@ -48,9 +46,4 @@ const JsonMapper::Json &HttpReply::Data(const Json &envelope)
         throw JsonMapper::Error("no \"data\"");
     }
     return *it;
-}
-
-bool HttpReply::IsBalance(double money)
-{
-    return std::isfinite(money) && money >= 0.0 && money <= 100000.0;
 }

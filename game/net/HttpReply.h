@@ -55,9 +55,6 @@ class HttpReply
         return error.empty();
     }
 
-    /// A balance the game accepts from the server: finite, 0 to 100,000 yuan.
-    static bool IsBalance(double money);
-
   private:
     static bool ReadEnvelope(std::string_view text, std::int32_t &code, std::string &msg, Json &envelope,
                              std::string &error);

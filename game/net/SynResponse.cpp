@@ -1,6 +1,6 @@
 #include "net/SynResponse.h"
 
-#include "net/HttpReply.h"
+#include "data/Wallet.h"
 
 #include <nlohmann/json.hpp>
 
@@ -20,7 +20,7 @@ SynResponse SynResponse::FromJson(const JsonMapper::Json &json)
 
 std::string SynResponse::OutOfRange() const
 {
-    if (!HttpReply::IsBalance(money))
+    if (!Wallet::IsBalance(money))
     {
         return "money " + JsonMapper::Text(money) + " is not a balance";
     }

@@ -6,14 +6,15 @@
 #include "board/MainPlayLoop.h"
 #include "core/LogicMgr.h"
 #include "data/DataManager.h"
+#include "data/HttpDataManager.h"
 #include "data/SphereInfo.h"
+#include "data/Wallet.h"
 #include "engine/Preferences.h"
 #include "engine/Resources.h"
 #include "engine/Sprite.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
-#include "net/HttpDataManager.h"
 #include "panels/Panel_red_bag.h"
 #include "platform/DesktopAdNetwork.h"
 #include "platform/DesktopPlatform.h"
@@ -655,7 +656,7 @@ TEST_F(MainSceneTest, AtTheThresholdTheLockedRedPacketOpensOnceTheServerHasAnswe
     for (const bool answered : {false, true})
     {
         SCOPED_TRACE(answered ? "server answered" : "no answer yet");
-        Config::GetHttp = answered;
+        Wallet::SetPositionKnown(answered);
         for (int merge = 1; merge <= 4; ++merge)
         {
             Merge();
@@ -665,7 +666,7 @@ TEST_F(MainSceneTest, AtTheThresholdTheLockedRedPacketOpensOnceTheServerHasAnswe
         EXPECT_EQ(main->Rewards().composite_ball_number, 0);
         EXPECT_EQ(RedBagState(), answered ? Panel_red_bag::INDEX_LOCK : 0);
     }
-    Config::GetHttp = false;
+    Wallet::SetPositionKnown(false);
 }
 
 TEST_F(MainSceneTest, TheFloatingEnvelopesVideoOpensItsRedPacketToTake)

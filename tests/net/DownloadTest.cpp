@@ -1,8 +1,8 @@
 #include "net/Download.h"
 
+#include "data/HttpDataManager.h"
 #include "engine/AtomicFile.h"
 #include "engine/Node.h"
-#include "net/HttpDataManager.h"
 #include "platform/DesktopHost.h"
 #include "platform/HostApp.h"
 #include "platform/Settings.h"

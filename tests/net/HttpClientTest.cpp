@@ -5,13 +5,14 @@
 
 #include "board/Config.h"
 #include "data/DataManager.h"
+#include "data/HttpDataManager.h"
+#include "data/Wallet.h"
 #include "engine/Device.h"
 #include "engine/Node.h"
 #include "engine/Preferences.h"
 #include "engine/web/WebRequests.h"
 #include "net/AesCbcUtil.h"
 #include "net/BeijingTime.h"
-#include "net/HttpDataManager.h"
 #include "net/HttpTime.h"
 #include "net/LuckyResponse.h"
 #include "net/OtherHttpClient.h"
@@ -213,7 +214,7 @@ TEST_F(HttpClientTest, TheConfigurationArrivesPlainAndTheDaysDecrypted)
     server->SetAccount({{"device_id", DeviceId()}, {"active_days", 6}});
     client->getDays();
     Settle();
-    EXPECT_EQ(HttpDataManager::getDay(), 6);
+    EXPECT_EQ(Wallet::ActiveDays(), 6);
 }
 
 TEST_F(HttpClientTest, SignInTakesTheServerBalanceUnlessItIsZero)
@@ -276,7 +277,7 @@ TEST_F(HttpClientTest, TheWithdrawEnvelopeOnBothMethods)
     // Signed in, the record comes back as an empty list: CashCount stays.
     client->login();
     Settle();
-    EXPECT_EQ(Config::CashCount, 0);
+    EXPECT_EQ(Wallet::CashCount(), 0);
 
     // PUT: the server refuses a withdrawal without a WeChat binding; a refusal is
     // no unknown outcome.
@@ -286,7 +287,7 @@ TEST_F(HttpClientTest, TheWithdrawEnvelopeOnBothMethods)
     Settle();
     ASSERT_TRUE(paid);
     EXPECT_FALSE(*paid);
-    EXPECT_FALSE(HttpDataManager::isCashPending());
+    EXPECT_FALSE(Wallet::IsWithdrawalPending());
     const auto cash = Sent("PUT", "/lw/withdraw/cash");
     ASSERT_EQ(cash.size(), 1u);
     EXPECT_EQ(Plain(cash[0]), R"({"code":0,"amount":"100","wd_type":"1","account":")" +
@@ -304,24 +305,16 @@ TEST_F(HttpClientTest, AWithdrawalThePlayerMayMakeIsPaidAndCountsAsTheFirst)
     Settle();
     ASSERT_EQ(DataManager::getCurrentMoney(), 120.0f);
     std::optional<bool> paid;
-    client->requestCash(100.0f,
-                        [&](bool success)
-                        {
-                            paid = success;
-                            if (success)
-                            {
-                                DataManager::addMoney(-100.0f);
-                            }
-                        });
+    client->requestCash(100.0f, [&](bool success) { paid = success; });
     Settle();
     ASSERT_TRUE(paid);
     EXPECT_TRUE(*paid) << server->Log();
     EXPECT_EQ(Account()["balance_cents"], 2000);
     EXPECT_EQ(DataManager::getCurrentMoney(), 20.0f);
-    EXPECT_FALSE(HttpDataManager::isMoneyUnconfirmed());
+    EXPECT_FALSE(Wallet::IsUnconfirmed());
     client->getCash();
     Settle();
-    EXPECT_EQ(Config::CashCount, 1);
+    EXPECT_EQ(Wallet::CashCount(), 1);
 }
 
 TEST_F(HttpClientTest, AWithdrawalWithoutAnAnswerIsNeverSentAgainAndTheNextSignInSettlesIt)
@@ -341,7 +334,7 @@ TEST_F(HttpClientTest, AWithdrawalWithoutAnAnswerIsNeverSentAgainAndTheNextSignI
     Settle();
     ASSERT_TRUE(paid);
     EXPECT_FALSE(*paid);
-    EXPECT_TRUE(HttpDataManager::isCashPending());
+    EXPECT_TRUE(Wallet::IsWithdrawalPending());
 
     // Meanwhile: no second withdrawal, and a credit waits for the settling
     // sign-in.
@@ -358,7 +351,7 @@ TEST_F(HttpClientTest, AWithdrawalWithoutAnAnswerIsNeverSentAgainAndTheNextSignI
     // reached it) and the credit goes on top.
     client->login();
     Settle();
-    EXPECT_FALSE(HttpDataManager::isCashPending());
+    EXPECT_FALSE(Wallet::IsWithdrawalPending());
     EXPECT_EQ(DataManager::getCurrentMoney(), 121.5f);
     EXPECT_EQ(Account()["balance_cents"], 12150);
 }
@@ -367,7 +360,7 @@ TEST_F(HttpClientTest, PutDaysSendsTheRaisedCounterPlusOneAndTheServerCountsOneD
 {
     client->login();
     Settle();
-    HttpDataManager::setDay(4);
+    Wallet::SetActiveDays(4);
     client->PutDays();
     client->PutDays();
     Settle();
@@ -452,7 +445,7 @@ TEST_F(HttpClientTest, AccountChangesInOneFrameArriveInOrderAndAWaitingBalanceIs
         "PUT /lw/client/data", "POST /lw/client/data", "PUT /lw/user/active/days"};
     EXPECT_EQ(order, expected);
     EXPECT_EQ(Account()["balance_cents"], 600);
-    EXPECT_FALSE(HttpDataManager::isMoneyUnconfirmed());
+    EXPECT_FALSE(Wallet::IsUnconfirmed());
 }
 
 TEST_F(HttpClientTest, ServerDownSignInFailsQuietlyAndNothingIsTriedAgain)

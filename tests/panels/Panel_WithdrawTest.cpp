@@ -6,6 +6,7 @@
 #include "ServerDialogFixture.h"
 #include "data/Constant.h"
 #include "data/DataManager.h"
+#include "data/Wallet.h"
 #include "engine/ui/Slider.h"
 #include "net/HttpClient.h"
 #include "platform/DesktopPlatform.h"
@@ -42,7 +43,7 @@ class WithdrawTest : public panels_test::ServerDialogFixture
         client->login();
         Settle();
         ASSERT_EQ(DataManager::getCurrentMoney(), static_cast<float>(cents) / 100.0f);
-        ASSERT_EQ(HttpDataManager::getDay(), days);
+        ASSERT_EQ(Wallet::ActiveDays(), days);
         ASSERT_EQ(HttpDataManager::getUser().is_bind_wechat, bound ? 1 : 0);
     }
     Panel_Withdraw &Show()
@@ -196,7 +197,7 @@ TEST_F(WithdrawTest, TheConditionsNameTheTierAndTodaysRedPackets)
     // Today's quota reached (which makes the day an active one): the button greys, reads "已完成"
     // and stays.
     DataManager::setEveryRedNum(5);
-    ASSERT_EQ(HttpDataManager::getDay(), 2);
+    ASSERT_EQ(Wallet::ActiveDays(), 2);
     Show();
     EXPECT_EQ(TextOf(kPanel, "Condition_Day_Num"), "已连续活跃2天,今天已领取5个红包");
     EXPECT_EQ(goLabel()->GetText(), "已完成");
@@ -224,7 +225,7 @@ TEST_F(WithdrawTest, TheNewcomerWithdrawalIsPaidOnceAndGreysTheFirstTier)
     EXPECT_EQ(Account()["balance_cents"], 2000);
     EXPECT_EQ(DataManager::getCurrentMoney(), 20.0f);
     EXPECT_EQ(Withdrawals(), 1u);
-    EXPECT_EQ(Config::CashCount, 1);
+    EXPECT_EQ(Wallet::CashCount(), 1);
     EXPECT_TRUE(Part(kPanel, "huise_").ActiveSelf());
     EXPECT_EQ(TextOf(kPanel, "Condition_Red_Num"),
               "满足200提现金额后，还需连续活跃3天即可提现，每天领取5个红包即为活跃。");
@@ -258,14 +259,14 @@ TEST_F(WithdrawTest, AWithdrawalTheServerRefusesShowsItsTextAndDebitsNothing)
 {
     // The newcomer request: the game believes in five active days, the server counts none.
     Player(12000, 0, true);
-    HttpDataManager::setDay(5);
+    Wallet::SetActiveDays(5);
     Show();
     Click(kPanel, "Btn_Withdraw");
     Settle();
     EXPECT_EQ(TipText(), "申请失败!");
     EXPECT_EQ(DataManager::getCurrentMoney(), 120.0f);
     EXPECT_EQ(Account()["balance_cents"], 12000);
-    EXPECT_EQ(Config::CashCount, 0);
+    EXPECT_EQ(Wallet::CashCount(), 0);
     Shot("refused-newcomer");
     Click(kPanel, "Btn_Back");
     Step(2);
@@ -303,7 +304,7 @@ TEST_F(WithdrawTest, AnAnswerThatNeverComesDebitsNothingAndTheNextSignInSettlesI
     Settle();
     EXPECT_EQ(TipText(), "申请失败!");
     EXPECT_EQ(DataManager::getCurrentMoney(), 120.0f);
-    EXPECT_TRUE(HttpDataManager::isCashPending());
+    EXPECT_TRUE(Wallet::IsWithdrawalPending());
     EXPECT_EQ(Account()["balance_cents"], 2000);
     Shot("answer-lost");
 
@@ -318,10 +319,10 @@ TEST_F(WithdrawTest, AnAnswerThatNeverComesDebitsNothingAndTheNextSignInSettlesI
     engine::WebRequests::Get().SetLimits(limits);
     client->login();
     Settle();
-    EXPECT_FALSE(HttpDataManager::isCashPending());
+    EXPECT_FALSE(Wallet::IsWithdrawalPending());
     EXPECT_EQ(DataManager::getCurrentMoney(), 20.0f);
     EXPECT_EQ(Account()["balance_cents"], 2000);
-    EXPECT_EQ(Config::CashCount, 1);
+    EXPECT_EQ(Wallet::CashCount(), 1);
 }
 
 TEST_F(WithdrawTest, ADoubleTapSendsOneRequestAndTheAnswerIsSettledAfterTheDialogIsGone)
@@ -338,7 +339,7 @@ TEST_F(WithdrawTest, ADoubleTapSendsOneRequestAndTheAnswerIsSettledAfterTheDialo
     EXPECT_EQ(Withdrawals(), 1u);
     EXPECT_EQ(Account()["balance_cents"], 2000);
     EXPECT_EQ(DataManager::getCurrentMoney(), 20.0f);
-    EXPECT_EQ(Config::CashCount, 1);
+    EXPECT_EQ(Wallet::CashCount(), 1);
     EXPECT_EQ(SetOnce("withdraw_type").size(), 1u);
     EXPECT_TRUE(Logged("a withdrawal is on its way"));
     EXPECT_EQ(server->Log().find("one withdrawal per day"), std::string::npos) << server->Log();
@@ -353,7 +354,7 @@ TEST_F(WithdrawTest, APaidWithdrawalClosesTheNewcomerTierEvenWhileATipShows)
     Settle();
     EXPECT_EQ(TipText(), "暂无记录");
     EXPECT_EQ(DataManager::getCurrentMoney(), 20.0f);
-    EXPECT_EQ(Config::CashCount, 1);
+    EXPECT_EQ(Wallet::CashCount(), 1);
     EXPECT_TRUE(Part(kPanel, "huise_").ActiveSelf());
     Shot("records");
 }

@@ -1,6 +1,6 @@
-#include "net/LoginResponse.h"
+#include "data/LoginResponse.h"
 
-#include "net/HttpReply.h"
+#include "data/Wallet.h"
 
 #include <nlohmann/json.hpp>
 
@@ -82,5 +82,5 @@ LoginResponse LoginResponse::FromJson(const JsonMapper::Json &json)
 
 std::string LoginResponse::OutOfRange() const
 {
-    return HttpReply::IsBalance(money) ? "" : "money " + JsonMapper::Text(money) + " is not a balance";
+    return Wallet::IsBalance(money) ? "" : "money " + JsonMapper::Text(money) + " is not a balance";
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "net/Channel.h"
-#include "net/push_Channel.h"
+#include "data/Channel.h"
+#include "data/push_Channel.h"
 #include "platform/JsonMapper.h"
 
 #include <cstdint>
