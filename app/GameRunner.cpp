@@ -1,5 +1,6 @@
 #include "GameRunner.h"
 
+#include "base/Settings.h"
 #include "board/AutoPlay.h"
 #include "board/Config.h"
 #include "data/PlayerRecord.h"
@@ -22,7 +23,7 @@
 #include "engine/web/CurlLibrary.h"
 #include "engine/web/WebRequests.h"
 #include "platform/DesktopPlatform.h"
-#include "platform/Settings.h"
+#include "platform/WebSettings.h"
 
 #include <SDL.h>
 
@@ -113,16 +114,15 @@ int GameRunner::Run(const AppOptions &config)
     // The game plays music from its first frame: the mixer loads while the engine starts.
     engine::MixerLibrary::Prefetch();
     std::string settingsError;
-    auto settings =
-        platform::Settings::Load({config.settingsFile, options.dataDir,
-                                  [](const char *name) { return std::getenv(name); }, config.settingOverrides},
-                                 settingsError);
+    auto settings = base::Settings::Load({config.settingsFile, options.dataDir,
+                                          [](const char *name) { return std::getenv(name); }, config.settingOverrides},
+                                         settingsError);
     if (!settings)
     {
         std::cerr << "morvessa: " << settingsError << "\n";
         return 2;
     }
-    platform::Settings::Install(std::move(*settings));
+    base::Settings::Install(std::move(*settings));
     std::filesystem::path font = engine::FontLibrary::DefaultPath();
     if (!config.font.empty())
     {
@@ -156,7 +156,11 @@ int GameRunner::Run(const AppOptions &config)
     engine::Log::Info("Morvessa starting; data in " + options.dataDir.string());
     // Safe while the lock is held: no other game writes here, so a temporary file is a crash's leftover.
     engine::AtomicFile::RemoveLeftovers(options.dataDir);
-    const platform::Settings &current = platform::Settings::Current();
+    const base::Settings &current = base::Settings::Current();
+    for (const std::string &warning : current.Warnings())
+    {
+        engine::Log::Warning(warning);
+    }
     if (const auto missing = current.MissingOnlineFields(); missing.empty())
     {
         engine::CurlLibrary::Prefetch(); // signing in is among the first frame's work
@@ -173,7 +177,7 @@ int GameRunner::Run(const AppOptions &config)
     }
     const std::uint32_t seed = config.seed ? *config.seed : std::random_device{}();
     platform::DesktopPlatform::Install(engine, current, {.readStdin = true, .seed = seed});
-    engine.GetService<engine::WebRequests>().SetLimits(current.GetWebLimits());
+    engine.GetService<engine::WebRequests>().SetLimits(platform::WebSettings::Limits(current));
 
     // Headless, the renderer stays the null renderer: nothing is drawn and nothing opened.
     auto &renderer = engine.GetService<engine::Renderer>();

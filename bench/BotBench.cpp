@@ -1,3 +1,4 @@
+#include "base/Settings.h"
 #include "board/AutoPlay.h"
 #include "board/ClassSphere.h"
 #include "board/Config.h"
@@ -12,7 +13,6 @@
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "platform/DesktopPlatform.h"
-#include "platform/Settings.h"
 #include "ui/PanelBase.h"
 #include "ui/PanelMgr.h"
 
@@ -58,9 +58,9 @@ struct BotGame
         options.dataDir = dataDir;
         eng = std::make_unique<engine::Engine>(options);
         std::string error;
-        auto settings = platform::Settings::Load({{}, dataDir, [](const char *) { return nullptr; }, {}}, error);
-        platform::Settings::Install(std::move(*settings));
-        platform::DesktopPlatform::Install(*eng, platform::Settings::Current(), {.readStdin = false, .seed = seed});
+        auto settings = base::Settings::Load({{}, dataDir, [](const char *) { return nullptr; }, {}}, error);
+        base::Settings::Install(std::move(*settings));
+        platform::DesktopPlatform::Install(*eng, base::Settings::Current(), {.readStdin = false, .seed = seed});
         Config::SetRandomSeed(seed);
         engine::Device::ForceReachability(engine::NetworkReachability::ViaLocalAreaNetwork);
         eng->GetResources().Instantiate("Start");

@@ -1,9 +1,9 @@
 #include "platform/DesktopAdNetwork.h"
 
+#include "base/Settings.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/ui/Screen.h"
-#include "platform/Settings.h"
 
 #include <algorithm>
 #include <atomic>
@@ -50,7 +50,7 @@ bool IsNetworkId(std::string_view id)
     return id.size() == 14 && id[0] >= 'a' && id[0] <= 'z' && IsLowerHex(id.substr(1));
 }
 
-double Number(const Settings &settings, std::string_view path, double fallback)
+double Number(const base::Settings &settings, std::string_view path, double fallback)
 {
     const std::string text = settings.GetOr(path);
     char *end = nullptr;
@@ -89,7 +89,8 @@ std::uint64_t DesktopAdNetwork::ViewIdOf(const std::shared_ptr<NativeAdView> &vi
     return own != nullptr ? own->Id() : 0;
 }
 
-DesktopAdNetwork::Options DesktopAdNetwork::OptionsFrom(const Settings &settings, std::uint32_t seed, bool lockstep)
+DesktopAdNetwork::Options DesktopAdNetwork::OptionsFrom(const base::Settings &settings, std::uint32_t seed,
+                                                        bool lockstep)
 {
     Options options;
     const std::string mode = settings.GetOr("adnet.mode", "fill");

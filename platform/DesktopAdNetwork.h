@@ -15,10 +15,13 @@
 #include <thread>
 #include <vector>
 
+namespace base
+{
+class Settings;
+} // namespace base
+
 namespace platform
 {
-
-class Settings;
 
 /// The desktop's ad network: it behaves like a phone's mediation SDK in what the game relies on.
 /// Loads answer after a delay and fill at a rate; full-screen ads cover the game (input blocked, the
@@ -66,7 +69,7 @@ class DesktopAdNetwork final : public AdNetwork, public engine::EngineService
     static constexpr const char *kNotReady = "4001";
 
     /// The options the settings ask for ("adnet.*").
-    static Options OptionsFrom(const Settings &settings, std::uint32_t seed, bool lockstep);
+    static Options OptionsFrom(const base::Settings &settings, std::uint32_t seed, bool lockstep);
     /// Creates the network as a service of `engine`, starts its thread and installs it as the current
     /// network until the engine goes.
     static DesktopAdNetwork &InstallOn(engine::Engine &engine, const Options &options);

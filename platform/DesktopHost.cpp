@@ -1,14 +1,14 @@
 #include "platform/DesktopHost.h"
 
+#include "base/Settings.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "platform/HostInbox.h"
-#include "platform/Settings.h"
 
 namespace platform
 {
 
-DesktopHost::DesktopHost(const Settings &settings, const std::filesystem::path &dataDir)
+DesktopHost::DesktopHost(const base::Settings &settings, const std::filesystem::path &dataDir)
     : m_secrets(settings.SecretValues()), m_wxCode(settings.GetOr("host.wx_code")), m_lines(dataDir / "host.jsonl")
 {
     for (const char *key : kNativeKeys)

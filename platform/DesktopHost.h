@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+namespace base
+{
+class Settings;
+} // namespace base
+
 namespace platform
 {
-
-class Settings;
 
 /// The host application on a desktop: it answers "getNativeValue" from the settings' host section
 /// and records every other call as a JSON line in "host.jsonl" and in the log. It only records; in
@@ -21,7 +24,7 @@ class Settings;
 class DesktopHost final : public HostApp
 {
   public:
-    DesktopHost(const Settings &settings, const std::filesystem::path &dataDir);
+    DesktopHost(const base::Settings &settings, const std::filesystem::path &dataDir);
 
     HostValue CallActivity(std::string_view method, const std::vector<HostValue> &args) override;
     void CallStatic(std::string_view hostClass, std::string_view method, const std::vector<HostValue> &args) override;

@@ -1,5 +1,6 @@
 #include "platform/DesktopPlatform.h"
 
+#include "base/Settings.h"
 #include "engine/Clock.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -9,12 +10,11 @@
 #include "platform/DesktopHost.h"
 #include "platform/HostInbox.h"
 #include "platform/MainThread.h"
-#include "platform/Settings.h"
 
 namespace platform
 {
 
-void DesktopPlatform::Install(engine::Engine &engine, const Settings &settings, Options options)
+void DesktopPlatform::Install(engine::Engine &engine, const base::Settings &settings, Options options)
 {
     MainThread::Mark();
     const auto &dataDir = engine.GetDataDir();

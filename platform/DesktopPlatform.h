@@ -7,10 +7,13 @@ namespace engine
 class Engine;
 }
 
+namespace base
+{
+class Settings;
+} // namespace base
+
 namespace platform
 {
-
-class Settings;
 
 /// Puts the desktop stand-ins of the phone's SDKs in place for a run on `engine`: the analytics and
 /// attribution SDKs, the ad network, and the desktop host when the settings ask for one.
@@ -25,7 +28,7 @@ class DesktopPlatform
         std::uint32_t seed = 1;
     };
 
-    static void Install(engine::Engine &engine, const Settings &settings, Options options);
+    static void Install(engine::Engine &engine, const base::Settings &settings, Options options);
 };
 
 } // namespace platform

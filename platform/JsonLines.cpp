@@ -1,7 +1,7 @@
 #include "platform/JsonLines.h"
 
+#include "base/JsonMapper.h"
 #include "engine/Log.h"
-#include "platform/JsonMapper.h"
 
 #include <chrono>
 #include <cstring>
@@ -68,7 +68,7 @@ void JsonLines::Append(nlohmann::ordered_json record)
     }
     // Invalid UTF-8 from a caller becomes U+FFFD rather than an exception in the reporter; numbers
     // in shortest form.
-    const std::string text = JsonMapper::Dump(line) + "\n";
+    const std::string text = base::JsonMapper::Dump(line) + "\n";
 
     std::lock_guard lock(m_mutex);
     const bool ok = m_out.Append(text) && m_out.Flush();

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <limits>
 
-using platform::JsonMapper;
+using base::JsonMapper;
 
 JsonMapper::Json ClassPlayerInfo::ToJson() const
 {

@@ -25,10 +25,10 @@ struct ClassPlayerInfo
     /// stored board with more is not the game's.
     static constexpr std::size_t kMaxSpheres = 256;
 
-    platform::JsonMapper::Json ToJson() const;
+    base::JsonMapper::Json ToJson() const;
     /// One line of JSON, keys in the stored order.
     std::string ToLine() const;
-    /// Throws platform::JsonMapper::Error when `line` is not the JSON of a record. Of a board over
+    /// Throws base::JsonMapper::Error when `line` is not the JSON of a record. Of a board over
     /// kMaxSpheres only the first kMaxSpheres + 1 spheres are read.
     static ClassPlayerInfo FromLine(const std::string &line);
     /// Holds a record read from disk to the game's ranges: a number out of range takes a new record's

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/JsonMapper.h"
+#include "base/JsonMapper.h"
 
 #include <cstdint>
 #include <string>
@@ -42,10 +42,10 @@ struct LoginResponse
     std::int32_t wd_mode = 0;
 
     /// Keys in the order above.
-    platform::JsonMapper::Json ToJson() const;
-    /// Missing or null fields keep their new-record value; throws platform::JsonMapper::Error on a
+    base::JsonMapper::Json ToJson() const;
+    /// Missing or null fields keep their new-record value; throws base::JsonMapper::Error on a
     /// field of the wrong form.
-    static LoginResponse FromJson(const platform::JsonMapper::Json &json);
+    static LoginResponse FromJson(const base::JsonMapper::Json &json);
     /// "" when the record can be used; otherwise what is wrong with it.
     std::string OutOfRange() const;
 

@@ -182,7 +182,7 @@ bool PlayerRecord::ReadRecord(const std::vector<std::string> &lines)
     {
         info = ClassPlayerInfo::FromLine(res);
     }
-    catch (const platform::JsonMapper::Error &error)
+    catch (const base::JsonMapper::Error &error)
     {
         SetAside(error.what(), kNewRecord);
         return false;

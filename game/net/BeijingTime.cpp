@@ -2,13 +2,13 @@
 
 #include "analytics/AndroidSend.h"
 #include "analytics/SdkAll.h"
+#include "base/Settings.h"
 #include "data/DataManager.h"
 #include "data/LocalTime.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
 #include "net/HttpClient.h"
-#include "platform/Settings.h"
 #include "platform/WallClock.h"
 
 #include <chrono>
@@ -27,7 +27,7 @@ bool AgainstProduction()
     {
         return sdk->serverType == ServerType::RELEASE;
     }
-    return platform::Settings::Current().GetOr("server.type") == "RELEASE";
+    return base::Settings::Current().GetOr("server.type") == "RELEASE";
 }
 
 std::tm Local(std::time_t seconds)

@@ -40,8 +40,11 @@ void Download::StayDow()
 {
     if (downType != DownType::DownStart)
     {
-        return; // one download per run
+        return; // one download at a time, and none after the package is handed over
     }
+    failure.clear();
+    received = 0;
+    total = 0;
     engine::WebRequest request;
     request.url = HttpDataManager::GetUpdateInfo().path;
     request.downloadTo = PackageName();
@@ -62,6 +65,9 @@ void Download::StayDow()
                                             failure = reply.error.empty() ? "HTTP " + std::to_string(reply.status)
                                                                           : reply.error;
                                             engine::Log::Error(failure);
+                                            // A required update locks the game until it is installed:
+                                            // a failed download must be open to another try.
+                                            downType = DownType::DownStart;
                                             onProgress.Raise();
                                             return;
                                         }

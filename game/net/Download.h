@@ -15,8 +15,8 @@ class Download : public SingletonGetMono<Download>
   public:
     enum class DownType
     {
-        DownStart = 0, ///< nothing downloaded yet
-        DownIng = 1,   ///< running, or failed (a failed download stays here)
+        DownStart = 0, ///< nothing downloaded yet, or the last try failed (`failure` says why)
+        DownIng = 1,   ///< running
         DownDone = 2,  ///< downloaded and handed to the installer
     };
 
@@ -30,8 +30,8 @@ class Download : public SingletonGetMono<Download>
     /// Raised as the package arrives, and once more when the download has ended either way.
     engine::Signal<void(), Download> onProgress;
 
-    /// Starts the download of the update information's `path` into the package file, once per run:
-    /// outside DownStart it does nothing.
+    /// Starts the download of the update information's `path` into the package file: again after a
+    /// failure, but not while one runs or once the package is handed over.
     void StayDow();
 
     /// The package file: in the data directory, named after the directory's last segment followed

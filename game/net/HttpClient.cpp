@@ -3,6 +3,7 @@
 #include "analytics/AndroidSend.h"
 #include "analytics/SdkAll.h"
 #include "analytics/StatisticUtil.h"
+#include "base/Settings.h"
 #include "core/LogUtil.h"
 #include "data/ConfigInfo.h"
 #include "data/DataManager.h"
@@ -30,7 +31,6 @@
 #include "net/SynRequest.h"
 #include "net/SynResponse.h"
 #include "platform/AdNetwork.h"
-#include "platform/Settings.h"
 
 #include <nlohmann/json.hpp>
 
@@ -38,7 +38,7 @@
 
 ENGINE_REGISTER_COMPONENT(HttpClient, "HttpClient")
 
-using platform::JsonMapper;
+using base::JsonMapper;
 
 namespace
 {
@@ -49,7 +49,7 @@ constexpr const char *kNoFields = "{}";
 /// `text` with every secret of the settings replaced by "***", for the log.
 std::string Masked(std::string text)
 {
-    for (const std::string &secret : platform::Settings::Current().SecretValues())
+    for (const std::string &secret : base::Settings::Current().SecretValues())
     {
         for (auto at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3))
         {
@@ -90,7 +90,7 @@ std::string Body(const JsonMapper::Json &json)
 
 std::string HttpClient::APPLICATION_ID()
 {
-    return platform::Settings::Current().GetOr("server.pkg_name");
+    return base::Settings::Current().GetOr("server.pkg_name");
 }
 
 std::string HttpClient::BaseUrl()
@@ -99,7 +99,7 @@ std::string HttpClient::BaseUrl()
     {
         return sdk->BaseUrl();
     }
-    const bool release = platform::Settings::Current().GetOr("server.type") == "RELEASE";
+    const bool release = base::Settings::Current().GetOr("server.type") == "RELEASE";
     return release ? HttpConstant::RELEASE_URL() : HttpConstant::DEBUG_URL();
 }
 
@@ -508,11 +508,13 @@ void HttpClient::SettleUnknownWithdrawal()
                            [this](std::function<void()> done)
                            {
                                POST<SynResponse>(URL_SYN, std::string(kNoFields),
-                                                 [done](bool success, std::optional<SynResponse> info)
+                                                 [this, done](bool success, std::optional<SynResponse> info)
                                                  {
                                                      if (success && Wallet::IsWithdrawalPending())
                                                      {
                                                          Wallet::SettleFromServer(Wallet::ToCents(info->money));
+                                                         // Whether it was paid is the record's to say.
+                                                         getCash();
                                                      }
                                                      done();
                                                  });

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-using platform::JsonMapper;
+using base::JsonMapper;
 
 std::optional<std::string> HttpReply::Open(std::string_view body, std::string &error)
 {

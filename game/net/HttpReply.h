@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/JsonMapper.h"
 #include "net/BaseModel.h"
 #include "net/WithDrawResponse.h"
-#include "platform/JsonMapper.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,7 +17,7 @@
 class HttpReply
 {
   public:
-    using Json = platform::JsonMapper::Json;
+    using Json = base::JsonMapper::Json;
 
     /// A payload the caller does not read: success is the envelope's code alone.
     struct Ignored
@@ -46,7 +46,7 @@ class HttpReply
         {
             model.data = Payload(envelope, static_cast<decltype(model.data) *>(nullptr));
         }
-        catch (const platform::JsonMapper::Error &wrong)
+        catch (const base::JsonMapper::Error &wrong)
         {
             error = std::string("data of the wrong shape: ") + wrong.what();
             return false;
@@ -58,7 +58,7 @@ class HttpReply
   private:
     static bool ReadEnvelope(std::string_view text, std::int32_t &code, std::string &msg, Json &envelope,
                              std::string &error);
-    /// The envelope's "data", or throws platform::JsonMapper::Error when it is missing.
+    /// The envelope's "data", or throws base::JsonMapper::Error when it is missing.
     static const Json &Data(const Json &envelope);
 
     template <class T> static T Payload(const Json &envelope, T *)
@@ -69,7 +69,7 @@ class HttpReply
     {
         // A missing list is an empty one.
         std::vector<T> items;
-        if (const Json *list = platform::JsonMapper::Array(envelope, "data"))
+        if (const Json *list = base::JsonMapper::Array(envelope, "data"))
         {
             for (const Json &item : *list)
             {

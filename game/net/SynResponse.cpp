@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-using platform::JsonMapper;
+using base::JsonMapper;
 
 SynResponse SynResponse::FromJson(const JsonMapper::Json &json)
 {

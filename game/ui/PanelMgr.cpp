@@ -161,6 +161,16 @@ void PanelMgr::ShowPanelOrUpdateWaiting(PanelName panelName, ViewArgs panelArgs)
     m_cachePanel.push_back({panelName, std::move(panelArgs)});
 }
 
+void PanelMgr::QueuePanel(PanelName panelName, ViewArgs panelArgs)
+{
+    if (!AnyOpen())
+    {
+        ShowPanel(panelName, std::move(panelArgs));
+        return;
+    }
+    m_cachePanel.push_back({panelName, std::move(panelArgs)});
+}
+
 void PanelMgr::HidePanel(PanelName type)
 {
     if (PanelBase *panel = GetPanel(type))
@@ -201,7 +211,15 @@ void PanelMgr::DestroyPanel(PanelName type)
     waiting.swap(m_cachePanel);
     for (CacheClass &request : waiting)
     {
-        ShowPanel(request.panelName, std::move(request.objectValue));
+        if (AnyOpen())
+        {
+            // Straight back in line: ShowPanel would drop a second request of the same name.
+            m_cachePanel.push_back(std::move(request));
+        }
+        else
+        {
+            ShowPanel(request.panelName, std::move(request.objectValue));
+        }
     }
 }
 

@@ -75,6 +75,9 @@ class PanelMgr
     /// Like ShowPanel, for a request that must not be lost: while a panel of this name is open it waits
     /// behind it, and a request of this name that is already waiting takes these arguments.
     void ShowPanelOrUpdateWaiting(PanelName panelName, ViewArgs panelArgs);
+    /// Like ShowPanel, for a request that stands for something already paid for (a lucky red packet
+    /// per video watched): it waits even behind an open or waiting panel of the same name.
+    void QueuePanel(PanelName panelName, ViewArgs panelArgs);
     /// Starts closing the open panel registered under `type`: its closing animation, then destruction.
     void HidePanel(PanelName type);
     /// Destroys that panel now, without animation, then serves the queue.

@@ -4,6 +4,7 @@
 #include "ads/AdManager.h"
 #include "ads/ThreadManager.h"
 #include "board/MainPlayLoop.h"
+#include "core/ComponentEx.h"
 #include "core/LogicMgr.h"
 #include "data/DataManager.h"
 #include "data/HttpDataManager.h"
@@ -103,10 +104,10 @@ class MainSceneTest : public MainSceneFixture
     void InstallStandIns()
     {
         std::string error;
-        auto settings = platform::Settings::Parse(ads_test::GameSettings(), "test settings", error);
+        auto settings = base::Settings::Parse(ads_test::GameSettings(), "test settings", error);
         ASSERT_TRUE(settings) << error;
-        platform::Settings::Install(*settings);
-        platform::DesktopPlatform::Install(Eng(), platform::Settings::Current(), {});
+        base::Settings::Install(*settings);
+        platform::DesktopPlatform::Install(Eng(), base::Settings::Current(), {});
         engine::Node::Create("ThreadManager").AddComponent<ThreadManager>();
         engine::Node::Create("AdManager").AddComponent<AdManager>();
     }
@@ -858,6 +859,28 @@ TEST_F(MainSceneTest, ACreditedAmountFliesToTheBalanceAndTheLabelCountsUp)
     EXPECT_LT(mid, 4.7f);
     Advance(0.7);
     EXPECT_EQ(TextOf(label), "4.70");
+}
+
+TEST_F(MainSceneTest, TheHomeBalanceShowsTheLuckyRedPacketWhicheverWayItsDialogIsLeft)
+{
+    DataManager::setCurrentMoney(10.0f);
+    Show();
+    engine::Node *label = Skin("Btn_WithDraw/WithDraw_Text");
+    for (const char *button : {"Btn_Close", "Btn_withdraw"})
+    {
+        SCOPED_TRACE(button);
+        PanelMgr::GetInstance().ShowPanel(PanelName::Panel_Lottery, ViewArgs{false});
+        Step(40);
+        PanelBase *lottery = PanelMgr::GetInstance().GetPanel(PanelName::Panel_Lottery);
+        ASSERT_NE(lottery, nullptr);
+        const std::string balance = DataManager::FormatMoney(DataManager::getCurrentMoney());
+        EXPECT_NE(TextOf(label), balance) << "the packet paid on opening";
+        pointer->Click(testing_support::PointerDriver::ScreenPointOf(
+            *ComponentEx::SeachTrs<engine::Node>(*lottery->skin(), button)));
+        Advance(4.0);
+        EXPECT_FALSE(PanelMgr::GetInstance().AnyOpen());
+        EXPECT_EQ(TextOf(label), balance);
+    }
 }
 
 TEST_F(MainSceneTest, ALostNetworkShowsTheBannerAndStopsDraggingButNotTapping)

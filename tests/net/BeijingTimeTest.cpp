@@ -139,9 +139,9 @@ TEST_F(BeijingTimeTest, TheDeviceClockCountsOnlyAgainstTheTestServer)
     EXPECT_FALSE(Reset());
 
     std::string error;
-    auto settings = platform::Settings::Parse(R"({"server": {"type": "DEBUG"}})", "debug", error);
+    auto settings = base::Settings::Parse(R"({"server": {"type": "DEBUG"}})", "debug", error);
     ASSERT_TRUE(settings) << error;
-    platform::Settings::Install(*settings);
+    base::Settings::Install(*settings);
     clock->GetTime(LocalSeconds(2024, 3, 10, 20));
     EXPECT_TRUE(Reset());
     EXPECT_EQ(engine::Preferences::Get().GetString("Time"), "2024/03/11 12:00:00");

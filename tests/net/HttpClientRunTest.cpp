@@ -35,14 +35,14 @@ namespace
 constexpr const char *kChildData = "MORVESSA_CHILD_DATA";
 constexpr const char *kChildRoot = "MORVESSA_CHILD_ROOT";
 
-platform::Settings SettingsFor(const std::string &root)
+base::Settings SettingsFor(const std::string &root)
 {
     std::string error;
-    auto settings = platform::Settings::Load(
+    auto settings = base::Settings::Load(
         {testing_support::DevServer::SettingsFile(), {}, nullptr, {"server.type=DEBUG", "server.debug_url=" + root}},
         error);
     EXPECT_TRUE(settings) << error;
-    return settings ? *settings : platform::Settings();
+    return settings ? *settings : base::Settings();
 }
 
 /// As the child of a kill test: the game-server client on the data directory and server root that
@@ -61,8 +61,8 @@ bool PlayAsChild(const std::function<void(engine::Engine &, HttpClient &, const 
     options.dataDir = dir;
     options.logToFile = false;
     engine::Engine engine(options);
-    platform::Settings::Install(SettingsFor(root));
-    platform::DesktopPlatform::Install(engine, platform::Settings::Current(), {});
+    base::Settings::Install(SettingsFor(root));
+    platform::DesktopPlatform::Install(engine, base::Settings::Current(), {});
     play(engine, engine::Node::Create("HttpClient").AddComponent<HttpClient>(), dir);
     engine.StepFrames(100);
     return true;
@@ -151,8 +151,8 @@ TEST_F(HttpClientRunTest, AKillBeforeTheServerConfirmedACreditLosesNothing)
     // The next start, on the child's data, against the real server.
     m_options.dataDir = childData;
     RestartEngine();
-    platform::Settings::Install(SettingsFor(server->BaseUrl()));
-    platform::DesktopPlatform::Install(Eng(), platform::Settings::Current(), {});
+    base::Settings::Install(SettingsFor(server->BaseUrl()));
+    platform::DesktopPlatform::Install(Eng(), base::Settings::Current(), {});
     EXPECT_EQ(DataManager::getCurrentMoney(), 5.0f);
     EXPECT_TRUE(Wallet::IsUnconfirmed());
     HttpClient &client = engine::Node::Create("HttpClient").AddComponent<HttpClient>();
@@ -173,8 +173,8 @@ TEST_F(HttpClientRunTest, CreditsTheServerHasNotConfirmedGoBeforeAWithdrawal)
     server->SignIn(device);
     server->SetAccount(
         {{"device_id", device}, {"balance_cents", 12000}, {"active_days", 3}, {"wechat_openid", "wx-sync"}});
-    platform::Settings::Install(SettingsFor(server->BaseUrl()));
-    platform::DesktopPlatform::Install(Eng(), platform::Settings::Current(), {});
+    base::Settings::Install(SettingsFor(server->BaseUrl()));
+    platform::DesktopPlatform::Install(Eng(), base::Settings::Current(), {});
     HttpClient &client = engine::Node::Create("HttpClient").AddComponent<HttpClient>();
     const auto settle = [&]
     {
@@ -250,8 +250,8 @@ TEST_F(HttpClientRunTest, AGameEndedWhileAWithdrawalIsOnItsWayIsSettledByTheNext
     // The next start: the 100 were paid and the 1.50 credited meanwhile go on top.
     m_options.dataDir = childData;
     RestartEngine();
-    platform::Settings::Install(SettingsFor(server->BaseUrl()));
-    platform::DesktopPlatform::Install(Eng(), platform::Settings::Current(), {});
+    base::Settings::Install(SettingsFor(server->BaseUrl()));
+    platform::DesktopPlatform::Install(Eng(), base::Settings::Current(), {});
     EXPECT_EQ(DataManager::getCurrentMoney(), 121.5f);
     EXPECT_TRUE(Wallet::IsWithdrawalPending());
     HttpClient &client = engine::Node::Create("HttpClient").AddComponent<HttpClient>();

@@ -56,7 +56,7 @@ class HttpClientTest : public testing_support::EngineTest
     /// the scene.
     void Use(const std::string &root, const std::vector<std::string> &overrides = {})
     {
-        platform::Settings settings = server->Settings();
+        base::Settings settings = server->Settings();
         std::string error;
         ASSERT_TRUE(settings.Set("server.debug_url", root, "test", error)) << error;
         for (const std::string &pair : overrides)
@@ -64,8 +64,8 @@ class HttpClientTest : public testing_support::EngineTest
             const auto eq = pair.find('=');
             ASSERT_TRUE(settings.Set(pair.substr(0, eq), pair.substr(eq + 1), "test", error)) << error;
         }
-        platform::Settings::Install(settings);
-        platform::DesktopPlatform::Install(Eng(), platform::Settings::Current(), {});
+        base::Settings::Install(settings);
+        platform::DesktopPlatform::Install(Eng(), base::Settings::Current(), {});
         if (client == nullptr)
         {
             client = &engine::Node::Create("HttpClient").AddComponent<HttpClient>();
@@ -354,6 +354,34 @@ TEST_F(HttpClientTest, AWithdrawalWithoutAnAnswerIsNeverSentAgainAndTheNextSignI
     EXPECT_FALSE(Wallet::IsWithdrawalPending());
     EXPECT_EQ(DataManager::getCurrentMoney(), 121.5f);
     EXPECT_EQ(Account()["balance_cents"], 12150);
+}
+
+TEST_F(HttpClientTest, ARefusedBalanceSyncLeavesTheServersBalanceShownAndStored)
+{
+    client->login();
+    Settle();
+    const std::int64_t user = Account()["user_id"];
+    server->SetBalanceCents(user, 1200);
+    // A local balance the server cannot take (past its 100,000 yuan): the credit's sync is refused.
+    DataManager::setCurrentMoney(99999.5f);
+    testing_support::LogCapture log;
+    DataManager::addMoney(1.0f);
+    ASSERT_TRUE(Wallet::IsUnconfirmed());
+    Settle();
+    EXPECT_EQ(Account()["balance_cents"], 1200);
+    EXPECT_EQ(DataManager::getCurrentMoney(), 12.0f);
+    EXPECT_EQ(engine::Preferences::Get().GetFloat("key_current_money"), 12.0f);
+    EXPECT_FALSE(Wallet::IsUnconfirmed());
+    const auto warnings = log.Texts(engine::LogLevel::Warning);
+    EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
+                            [](const std::string &line) { return line.starts_with("wallet>>>"); }),
+              1);
+
+    // The next sign-in has nothing of its own to push: it takes the server's balance.
+    client->login();
+    Settle();
+    EXPECT_EQ(DataManager::getCurrentMoney(), 12.0f);
+    EXPECT_EQ(Account()["balance_cents"], 1200);
 }
 
 TEST_F(HttpClientTest, PutDaysSendsTheRaisedCounterPlusOneAndTheServerCountsOneDay)

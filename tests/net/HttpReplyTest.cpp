@@ -20,7 +20,7 @@
 namespace
 {
 
-using platform::JsonMapper;
+using base::JsonMapper;
 
 class HttpReplyTest : public testing_support::StoreTest
 {

@@ -539,8 +539,8 @@ class RedBagServerTest : public RedBagTest
     {
         RedBagTest::SetUp();
         server.emplace();
-        platform::Settings::Install(server->Settings());
-        platform::DesktopPlatform::Install(Eng(), platform::Settings::Current(), {});
+        base::Settings::Install(server->Settings());
+        platform::DesktopPlatform::Install(Eng(), base::Settings::Current(), {});
         client = engine::Ref<HttpClient>(&engine::Node::Create("HttpClient").AddComponent<HttpClient>());
         client->login();
         Settle();

@@ -1,8 +1,8 @@
 #include "support/DevServer.h"
 
+#include "base/Crypto.h"
 #include "data/MoneyText.h"
 #include "engine/Preferences.h"
-#include "platform/Crypto.h"
 #include "support/EngineTest.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +45,7 @@ std::filesystem::path DevServer::SettingsFile()
 DevServer::DevServer(std::filesystem::path files) : m_dir(MakeTempDir("morvessa-devserver-")), m_files(std::move(files))
 {
     std::string error;
-    const auto settings = platform::Settings::Load({SettingsFile(), {}, nullptr, {}}, error);
+    const auto settings = base::Settings::Load({SettingsFile(), {}, nullptr, {}}, error);
     if (!settings)
     {
         throw std::runtime_error(error);
@@ -236,10 +236,10 @@ std::vector<std::string> DevServer::GameArgs() const
             "--set",      "server.debug_url=" + m_baseUrl};
 }
 
-platform::Settings DevServer::Settings() const
+base::Settings DevServer::Settings() const
 {
     std::string error;
-    auto settings = platform::Settings::Load(
+    auto settings = base::Settings::Load(
         {SettingsFile(), {}, nullptr, {"server.type=DEBUG", "server.debug_url=" + m_baseUrl}}, error);
     if (!settings)
     {
@@ -332,7 +332,7 @@ DevServer::WireReply DevServer::Raw(const std::string &method, const std::string
     reply.json = nlohmann::json::parse(reply.body, nullptr, false);
     if (reply.json.is_discarded())
     {
-        if (const auto text = platform::Crypto::DecryptBody(reply.body, m_key, m_iv))
+        if (const auto text = base::Crypto::DecryptBody(reply.body, m_key, m_iv))
         {
             reply.text = *text;
             reply.json = nlohmann::json::parse(*text, nullptr, false);
@@ -356,7 +356,7 @@ DevServer::WireReply DevServer::Call(const std::string &method, const std::strin
     {
         headers.emplace_back("Set-Cookie", cookie);
     }
-    const std::string body = jsonBody ? platform::Crypto::EncryptBody(*jsonBody, m_key, m_iv).value() : "";
+    const std::string body = jsonBody ? base::Crypto::EncryptBody(*jsonBody, m_key, m_iv).value() : "";
     return Raw(method, path, headers, body);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Settings.h"
+#include "base/Settings.h"
 
 #include <nlohmann/json.hpp>
 
@@ -42,7 +42,7 @@ class DevServer
     /// Command-line arguments that point a game process at this server.
     std::vector<std::string> GameArgs() const;
     /// The example settings with the server root pointing here, for in-process games.
-    platform::Settings Settings() const;
+    base::Settings Settings() const;
     /// What the server wrote to its standard error so far.
     std::string Log() const;
 

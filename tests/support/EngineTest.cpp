@@ -1,5 +1,6 @@
 #include "support/EngineTest.h"
 
+#include "base/Settings.h"
 #include "engine/Log.h"
 #include "engine/StaticReset.h"
 
@@ -38,6 +39,7 @@ void EngineTest::TearDown()
 {
     m_engine.reset();
     engine::StaticReset::ResetAll();
+    base::Settings::Install({});
     std::error_code ec;
     std::filesystem::remove_all(m_dataDir, ec);
 }
@@ -46,6 +48,7 @@ void EngineTest::RestartEngine()
 {
     m_engine.reset();
     engine::StaticReset::ResetAll();
+    base::Settings::Install({});
     m_options.clock.reset();
     m_engine = std::make_unique<engine::Engine>(m_options);
 }

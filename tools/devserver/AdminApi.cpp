@@ -12,7 +12,7 @@ Reply JsonReply(int status, const Json &json)
 {
     Reply reply;
     reply.status = status;
-    reply.body = platform::JsonMapper::Dump(json);
+    reply.body = base::JsonMapper::Dump(json);
     return reply;
 }
 
@@ -285,7 +285,7 @@ Json AdminApi::SetTags(const Request &request)
             throw BadRequest(400, "field \"tags\" must be an array of strings");
         }
     }
-    m_service.GetStore().SetTags(uid, platform::JsonMapper::Dump(body["tags"]));
+    m_service.GetStore().SetTags(uid, base::JsonMapper::Dump(body["tags"]));
     return Json{{"gt_uid", uid}, {"tags", body["tags"]}};
 }
 

@@ -1,6 +1,6 @@
 #include "GameApi.h"
 
-#include "platform/Crypto.h"
+#include "base/Crypto.h"
 
 #include <functional>
 
@@ -140,7 +140,7 @@ Reply GameApi::Handle(const Request &request)
     }
     m_service.Log("404 " + method + " " + path);
     Reply reply;
-    reply.body = platform::JsonMapper::Dump(Envelope(404, "no such path", nullptr));
+    reply.body = base::JsonMapper::Dump(Envelope(404, "no such path", nullptr));
     return reply;
 }
 
@@ -149,8 +149,8 @@ Reply GameApi::Sealed(const Json &envelope)
     const auto &settings = m_service.Settings();
     Reply reply;
     reply.contentType = "text/plain;charset=utf-8";
-    reply.body = platform::Crypto::EncryptBody(platform::JsonMapper::Dump(envelope), settings.key, settings.iv)
-                     .value_or(std::string());
+    reply.body =
+        base::Crypto::EncryptBody(base::JsonMapper::Dump(envelope), settings.key, settings.iv).value_or(std::string());
     return reply;
 }
 
@@ -163,15 +163,14 @@ Reply GameApi::PlainFile(const Request &request, const std::string &name)
         if (!code || code->empty() || code->size() > 9 || code->find_first_not_of("0123456789") != std::string::npos)
         {
             m_service.Log("400 GET " + request.path + ": app_version_code must be a decimal number");
-            reply.body =
-                platform::JsonMapper::Dump(Envelope(400, "app_version_code must be a decimal number", nullptr));
+            reply.body = base::JsonMapper::Dump(Envelope(400, "app_version_code must be a decimal number", nullptr));
             return reply;
         }
     }
     auto file =
         name == "update.json" && m_service.UpdateOverride() ? m_service.UpdateOverride() : m_service.ReadFile(name);
-    reply.body = platform::JsonMapper::Dump(file ? Envelope(200, "ok", std::move(*file))
-                                                 : Envelope(500, name + " is missing or broken", nullptr));
+    reply.body = base::JsonMapper::Dump(file ? Envelope(200, "ok", std::move(*file))
+                                             : Envelope(500, name + " is missing or broken", nullptr));
     return reply;
 }
 
@@ -186,7 +185,7 @@ Json GameApi::Body(const Request &request, bool required)
         return Json();
     }
     const auto &settings = m_service.Settings();
-    const auto text = platform::Crypto::DecryptBody(request.body, settings.key, settings.iv);
+    const auto text = base::Crypto::DecryptBody(request.body, settings.key, settings.iv);
     if (!text)
     {
         throw BadRequest(400, "body is not Base64 of AES-128-CBC under the shared key");
@@ -249,7 +248,7 @@ Json GameApi::SignIn(const Request &request, Reply &reply)
             throw BadRequest(400, "field \"openid\" must be the device id at sign-in");
         }
         auto found = store.FindByDevice(deviceId);
-        account = found ? *found : store.Create(deviceId, Service::RandomHex(), now);
+        account = found ? *found : store.Create(deviceId, Service::RandomHex(), "", 0, now);
         account.session = Service::RandomHex();
         account.loginTime = now;
         store.Save(account);
@@ -494,7 +493,7 @@ Json GameApi::RequestCash(const Request &request)
             throw BadRequest(403, "one withdrawal per day");
         }
     }
-    store.Withdraw(account.userId, amount, today, m_service.Now());
+    store.Withdraw(account.userId, amount, today, account.wxOpenId, request.peer, m_service.Now());
     return WithdrawalList(account);
 }
 

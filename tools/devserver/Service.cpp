@@ -40,7 +40,7 @@ Reply Service::Handle(const Request &request)
     {
         Log("500 " + request.method + " " + request.path + ": " + e.what());
         Reply reply;
-        reply.body = platform::JsonMapper::Dump(Json{{"msg", "server error"}, {"code", 500}, {"data", nullptr}});
+        reply.body = base::JsonMapper::Dump(Json{{"msg", "server error"}, {"code", 500}, {"data", nullptr}});
         return reply;
     }
 }

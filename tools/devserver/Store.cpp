@@ -129,7 +129,8 @@ class Transaction
 constexpr const char *kAccountColumns =
     "user_id, device_id, session, balance_cents, coin, rv_count, active_days, last_active_day, lucky, wx_openid, "
     "create_time, login_time, lottery_num, all_debris_num, redmerga_num, redmergalottery_num, show_video_num, "
-    "next_red_num, is_one, ali_show";
+    "next_red_num, is_one, ali_show, secret_hash, videos_used, free_red_used, spin_chances, spin_day, "
+    "refused_signins";
 
 Account ReadAccount(Statement &row)
 {
@@ -154,6 +155,12 @@ Account ReadAccount(Statement &row)
     a.lottery.nextRedNum = row.Int32();
     a.lottery.isOne = row.Int32();
     a.lottery.aliShow = row.Int32();
+    a.secretHash = row.Text();
+    a.videosUsed = row.Int();
+    a.freeRedUsed = row.Int() != 0;
+    a.spinChances = row.Int32();
+    a.spinDay = row.Int();
+    a.refusedSignIns = row.Int();
     return a;
 }
 
@@ -191,6 +198,15 @@ Store::Store(const std::filesystem::path &path)
         next_red_num INTEGER NOT NULL DEFAULT 0,
         is_one INTEGER NOT NULL DEFAULT 0,
         ali_show INTEGER NOT NULL DEFAULT 0))");
+    // Columns added later; a database from before gets them with their defaults.
+    AddColumn("accounts", "secret_hash", "TEXT NOT NULL DEFAULT ''");
+    AddColumn("accounts", "videos_used", "INTEGER NOT NULL DEFAULT 0");
+    AddColumn("accounts", "free_red_used", "INTEGER NOT NULL DEFAULT 0");
+    AddColumn("accounts", "spin_chances", "INTEGER NOT NULL DEFAULT 0");
+    AddColumn("accounts", "spin_day", "INTEGER NOT NULL DEFAULT -1");
+    AddColumn("accounts", "refused_signins", "INTEGER NOT NULL DEFAULT 0");
+    // One open id, one account.
+    Exec("CREATE UNIQUE INDEX IF NOT EXISTS accounts_openid ON accounts(wx_openid) WHERE wx_openid <> ''");
     Exec(R"(CREATE TABLE IF NOT EXISTS ledger(
         id INTEGER PRIMARY KEY AUTOINCREMENT,
         user_id INTEGER NOT NULL REFERENCES accounts(user_id),
@@ -205,6 +221,27 @@ Store::Store(const std::filesystem::path &path)
         day INTEGER NOT NULL,
         time INTEGER NOT NULL,
         status INTEGER NOT NULL))");
+    AddColumn("withdrawals", "openid", "TEXT NOT NULL DEFAULT ''");
+    AddColumn("withdrawals", "peer", "TEXT NOT NULL DEFAULT ''");
+    Exec(R"(CREATE TABLE IF NOT EXISTS videos(
+        transaction_id TEXT PRIMARY KEY,
+        user_id INTEGER NOT NULL REFERENCES accounts(user_id),
+        placement TEXT NOT NULL,
+        time INTEGER NOT NULL,
+        day INTEGER NOT NULL))");
+    Exec("CREATE INDEX IF NOT EXISTS videos_user_day ON videos(user_id, day)");
+    Exec(R"(CREATE TABLE IF NOT EXISTS daily_counts(
+        user_id INTEGER NOT NULL REFERENCES accounts(user_id),
+        day INTEGER NOT NULL,
+        red_packets INTEGER NOT NULL,
+        spins INTEGER NOT NULL,
+        credit_cents INTEGER NOT NULL,
+        PRIMARY KEY(user_id, day)))");
+    Exec(R"(CREATE TABLE IF NOT EXISTS fraud_signals(
+        id INTEGER PRIMARY KEY AUTOINCREMENT, user_id INTEGER NOT NULL, peer TEXT NOT NULL, kind TEXT NOT NULL,
+        claimed TEXT NOT NULL, allowed TEXT NOT NULL, time INTEGER NOT NULL))");
+    Exec("CREATE TABLE IF NOT EXISTS rate_events(kind TEXT NOT NULL, key TEXT NOT NULL, time INTEGER NOT NULL)");
+    Exec("CREATE INDEX IF NOT EXISTS rate_events_key ON rate_events(kind, key, time)");
     Exec("CREATE TABLE IF NOT EXISTS wx_tokens(token TEXT PRIMARY KEY, openid TEXT NOT NULL, time INTEGER NOT NULL)");
     Exec(R"(CREATE TABLE IF NOT EXISTS reports(
         id INTEGER PRIMARY KEY AUTOINCREMENT, kind TEXT NOT NULL, accepted INTEGER NOT NULL,
@@ -221,6 +258,20 @@ Store::~Store()
 void Store::Exec(const char *sql)
 {
     Statement(m_db, sql).Run();
+}
+
+void Store::AddColumn(const char *table, const char *column, const char *definition)
+{
+    Statement columns(m_db, std::string("PRAGMA table_info(") + table + ")");
+    while (columns.Step())
+    {
+        columns.Int();
+        if (columns.Text() == column)
+        {
+            return;
+        }
+    }
+    Exec((std::string("ALTER TABLE ") + table + " ADD COLUMN " + column + " " + definition).c_str());
 }
 
 std::optional<Account> Store::FindWhere(const char *column, const std::variant<std::int64_t, std::string> &key)
@@ -249,6 +300,15 @@ std::optional<Account> Store::FindById(std::int64_t userId)
     return FindWhere("user_id", userId);
 }
 
+std::optional<Account> Store::FindByOpenId(const std::string &openId)
+{
+    if (openId.empty())
+    {
+        return std::nullopt;
+    }
+    return FindWhere("wx_openid", openId);
+}
+
 std::vector<Account> Store::Accounts()
 {
     Statement query(m_db, std::string("SELECT ") + kAccountColumns + " FROM accounts ORDER BY user_id");
@@ -260,23 +320,33 @@ std::vector<Account> Store::Accounts()
     return out;
 }
 
-Account Store::Create(const std::string &deviceId, const std::string &session, std::int64_t now)
+Account Store::Create(const std::string &deviceId, const std::string &session, const std::string &secretHash,
+                      std::int32_t spinChances, std::int64_t now)
 {
-    Statement(m_db, "INSERT INTO accounts(device_id, session, create_time, login_time) VALUES(?, ?, ?, ?)")
+    Statement(m_db, "INSERT INTO accounts(device_id, session, create_time, login_time, secret_hash, spin_chances) "
+                    "VALUES(?, ?, ?, ?, ?, ?)")
         .Bind(deviceId)
         .Bind(session)
         .Bind(now)
         .Bind(now)
+        .Bind(secretHash)
+        .Bind(std::int64_t{spinChances})
         .Run();
     return *FindById(sqlite3_last_insert_rowid(m_db));
 }
 
 void Store::Save(const Account &a)
 {
+    SaveInTransaction(a);
+}
+
+void Store::SaveInTransaction(const Account &a)
+{
     Statement(m_db, "UPDATE accounts SET session = ?, coin = ?, rv_count = ?, active_days = ?, last_active_day = ?, "
                     "lucky = ?, wx_openid = ?, login_time = ?, lottery_num = ?, all_debris_num = ?, "
                     "redmerga_num = ?, redmergalottery_num = ?, show_video_num = ?, next_red_num = ?, is_one = ?, "
-                    "ali_show = ? WHERE user_id = ?")
+                    "ali_show = ?, secret_hash = ?, videos_used = ?, free_red_used = ?, spin_chances = ?, "
+                    "spin_day = ?, refused_signins = ? WHERE user_id = ?")
         .Bind(a.session)
         .Bind(std::int64_t{a.coin})
         .Bind(std::int64_t{a.rvCount})
@@ -293,6 +363,12 @@ void Store::Save(const Account &a)
         .Bind(std::int64_t{a.lottery.nextRedNum})
         .Bind(std::int64_t{a.lottery.isOne})
         .Bind(std::int64_t{a.lottery.aliShow})
+        .Bind(a.secretHash)
+        .Bind(a.videosUsed)
+        .Bind(std::int64_t{a.freeRedUsed ? 1 : 0})
+        .Bind(std::int64_t{a.spinChances})
+        .Bind(a.spinDay)
+        .Bind(a.refusedSignIns)
         .Bind(a.userId)
         .Run();
 }
@@ -353,15 +429,53 @@ std::vector<LedgerEntry> Store::Ledger(std::int64_t userId)
     return out;
 }
 
-void Store::Withdraw(std::int64_t userId, std::int64_t amountCents, std::int64_t day, std::int64_t now)
+void Store::Credit(const Account &account, const DailyCount &d, std::int64_t balanceCents, const std::string &cause,
+                   std::int64_t now)
+{
+    Transaction transaction(m_db);
+    SaveInTransaction(account);
+    Statement(m_db, "INSERT INTO daily_counts(user_id, day, red_packets, spins, credit_cents) VALUES(?, ?, ?, ?, ?) "
+                    "ON CONFLICT(user_id, day) DO UPDATE SET red_packets = excluded.red_packets, "
+                    "spins = excluded.spins, credit_cents = excluded.credit_cents")
+        .Bind(account.userId)
+        .Bind(d.day)
+        .Bind(std::int64_t{d.redPackets})
+        .Bind(std::int64_t{d.spins})
+        .Bind(d.creditCents)
+        .Run();
+    ChangeBalanceInTransaction(account.userId, balanceCents, cause, now);
+    transaction.Commit();
+}
+
+DailyCount Store::Daily(std::int64_t userId, std::int64_t day)
+{
+    Statement query(m_db, "SELECT red_packets, spins, credit_cents FROM daily_counts WHERE user_id = ? AND day = ?");
+    query.Bind(userId).Bind(day);
+    DailyCount d;
+    d.userId = userId;
+    d.day = day;
+    if (query.Step())
+    {
+        d.redPackets = query.Int32();
+        d.spins = query.Int32();
+        d.creditCents = query.Int();
+    }
+    return d;
+}
+
+void Store::Withdraw(std::int64_t userId, std::int64_t amountCents, std::int64_t day, const std::string &openId,
+                     const std::string &peer, std::int64_t now)
 {
     Transaction transaction(m_db);
     const std::int64_t balance = BalanceOf(userId);
-    Statement(m_db, "INSERT INTO withdrawals(user_id, amount_cents, day, time, status) VALUES(?, ?, ?, ?, 1)")
+    Statement(m_db, "INSERT INTO withdrawals(user_id, amount_cents, day, time, status, openid, peer) "
+                    "VALUES(?, ?, ?, ?, 1, ?, ?)")
         .Bind(userId)
         .Bind(amountCents)
         .Bind(day)
         .Bind(now)
+        .Bind(openId)
+        .Bind(peer)
         .Run();
     ChangeBalanceInTransaction(userId, balance - amountCents, "withdraw", now);
     transaction.Commit();
@@ -369,8 +483,8 @@ void Store::Withdraw(std::int64_t userId, std::int64_t amountCents, std::int64_t
 
 std::vector<Withdrawal> Store::Withdrawals(std::int64_t userId)
 {
-    Statement query(
-        m_db, "SELECT id, user_id, amount_cents, day, time, status FROM withdrawals WHERE user_id = ? ORDER BY id");
+    Statement query(m_db, "SELECT id, user_id, amount_cents, day, time, status, openid, peer FROM withdrawals "
+                          "WHERE user_id = ? ORDER BY id");
     query.Bind(userId);
     std::vector<Withdrawal> out;
     while (query.Step())
@@ -382,9 +496,120 @@ std::vector<Withdrawal> Store::Withdrawals(std::int64_t userId)
         w.day = query.Int();
         w.time = query.Int();
         w.status = query.Int32();
-        out.push_back(w);
+        w.openId = query.Text();
+        w.peer = query.Text();
+        out.push_back(std::move(w));
     }
     return out;
+}
+
+WithdrawalSum Store::WithdrawnWhere(const char *column, const std::variant<std::int64_t, std::string> &key,
+                                    std::int64_t fromDay)
+{
+    Statement query(m_db, std::string("SELECT COUNT(*), COALESCE(SUM(amount_cents), 0) FROM withdrawals WHERE ") +
+                              column + " = ? AND day >= ?");
+    std::visit([&query](const auto &value) { query.Bind(value); }, key);
+    query.Bind(fromDay);
+    WithdrawalSum sum;
+    if (query.Step())
+    {
+        sum.count = query.Int();
+        sum.cents = query.Int();
+    }
+    return sum;
+}
+
+WithdrawalSum Store::WithdrawnByAccount(std::int64_t userId, std::int64_t fromDay)
+{
+    return WithdrawnWhere("user_id", userId, fromDay);
+}
+
+WithdrawalSum Store::WithdrawnByOpenId(const std::string &openId, std::int64_t fromDay)
+{
+    return WithdrawnWhere("openid", openId, fromDay);
+}
+
+WithdrawalSum Store::WithdrawnByPeer(const std::string &peer, std::int64_t fromDay)
+{
+    return WithdrawnWhere("peer", peer, fromDay);
+}
+
+bool Store::AddVideo(const std::string &transactionId, std::int64_t userId, const std::string &placement,
+                     std::int64_t time, std::int64_t day)
+{
+    Statement(m_db, "INSERT INTO videos(transaction_id, user_id, placement, time, day) VALUES(?, ?, ?, ?, ?) "
+                    "ON CONFLICT(transaction_id) DO NOTHING")
+        .Bind(transactionId)
+        .Bind(userId)
+        .Bind(placement)
+        .Bind(time)
+        .Bind(day)
+        .Run();
+    return sqlite3_changes(m_db) == 1;
+}
+
+std::int64_t Store::VideosConfirmed(std::int64_t userId)
+{
+    Statement query(m_db, "SELECT COUNT(*) FROM videos WHERE user_id = ?");
+    query.Bind(userId);
+    return query.Step() ? query.Int() : 0;
+}
+
+std::int64_t Store::VideosOnDay(std::int64_t userId, std::int64_t day)
+{
+    Statement query(m_db, "SELECT COUNT(*) FROM videos WHERE user_id = ? AND day = ?");
+    query.Bind(userId).Bind(day);
+    return query.Step() ? query.Int() : 0;
+}
+
+void Store::AddFraudSignal(const FraudSignal &f)
+{
+    Statement(m_db, "INSERT INTO fraud_signals(user_id, peer, kind, claimed, allowed, time) VALUES(?, ?, ?, ?, ?, ?)")
+        .Bind(f.userId)
+        .Bind(f.peer)
+        .Bind(f.kind)
+        .Bind(f.claimed)
+        .Bind(f.allowed)
+        .Bind(f.time)
+        .Run();
+}
+
+std::vector<FraudSignal> Store::FraudSignals(std::int64_t userId)
+{
+    Statement query(m_db, "SELECT id, user_id, peer, kind, claimed, allowed, time FROM fraud_signals "
+                          "WHERE ? = 0 OR user_id = ? ORDER BY id");
+    query.Bind(userId).Bind(userId);
+    std::vector<FraudSignal> out;
+    while (query.Step())
+    {
+        FraudSignal f;
+        f.id = query.Int();
+        f.userId = query.Int();
+        f.peer = query.Text();
+        f.kind = query.Text();
+        f.claimed = query.Text();
+        f.allowed = query.Text();
+        f.time = query.Int();
+        out.push_back(std::move(f));
+    }
+    return out;
+}
+
+std::int64_t Store::CountEvent(const std::string &kind, const std::string &key, std::int64_t since, std::int64_t now)
+{
+    Transaction transaction(m_db);
+    Statement(m_db, "DELETE FROM rate_events WHERE kind = ? AND time < ?").Bind(kind).Bind(since).Run();
+    Statement(m_db, "INSERT INTO rate_events(kind, key, time) VALUES(?, ?, ?)").Bind(kind).Bind(key).Bind(now).Run();
+    const std::int64_t count = EventsSince(kind, key, since);
+    transaction.Commit();
+    return count;
+}
+
+std::int64_t Store::EventsSince(const std::string &kind, const std::string &key, std::int64_t since)
+{
+    Statement query(m_db, "SELECT COUNT(*) FROM rate_events WHERE kind = ? AND key = ? AND time >= ?");
+    query.Bind(kind).Bind(key).Bind(since);
+    return query.Step() ? query.Int() : 0;
 }
 
 void Store::AddWxToken(const std::string &token, const std::string &openId, std::int64_t now)

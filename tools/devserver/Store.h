@@ -44,6 +44,50 @@ struct Account
     std::int64_t createTime = 0;
     std::int64_t loginTime = 0;
     Lottery lottery;
+    /// SHA-256 (hex) of the device secret the server issued at creation; "" for an account of an older
+    /// database, which the next sign-in claims.
+    std::string secretHash;
+    /// Confirmed videos that paid for a credit so far.
+    std::int64_t videosUsed = 0;
+    /// The free first red packet (at a balance of 0) has been paid.
+    bool freeRedUsed = false;
+    /// Wheel spins the server knows of and that have not paid a prize yet.
+    std::int32_t spinChances = 0;
+    /// The server day whose daily wheel chance was given; -1 before the first.
+    std::int64_t spinDay = -1;
+    /// Sign-ins that named this device without its secret.
+    std::int64_t refusedSignIns = 0;
+};
+
+/// What one account was credited on one server day, for the daily caps and the active-day rule.
+struct DailyCount
+{
+    std::int64_t userId = 0;
+    std::int64_t day = 0;
+    std::int32_t redPackets = 0;
+    std::int32_t spins = 0;
+    std::int64_t creditCents = 0;
+};
+
+/// Something a client sent that the rules cannot explain.
+struct FraudSignal
+{
+    std::int64_t id = 0;
+    /// 0 when no account is known (a sign-in without its secret names one, though).
+    std::int64_t userId = 0;
+    std::string peer;
+    /// What was attempted: "sync", "signin", "bind", "withdraw", "video", "days".
+    std::string kind;
+    std::string claimed;
+    std::string allowed;
+    std::int64_t time = 0;
+};
+
+/// Sums of paid withdrawals for a cap.
+struct WithdrawalSum
+{
+    std::int64_t count = 0;
+    std::int64_t cents = 0;
 };
 
 struct LedgerEntry
@@ -64,6 +108,9 @@ struct Withdrawal
     std::int64_t day = 0;
     std::int64_t time = 0;
     std::int32_t status = 0;
+    /// The open id and the peer address it was paid to and from, for the caps across accounts.
+    std::string openId;
+    std::string peer;
 };
 
 struct Report
@@ -96,9 +143,12 @@ class Store
     std::optional<Account> FindByDevice(const std::string &deviceId);
     std::optional<Account> FindBySession(const std::string &session);
     std::optional<Account> FindById(std::int64_t userId);
+    /// The account an open id is bound to (one at most).
+    std::optional<Account> FindByOpenId(const std::string &openId);
     std::vector<Account> Accounts();
-    /// A new account with a zero balance.
-    Account Create(const std::string &deviceId, const std::string &session, std::int64_t now);
+    /// A new account with a zero balance, reached with the secret whose hash is `secretHash`.
+    Account Create(const std::string &deviceId, const std::string &session, const std::string &secretHash,
+                   std::int32_t spinChances, std::int64_t now);
     /// Writes every field but the balance.
     void Save(const Account &account);
     /// Sets the balance and records the change with its cause in the same transaction; no row when
@@ -106,9 +156,38 @@ class Store
     void ChangeBalance(std::int64_t userId, std::int64_t balanceCents, const std::string &cause, std::int64_t now);
     std::vector<LedgerEntry> Ledger(std::int64_t userId);
 
+    /// Books credits a sync explained: the account's fields, the day's counts and the new balance with
+    /// its ledger row, in one transaction.
+    void Credit(const Account &account, const DailyCount &daily, std::int64_t balanceCents, const std::string &cause,
+                std::int64_t now);
+    /// The day's counts of an account (zeros when nothing was credited that day).
+    DailyCount Daily(std::int64_t userId, std::int64_t day);
+
     /// Pays out: the withdrawal and its ledger row in one transaction.
-    void Withdraw(std::int64_t userId, std::int64_t amountCents, std::int64_t day, std::int64_t now);
+    void Withdraw(std::int64_t userId, std::int64_t amountCents, std::int64_t day, const std::string &openId,
+                  const std::string &peer, std::int64_t now);
     std::vector<Withdrawal> Withdrawals(std::int64_t userId);
+    /// Paid withdrawals on server days from `fromDay` on, by account, by open id or by peer address.
+    WithdrawalSum WithdrawnByAccount(std::int64_t userId, std::int64_t fromDay);
+    WithdrawalSum WithdrawnByOpenId(const std::string &openId, std::int64_t fromDay);
+    WithdrawalSum WithdrawnByPeer(const std::string &peer, std::int64_t fromDay);
+
+    /// Records a rewarded video the ad network confirmed; false when the transaction id was seen before.
+    bool AddVideo(const std::string &transactionId, std::int64_t userId, const std::string &placement,
+                  std::int64_t time, std::int64_t day);
+    /// Confirmed videos of an account, in all and on one server day.
+    std::int64_t VideosConfirmed(std::int64_t userId);
+    std::int64_t VideosOnDay(std::int64_t userId, std::int64_t day);
+
+    void AddFraudSignal(const FraudSignal &signal);
+    /// Every signal, or one account's (`userId` > 0).
+    std::vector<FraudSignal> FraudSignals(std::int64_t userId = 0);
+
+    /// Rate limits: records one event of `kind` for `key` and counts those since `since` (this one
+    /// included). Events older than `since` of that kind are dropped on the way.
+    std::int64_t CountEvent(const std::string &kind, const std::string &key, std::int64_t since, std::int64_t now);
+    /// Counts without recording.
+    std::int64_t EventsSince(const std::string &kind, const std::string &key, std::int64_t since);
 
     void AddWxToken(const std::string &token, const std::string &openId, std::int64_t now);
     std::optional<std::string> WxOpenIdForToken(const std::string &token);
@@ -128,6 +207,11 @@ class Store
     /// `column` is one of the fixed key columns, never outside text.
     std::optional<Account> FindWhere(const char *column, const std::variant<std::int64_t, std::string> &key);
     std::int64_t BalanceOf(std::int64_t userId);
+    void SaveInTransaction(const Account &account);
+    WithdrawalSum WithdrawnWhere(const char *column, const std::variant<std::int64_t, std::string> &key,
+                                 std::int64_t fromDay);
+    /// Adds a column to a table of an older database.
+    void AddColumn(const char *table, const char *column, const char *definition);
     void ChangeBalanceInTransaction(std::int64_t userId, std::int64_t balanceCents, const std::string &cause,
                                     std::int64_t now);
 

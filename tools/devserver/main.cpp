@@ -2,7 +2,7 @@
 // See README.md beside this file for the options and the admin path.
 #include "Service.h"
 #include "Store.h"
-#include "platform/Settings.h"
+#include "base/Settings.h"
 
 #include <httplib.h>
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "engine/web/WebRequests.h"
-
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -10,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform
+namespace base
 {
 
 /// The game's build and run settings: server roots, cipher, SDK ids, page addresses, the desktop
@@ -37,7 +35,7 @@ class Settings
     /// Parses one settings document; `origin` names it in errors.
     static std::optional<Settings> Parse(std::string_view json, const std::string &origin, std::string &error);
 
-    /// The settings in force; empty settings until Install.
+    /// The settings in force; empty settings until Install (which is also how a test clears them).
     static const Settings &Current();
     static void Install(Settings settings);
 
@@ -49,8 +47,6 @@ class Settings
     {
         return Get(path).has_value();
     }
-    /// The time-out and reply caps of every web request ("web.*").
-    engine::WebLimits GetWebLimits() const;
     /// True when the desktop host stands in for the phone's host application.
     bool HostEnabled() const;
     /// The values of every secret field that is set, for masking in logs and records.
@@ -60,6 +56,11 @@ class Settings
     std::string MaskSecrets(std::string text) const;
     /// Fields the game needs for its online features that are not set.
     std::vector<std::string> MissingOnlineFields() const;
+    /// What reading the sources found but let pass (a field the game does not know), for the log.
+    const std::vector<std::string> &Warnings() const
+    {
+        return m_warnings;
+    }
     /// Where the values came from, for the start-up log line.
     const std::string &Origin() const
     {
@@ -73,7 +74,8 @@ class Settings
     bool ApplyJson(const std::string &json, const std::string &origin, std::string &error);
 
     std::map<std::string, std::string, std::less<>> m_values;
+    std::vector<std::string> m_warnings;
     std::string m_origin = "no settings file";
 };
 
-} // namespace platform
+} // namespace base

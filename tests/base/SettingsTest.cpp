@@ -1,4 +1,4 @@
-#include "platform/Settings.h"
+#include "base/Settings.h"
 
 #include "support/EngineTest.h"
 
@@ -14,7 +14,7 @@ const std::filesystem::path kExample =
 TEST(SettingsTest, ExampleFileHasEveryValueForLocalPlay)
 {
     std::string error;
-    const auto settings = platform::Settings::Load({kExample, {}, nullptr, {}}, error);
+    const auto settings = base::Settings::Load({kExample, {}, nullptr, {}}, error);
     ASSERT_TRUE(settings) << error;
     EXPECT_TRUE(settings->MissingOnlineFields().empty());
     EXPECT_EQ(settings->GetOr("server.debug_url"), "http://127.0.0.1:8787");
@@ -27,7 +27,7 @@ TEST(SettingsTest, NoFileRunsOfflineWithoutSecrets)
 {
     const auto dir = testing_support::MakeTempDir("morvessa-settings-");
     std::string error;
-    const auto settings = platform::Settings::Load({{}, dir, nullptr, {}}, error);
+    const auto settings = base::Settings::Load({{}, dir, nullptr, {}}, error);
     ASSERT_TRUE(settings) << error;
     EXPECT_EQ(settings->MissingOnlineFields(),
               (std::vector<std::string>{"server.debug_url", "cipher.key", "cipher.iv"}));
@@ -38,20 +38,32 @@ TEST(SettingsTest, NoFileRunsOfflineWithoutSecrets)
     std::filesystem::remove_all(dir);
 }
 
+TEST(SettingsTest, UnknownFieldIsIgnoredAndReportedForTheLog)
+{
+    std::string error;
+    const auto settings =
+        base::Settings::Parse(R"({"sdk": {"channel": "vivo", "colour": "red"}})", "settings file x.json", error);
+    ASSERT_TRUE(settings) << error;
+    EXPECT_EQ(settings->GetOr("sdk.channel"), "vivo");
+    EXPECT_FALSE(settings->Has("sdk.colour"));
+    EXPECT_EQ(settings->Warnings(),
+              std::vector<std::string>{"settings: settings file x.json: unknown field \"sdk.colour\" ignored"});
+}
+
 TEST(SettingsTest, EnvironmentBeatsTheFileAndTheCommandLineBeatsBoth)
 {
     const std::map<std::string, std::string> env = {{"MORVESSA_SERVER_TYPE", "RELEASE"},
                                                     {"MORVESSA_SDK_CHANNEL", "vivo"}};
     std::string error;
-    const auto settings = platform::Settings::Load({kExample,
-                                                    {},
-                                                    [&env](const char *name)
-                                                    {
-                                                        auto it = env.find(name);
-                                                        return it == env.end() ? nullptr : it->second.c_str();
-                                                    },
-                                                    {"sdk.channel=oppo", "host.enabled=false"}},
-                                                   error);
+    const auto settings = base::Settings::Load({kExample,
+                                                {},
+                                                [&env](const char *name)
+                                                {
+                                                    auto it = env.find(name);
+                                                    return it == env.end() ? nullptr : it->second.c_str();
+                                                },
+                                                {"sdk.channel=oppo", "host.enabled=false"}},
+                                               error);
     ASSERT_TRUE(settings) << error;
     EXPECT_EQ(settings->GetOr("server.type"), "RELEASE");
     EXPECT_EQ(settings->GetOr("sdk.channel"), "oppo");
@@ -95,40 +107,26 @@ TEST(SettingsTest, WrongFormsNameTheFieldAndNeverTheValue)
     for (const Case &c : cases)
     {
         std::string error;
-        EXPECT_FALSE(platform::Settings::Parse(c.json, "settings file x.json", error)) << c.json;
+        EXPECT_FALSE(base::Settings::Parse(c.json, "settings file x.json", error)) << c.json;
         EXPECT_NE(error.find(std::string("\"") + c.field + "\""), std::string::npos) << error;
         EXPECT_NE(error.find("x.json"), std::string::npos) << error;
         EXPECT_EQ(error.find("short-secret"), std::string::npos) << error;
     }
 }
 
-TEST(SettingsTest, WebLimitsComeFromTheWebSection)
-{
-    std::string error;
-    auto settings = platform::Settings::Parse("{}", "none", error);
-    ASSERT_TRUE(settings);
-    EXPECT_EQ(settings->GetWebLimits().timeoutSeconds, 20.0);
-    ASSERT_TRUE(settings->Set("web.timeout_seconds", "2.5", "test", error));
-    ASSERT_TRUE(settings->Set("web.max_download_bytes", "99999999999999999999999", "test", error));
-    const engine::WebLimits limits = settings->GetWebLimits();
-    EXPECT_EQ(limits.timeoutSeconds, 2.5);
-    EXPECT_EQ(limits.maxReplyBytes, engine::WebLimits{}.maxReplyBytes);
-    EXPECT_EQ(limits.maxDownloadBytes, engine::WebLimits{}.maxDownloadBytes) << "too large for the machine";
-}
-
 TEST(SettingsTest, NamedFileThatIsMissingOrMalformedIsAnError)
 {
     const auto dir = testing_support::MakeTempDir("morvessa-settings-");
     std::string error;
-    EXPECT_FALSE(platform::Settings::Load({dir / "absent.json", {}, nullptr, {}}, error));
+    EXPECT_FALSE(base::Settings::Load({dir / "absent.json", {}, nullptr, {}}, error));
     EXPECT_NE(error.find("absent.json"), std::string::npos);
 
     std::ofstream(dir / "settings.json") << "{\"server\": ";
-    EXPECT_FALSE(platform::Settings::Load({{}, dir, nullptr, {}}, error));
+    EXPECT_FALSE(base::Settings::Load({{}, dir, nullptr, {}}, error));
     EXPECT_NE(error.find((dir / "settings.json").string()), std::string::npos) << error;
 
-    EXPECT_FALSE(platform::Settings::Load({kExample, {}, nullptr, {"cipher.iv"}}, error));
-    EXPECT_FALSE(platform::Settings::Load({kExample, {}, nullptr, {"no.such=1"}}, error));
+    EXPECT_FALSE(base::Settings::Load({kExample, {}, nullptr, {"cipher.iv"}}, error));
+    EXPECT_FALSE(base::Settings::Load({kExample, {}, nullptr, {"no.such=1"}}, error));
     EXPECT_NE(error.find("no.such"), std::string::npos);
     std::filesystem::remove_all(dir);
 }

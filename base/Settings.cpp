@@ -1,17 +1,16 @@
-#include "platform/Settings.h"
+#include "base/Settings.h"
 
-#include "engine/AtomicFile.h"
-#include "engine/Log.h"
-#include "engine/StaticReset.h"
-#include "platform/Crypto.h"
+#include "base/Crypto.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <fstream>
+#include <sstream>
 
-namespace platform
+namespace base
 {
 
 namespace
@@ -245,9 +244,19 @@ std::string EnvName(std::string_view path)
 Settings &Slot()
 {
     static Settings settings;
-    static const bool registered = engine::StaticReset::Register([] { Slot() = Settings(); });
-    (void)registered;
     return settings;
+}
+
+std::optional<std::string> ReadFile(const std::filesystem::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+    {
+        return std::nullopt;
+    }
+    std::ostringstream contents;
+    contents << in.rdbuf();
+    return contents.str();
 }
 
 } // namespace
@@ -279,25 +288,6 @@ std::string Settings::GetOr(std::string_view path, std::string_view fallback) co
 {
     auto value = Get(path);
     return value ? *value : std::string(fallback);
-}
-
-engine::WebLimits Settings::GetWebLimits() const
-{
-    engine::WebLimits limits;
-    auto read = [this](std::string_view path, auto &out)
-    {
-        const std::string text = GetOr(path);
-        auto value = out;
-        const auto [rest, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (error == std::errc() && rest == text.data() + text.size())
-        {
-            out = value; // a count too large for the machine keeps the default
-        }
-    };
-    read("web.timeout_seconds", limits.timeoutSeconds);
-    read("web.max_reply_bytes", limits.maxReplyBytes);
-    read("web.max_download_bytes", limits.maxDownloadBytes);
-    return limits;
 }
 
 bool Settings::HostEnabled() const
@@ -406,7 +396,7 @@ bool Settings::ApplyJson(const std::string &json, const std::string &origin, std
             const Field *field = FindField(path);
             if (field == nullptr)
             {
-                engine::Log::Warning("settings: " + origin + ": unknown field \"" + path + "\" ignored");
+                m_warnings.push_back("settings: " + origin + ": unknown field \"" + path + "\" ignored");
                 continue;
             }
             std::string text;
@@ -466,7 +456,7 @@ std::optional<Settings> Settings::Load(const Source &source, std::string &error)
             error = origin + " is a directory, not a file";
             return std::nullopt;
         }
-        const auto text = engine::AtomicFile::Read(file);
+        const auto text = ReadFile(file);
         if (!text)
         {
             error = origin + " cannot be read";
@@ -508,4 +498,4 @@ std::optional<Settings> Settings::Load(const Source &source, std::string &error)
     return settings;
 }
 
-} // namespace platform
+} // namespace base

@@ -1,11 +1,11 @@
-#include "platform/Crypto.h"
+#include "base/Crypto.h"
 
 #include <openssl/evp.h>
 
 #include <array>
 #include <memory>
 
-namespace platform
+namespace base
 {
 
 namespace
@@ -188,4 +188,4 @@ std::string Crypto::Md5Hex(std::string_view bytes)
     return out;
 }
 
-} // namespace platform
+} // namespace base

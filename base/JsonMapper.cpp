@@ -1,4 +1,4 @@
-#include "platform/JsonMapper.h"
+#include "base/JsonMapper.h"
 
 #include <nlohmann/json.hpp>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-namespace platform
+namespace base
 {
 
 namespace
@@ -251,4 +251,4 @@ const JsonMapper::Json *JsonMapper::Array(const Json &object, std::string_view k
     return field;
 }
 
-} // namespace platform
+} // namespace base

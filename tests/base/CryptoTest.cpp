@@ -1,4 +1,4 @@
-#include "platform/Crypto.h"
+#include "base/Crypto.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 namespace
 {
 
-using platform::Crypto;
+using base::Crypto;
 
 // Made-up values of the settings' forms: 16 characters and 16 digits.
 constexpr std::string_view kKey = "morvessa-test-k1";

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform
+namespace base
 {
 
 /// AES-128 (CBC and ECB, PKCS#7 padding), strict Base64 and MD5, all through OpenSSL's EVP
@@ -39,4 +39,4 @@ class Crypto
     static std::string Md5Hex(std::string_view bytes);
 };
 
-} // namespace platform
+} // namespace base

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform
+namespace base
 {
 
 /// Maps plain records to and from JSON by field name. Writing prints every number in its shortest
@@ -44,4 +44,4 @@ class JsonMapper
     static const Json *Array(const Json &object, std::string_view key);
 };
 
-} // namespace platform
+} // namespace base
