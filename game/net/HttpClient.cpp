@@ -46,19 +46,6 @@ namespace
 /// A body that carries no fields.
 constexpr const char *kNoFields = "{}";
 
-/// `text` with every secret of the settings replaced by "***", for the log.
-std::string Masked(std::string text)
-{
-    for (const std::string &secret : base::Settings::Current().SecretValues())
-    {
-        for (auto at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3))
-        {
-            text.replace(at, secret.size(), "***");
-        }
-    }
-    return text;
-}
-
 template <class T> std::optional<T> ParseNumber(const std::string &text)
 {
     T value{};
@@ -88,153 +75,10 @@ std::string Body(const JsonMapper::Json &json)
 
 } // namespace
 
-std::string HttpClient::APPLICATION_ID()
+bool HttpClient::IsEncryptedGet(const std::string &url)
 {
-    return base::Settings::Current().GetOr("server.pkg_name");
-}
-
-std::string HttpClient::BaseUrl()
-{
-    if (const SdkAll *sdk = SdkAll::Instance())
-    {
-        return sdk->BaseUrl();
-    }
-    const bool release = base::Settings::Current().GetOr("server.type") == "RELEASE";
-    return release ? HttpConstant::RELEASE_URL() : HttpConstant::DEBUG_URL();
-}
-
-std::string HttpClient::getEncodeUrl(const std::string &oldUrl)
-{
-    std::string url = BaseUrl() + "/" + oldUrl;
-    engine::Log::Info("http>>>>request>>>url>>>" + Masked(url));
-    return url;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Transport
-
-void HttpClient::Send(engine::WebMethod method, const std::string &url, std::optional<std::string> parameter,
-                      bool sendOnce, TextHandler handler)
-{
-    engine::WebRequest request;
-    request.method = method;
-    request.url = getEncodeUrl(url);
-    request.sendOnce = sendOnce;
-    if (parameter)
-    {
-        auto body = AesCbcUtil::Encrypt(*parameter);
-        if (!body)
-        {
-            engine::Log::Error("http>>>res>>>error no cipher key and IV in the settings");
-            // Callers never see their callback run inside the call that started the request.
-            Invoke("http", 0.0f, [handler = std::move(handler), url] { handler(nullptr, url); });
-            return;
-        }
-        request.body = std::move(*body);
-    }
-    request.headers = {{"lang", "cn"},
-                       {"iv", AesCbcUtil::IV()},
-                       {"Pkg-Name", APPLICATION_ID()},
-                       {"Content-Type", "application/json;charset=utf-8"}};
-    // The server reads the session back from the header it set it with.
-    if (const std::string cookie = HttpDataManager::getCookie(); !cookie.empty())
-    {
-        request.headers.emplace_back("Set-Cookie", cookie);
-    }
-    engine::WebRequests::Get().Send(
-        *this, std::move(request),
-        [this, handler = std::move(handler), url](const engine::WebReply &reply)
-        {
-            if (!reply.Ok())
-            {
-                engine::Log::Error("http>>>res>>>error" +
-                                   (reply.error.empty() ? " HTTP " + std::to_string(reply.status) : reply.error));
-                handler(nullptr, url);
-                return;
-            }
-            std::string error;
-            const auto text = AesCbcUtil::Decipher(reply.body, error);
-            if (!text)
-            {
-                LogUnreadable(url, error);
-                handler(nullptr, url);
-                return;
-            }
-            if (const std::string *cookie = reply.Header("Set-Cookie"))
-            {
-                HttpDataManager::saveCookie(*cookie);
-            }
-            LogUtil::D("http", "返回数据>>" + url + ">>" + *text);
-            handler(&*text, url);
-            SettleUnknownWithdrawal();
-        });
-}
-
-void HttpClient::Get(const std::string &url, TextHandler handler)
-{
-    LogUtil::D("http", "url>>>" + Masked(url));
-    engine::WebRequest request;
-    request.method = engine::WebMethod::Get;
-    request.url = url;
-    engine::WebRequests::Get().Send(
-        *this, std::move(request),
-        [this, handler = std::move(handler), url](const engine::WebReply &reply)
-        {
-            if (!reply.Ok())
-            {
-                LogUtil::D("http", "网络错误>>>>" + std::to_string(reply.status) + reply.error);
-                handler(nullptr, url);
-                return;
-            }
-            const std::string base = BaseUrl();
-            const bool encrypted =
-                url == base + "/" + URL_DAYS || url == base + "/" + URL_TIME || url.find(URL_GT) != std::string::npos;
-            std::string text = reply.body;
-            if (encrypted)
-            {
-                std::string error;
-                auto plain = AesCbcUtil::Decipher(reply.body, error);
-                if (!plain)
-                {
-                    LogUnreadable(url, error);
-                    handler(nullptr, url);
-                    return;
-                }
-                text = std::move(*plain);
-                if (const std::string *cookie = reply.Header("Set-Cookie"))
-                {
-                    HttpDataManager::saveCookie(*cookie);
-                }
-            }
-            LogUtil::D("http", "返回数据>>" + Masked(url) + ">>" + text);
-            handler(&text, url);
-            SettleUnknownWithdrawal();
-        });
-}
-
-void HttpClient::LogPut(const std::string &parameter)
-{
-    engine::Log::Info("put http>>>>request>>>params>>>" + parameter);
-}
-
-void HttpClient::LogUnreadable(const std::string &url, const std::string &error)
-{
-    engine::Log::Error("http>>>res>>>error " + error + ">>>>" + Masked(url));
-}
-
-void HttpClient::LogRefusal(Logging logging, int code, const std::string &msg)
-{
-    switch (logging)
-    {
-    case Logging::Get:
-        LogUtil::D("http", "拉取错误>>>code:" + std::to_string(code) + ">>>message:" + msg);
-        break;
-    case Logging::Post:
-        engine::Log::Error("http>>>res>>>error code=" + std::to_string(code) + ">>>>msg:" + msg);
-        break;
-    case Logging::Quiet:
-        break;
-    }
+    const std::string base = BaseUrl();
+    return url == base + "/" + URL_DAYS || url == base + "/" + URL_TIME || url.find(URL_GT) != std::string::npos;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -247,6 +91,7 @@ void HttpClient::Awake()
     {
         return;
     }
+    m_connections.push_back(m_transport.Answered().Connect([this] { SettleUnknownWithdrawal(); }));
     m_connections.push_back(Wallet::SyncWanted().Connect([this] { SynData(); }));
     m_connections.push_back(Wallet::ActiveDayCounted().Connect([this](int) { PutDays(); }));
     m_connections.push_back(DataManager::LotteryChanged().Connect([this] { LotteryData(); }));
@@ -451,32 +296,35 @@ void HttpClient::SynData()
     m_accountCalls.Enqueue(AccountCalls::Kind::SynData,
                            [this, body, sent](std::function<void()> done)
                            {
-                               LogPut(body);
-                               Send(engine::WebMethod::Put, URL_SYN, body, false,
-                                    [this, done, sent](const std::string *text, const std::string &url)
-                                    {
-                                        BaseModel<SynResponse> model;
-                                        const Outcome outcome = Read(text, url, model, Logging::Post);
-                                        // A newer balance is on its way: that one's answer is the word that counts.
-                                        const bool newer = m_accountCalls.Waiting(AccountCalls::Kind::SynData);
-                                        if (outcome == Outcome::Success && !newer)
-                                        {
-                                            const Wallet::Cents server = Wallet::ToCents(model.data.money);
-                                            if (server == sent)
-                                            {
-                                                Wallet::ConfirmSynced(sent);
-                                            }
-                                            else if (Wallet::Balance() == sent)
-                                            {
-                                                Wallet::AdoptServerBalance(server, "balance sync answered");
-                                            }
-                                        }
-                                        else if (outcome == Outcome::Refused && !newer)
-                                        {
-                                            TakeServerBalance("balance sync refused (" + model.msg + ")");
-                                        }
-                                        done();
-                                    });
+                               HttpTransport::LogPut(body);
+                               m_transport.Send(engine::WebMethod::Put, URL_SYN, body, false,
+                                                [this, done, sent](const std::string *text, const std::string &url)
+                                                {
+                                                    BaseModel<SynResponse> model;
+                                                    const HttpTransport::Outcome outcome = HttpTransport::Read(
+                                                        text, url, model, HttpTransport::Logging::Post);
+                                                    // A newer balance is on its way: that one's answer is the word that
+                                                    // counts.
+                                                    const bool newer =
+                                                        m_accountCalls.Waiting(AccountCalls::Kind::SynData);
+                                                    if (outcome == HttpTransport::Outcome::Success && !newer)
+                                                    {
+                                                        const Wallet::Cents server = Wallet::ToCents(model.data.money);
+                                                        if (server == sent)
+                                                        {
+                                                            Wallet::ConfirmSynced(sent);
+                                                        }
+                                                        else if (Wallet::Balance() == sent)
+                                                        {
+                                                            Wallet::AdoptServerBalance(server, "balance sync answered");
+                                                        }
+                                                    }
+                                                    else if (outcome == HttpTransport::Outcome::Refused && !newer)
+                                                    {
+                                                        TakeServerBalance("balance sync refused (" + model.msg + ")");
+                                                    }
+                                                    done();
+                                                });
                            });
 }
 
@@ -660,35 +508,38 @@ void HttpClient::RequestCash(float cash, std::function<void(bool)> callBack, boo
                 done();
                 return;
             }
-            LogPut(body);
+            HttpTransport::LogPut(body);
             // Marked before it leaves: should the game end before the answer is in, the server may
             // have paid, and only the next sign-in can tell.
             Wallet::BeginWithdrawal(Wallet::ToCents(cash));
-            Send(engine::WebMethod::Put, URL_CASH, body, true,
-                 [this, callBack, done](const std::string *text, const std::string &url)
-                 {
-                     WithDrawResponse<HttpReply::Ignored> model;
-                     const Outcome outcome = Read(text, url, model, Logging::Quiet);
-                     if (outcome == Outcome::Unknown)
-                     {
-                         // Perhaps paid, perhaps not: never sent again; the server's next answer settles it.
-                         engine::Log::Error("http>>>withdrawal outcome unknown; the server's next answer settles it");
-                     }
-                     else
-                     {
-                         Wallet::SettleWithdrawal(outcome == Outcome::Success);
-                     }
-                     if (callBack)
-                     {
-                         callBack(outcome == Outcome::Success);
-                     }
-                     if (outcome != Outcome::Unknown && Wallet::IsUnconfirmed())
-                     {
-                         // Credits made while it was on its way waited for the answer.
-                         SynData();
-                     }
-                     done();
-                 });
+            m_transport.Send(engine::WebMethod::Put, URL_CASH, body, true,
+                             [this, callBack, done](const std::string *text, const std::string &url)
+                             {
+                                 WithDrawResponse<HttpReply::Ignored> model;
+                                 const HttpTransport::Outcome outcome =
+                                     HttpTransport::Read(text, url, model, HttpTransport::Logging::Quiet);
+                                 if (outcome == HttpTransport::Outcome::Unknown)
+                                 {
+                                     // Perhaps paid, perhaps not: never sent again; the server's next answer settles
+                                     // it.
+                                     engine::Log::Error(
+                                         "http>>>withdrawal outcome unknown; the server's next answer settles it");
+                                 }
+                                 else
+                                 {
+                                     Wallet::SettleWithdrawal(outcome == HttpTransport::Outcome::Success);
+                                 }
+                                 if (callBack)
+                                 {
+                                     callBack(outcome == HttpTransport::Outcome::Success);
+                                 }
+                                 if (outcome != HttpTransport::Outcome::Unknown && Wallet::IsUnconfirmed())
+                                 {
+                                     // Credits made while it was on its way waited for the answer.
+                                     SynData();
+                                 }
+                                 done();
+                             });
         });
 }
 

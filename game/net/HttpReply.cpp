@@ -11,10 +11,14 @@ std::optional<std::string> HttpReply::Open(std::string_view body, std::string &e
     return AesCbcUtil::Decipher(body, error);
 }
 
-bool HttpReply::ReadEnvelope(std::string_view text, std::int32_t &code, std::string &msg, Json &envelope,
+HttpReply::Envelope::Envelope() = default;
+HttpReply::Envelope::~Envelope() = default;
+
+bool HttpReply::ReadEnvelope(std::string_view text, std::int32_t &code, std::string &msg, Envelope &holder,
                              std::string &error)
 {
-    envelope = Json::parse(text, nullptr, false);
+    holder.m_json = std::make_unique<Json>(Json::parse(text, nullptr, false));
+    const Json &envelope = *holder.m_json;
     if (envelope.is_discarded())
     {
         error = "not JSON";
@@ -38,12 +42,25 @@ bool HttpReply::ReadEnvelope(std::string_view text, std::int32_t &code, std::str
     return true;
 }
 
-const JsonMapper::Json &HttpReply::Data(const Json &envelope)
+const JsonMapper::Json &HttpReply::Envelope::Data() const
 {
-    auto it = envelope.find("data");
-    if (it == envelope.end() || it->is_null())
+    auto it = m_json->find("data");
+    if (it == m_json->end() || it->is_null())
     {
         throw JsonMapper::Error("no \"data\"");
     }
     return *it;
+}
+
+std::vector<const JsonMapper::Json *> HttpReply::Envelope::DataItems() const
+{
+    std::vector<const Json *> items;
+    if (const Json *list = JsonMapper::Array(*m_json, "data"))
+    {
+        for (const Json &item : *list)
+        {
+            items.push_back(&item);
+        }
+    }
+    return items;
 }

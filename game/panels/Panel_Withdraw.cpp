@@ -23,6 +23,8 @@
 #include "ui/AudioMgr.h"
 #include "ui/ButtonEx.h"
 
+#include <nlohmann/json.hpp>
+
 #include <charconv>
 #include <vector>
 
