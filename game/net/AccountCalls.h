@@ -21,6 +21,8 @@ class AccountCalls
         getRedNum,
         /// The balance's read that settles a withdrawal of unknown outcome.
         SettleCash,
+        /// The balance's read after a refused sync.
+        ReadBalance,
     };
     /// Sends the call and calls its argument once the call is answered (or given up).
     using Start = std::function<void(std::function<void()> done)>;

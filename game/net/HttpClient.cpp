@@ -120,7 +120,7 @@ bool HttpClient::AdoptBalance(double money, bool keepOnZero)
     {
         return false;
     }
-    Wallet::AdoptServerBalance(Wallet::ToCents(money), "");
+    Wallet::AdoptServerBalance(Wallet::ToCents(money), keepOnZero ? "sign-in" : "binding");
     return true;
 }
 
@@ -330,7 +330,7 @@ void HttpClient::SynData()
 
 void HttpClient::TakeServerBalance(const std::string &why)
 {
-    m_accountCalls.Enqueue(AccountCalls::Kind::getRedNum,
+    m_accountCalls.Enqueue(AccountCalls::Kind::ReadBalance,
                            [this, why](std::function<void()> done)
                            {
                                POST<SynResponse>(URL_SYN, std::string(kNoFields),
