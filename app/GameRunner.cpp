@@ -1,8 +1,8 @@
 #include "GameRunner.h"
 
 #include "base/Settings.h"
-#include "board/AutoPlay.h"
 #include "board/Config.h"
+#include "bot/AutoPlay.h"
 #include "data/PlayerRecord.h"
 #include "engine/AtomicFile.h"
 #include "engine/DataDirLock.h"
@@ -22,8 +22,8 @@
 #include "engine/ui/Screen.h"
 #include "engine/web/CurlLibrary.h"
 #include "engine/web/WebRequests.h"
-#include "platform/DesktopPlatform.h"
 #include "platform/WebSettings.h"
+#include "platform/desktop/DesktopPlatform.h"
 
 #include <SDL.h>
 
@@ -272,6 +272,7 @@ int GameRunner::Run(const AppOptions &config)
         {
             loop.framesPerSecond = 60.0;
             loop.beforeFrame = [&] { window->PumpEvents(engine); };
+            loop.awaitRepliesBetweenFrames = autoplay;
         }
         engine::FrameLoop::Run(engine, loop);
     }

@@ -1,7 +1,7 @@
 #include "base/Settings.h"
-#include "board/AutoPlay.h"
 #include "board/ClassSphere.h"
 #include "board/Config.h"
+#include "bot/AutoPlay.h"
 #include "data/SphereInfo.h"
 #include "engine/Device.h"
 #include "engine/Engine.h"
@@ -12,7 +12,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
-#include "platform/DesktopPlatform.h"
+#include "platform/desktop/DesktopPlatform.h"
 #include "ui/PanelBase.h"
 #include "ui/PanelMgr.h"
 

@@ -523,6 +523,11 @@ void Renderer::Build()
     const int top = static_cast<int>(std::lround(topLeft.y));
     m_canvasArea = {left, top, static_cast<int>(std::lround(bottomRight.x)) - left,
                     static_cast<int>(std::lround(bottomRight.y)) - top};
+    if (const int band = Screen::GetBottomBandPixels(); band > 0)
+    {
+        // The band under the canvas is drawn into too: it holds the banner.
+        m_canvasArea = {0, top, Screen::GetWidth(), Screen::GetHeight() - top};
+    }
 
     const std::vector<DrawItem> items = CollectDrawList(m_engine.GetScene());
     DecodeNewSprites(items);

@@ -508,6 +508,29 @@ std::size_t WebRequests::PendingCount() const
                                                   [](const auto &transfer) { return !transfer->cancelled; }));
 }
 
+bool WebRequests::AwaitReplies(double seconds)
+{
+    Impl &impl = *m_impl;
+    const auto running = [&]
+    {
+        return std::any_of(impl.transfers.begin(), impl.transfers.end(),
+                           [](const auto &transfer)
+                           {
+                               const Object *owner = transfer->owner.Get();
+                               return !transfer->done && !transfer->cancelled && owner != nullptr &&
+                                      !owner->IsDestroyRequested();
+                           });
+    };
+    impl.Perform();
+    if (!running())
+    {
+        return true;
+    }
+    impl.curl->multi_poll(impl.multi, nullptr, 0, static_cast<int>(std::clamp(seconds, 0.0, 1.0) * 1000.0), nullptr);
+    impl.Perform();
+    return !running();
+}
+
 void WebRequests::Poll()
 {
     Impl &impl = *m_impl;

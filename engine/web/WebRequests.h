@@ -126,6 +126,10 @@ class WebRequests final : public EngineService
 
     /// Advances the transfers and calls back; the engine calls it once per frame at Stage::Web.
     void Poll();
+    /// Waits at most `seconds` for the requests still running (those a stepped frame would wait
+    /// for), without calling back; true once none is left. A window's loop waits here between
+    /// frames, so that it keeps pumping its events while a reply is slow.
+    bool AwaitReplies(double seconds);
 
   private:
     struct Transfer;

@@ -22,6 +22,7 @@
 #include "engine/ui/Text.h"
 #include "ui/AudioMgr.h"
 #include "ui/ButtonEx.h"
+#include "ui/LogicTips.h"
 
 #include <charconv>
 #include <cstdio>
@@ -196,9 +197,10 @@ void MainRewards::CreatRed()
     {
         StatisticUtil::sendEvent("Suspended_red_envelope_click");
         AdManager *ads = AdManager::Instance();
-        // Without a rewarded video ready the click changes nothing: the envelope stays.
+        // Without a rewarded video ready the envelope stays, and says why, as the red packet does.
         if (ads == nullptr || !ads->hasRewardAd())
         {
+            LogicTips::Show(AdManager::kNoVideoTip);
             return;
         }
         // Once the video has paid, the envelope goes and its red packet opens.

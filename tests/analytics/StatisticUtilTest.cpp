@@ -4,8 +4,8 @@
 #include "data/DataManager.h"
 #include "data/HttpDataManager.h"
 #include "data/Wallet.h"
-#include "platform/DesktopAnalyticsSdk.h"
-#include "platform/DesktopAttributionSdk.h"
+#include "platform/desktop/DesktopAnalyticsSdk.h"
+#include "platform/desktop/DesktopAttributionSdk.h"
 #include "support/StoreTest.h"
 
 #include <thread>

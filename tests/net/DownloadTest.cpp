@@ -4,8 +4,8 @@
 #include "data/HttpDataManager.h"
 #include "engine/AtomicFile.h"
 #include "engine/Node.h"
-#include "platform/DesktopHost.h"
 #include "platform/HostApp.h"
+#include "platform/desktop/DesktopHost.h"
 #include "support/EngineTest.h"
 #include "support/LoopbackServer.h"
 

@@ -17,8 +17,8 @@
 #include "net/LuckyResponse.h"
 #include "net/OtherHttpClient.h"
 #include "net/SynResponse.h"
-#include "platform/DesktopAdNetwork.h"
-#include "platform/DesktopPlatform.h"
+#include "platform/desktop/DesktopAdNetwork.h"
+#include "platform/desktop/DesktopPlatform.h"
 #include "support/DevServer.h"
 #include "support/EngineTest.h"
 #include "support/LogCapture.h"
@@ -326,12 +326,15 @@ TEST_F(HttpClientTest, AWithdrawalWithoutAnAnswerIsNeverSentAgainAndTheNextSignI
     DataManager::setCurrentMoney(120.0f);
     testing_support::BlackHole hole;
     Use(hole.BaseUrl());
-    engine::WebLimits limits = engine::WebRequests::Get().GetLimits();
-    limits.timeoutSeconds = 1.0;
+    // A short time-out for the server that never answers; the real server's calls below get the usual one back.
+    const engine::WebLimits usual = engine::WebRequests::Get().GetLimits();
+    engine::WebLimits limits = usual;
+    limits.timeoutSeconds = 0.2;
     engine::WebRequests::Get().SetLimits(limits);
     std::optional<bool> paid;
     client->requestCash(100.0f, [&](bool success) { paid = success; });
     Settle();
+    engine::WebRequests::Get().SetLimits(usual);
     ASSERT_TRUE(paid);
     EXPECT_FALSE(*paid);
     EXPECT_TRUE(Wallet::IsWithdrawalPending());
@@ -499,7 +502,7 @@ TEST_F(HttpClientTest, ARequestThatNeverCompletesFailsAfterTheTimeOut)
     testing_support::BlackHole hole;
     Use(hole.BaseUrl());
     engine::WebLimits limits = engine::WebRequests::Get().GetLimits();
-    limits.timeoutSeconds = 1.0;
+    limits.timeoutSeconds = 0.2;
     engine::WebRequests::Get().SetLimits(limits);
     std::optional<bool> result;
     client->POST<LuckyResponse>(HttpClient::URL_LUCKY, std::string("{}"),

@@ -9,8 +9,8 @@
 #include "engine/web/WebRequests.h"
 #include "net/Download.h"
 #include "net/HttpClient.h"
-#include "platform/DesktopPlatform.h"
 #include "platform/WebSettings.h"
+#include "platform/desktop/DesktopPlatform.h"
 #include "support/DevServer.h"
 #include "support/LogCapture.h"
 

@@ -2,6 +2,7 @@
 
 #include "engine/AtomicFile.h"
 #include "engine/Clock.h"
+#include "engine/FrameLoop.h"
 #include "engine/Node.h"
 #include "support/EngineTest.h"
 #include "support/LoopbackServer.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -400,6 +402,49 @@ TEST_F(WebRequestsTest, ASendOnceRequestIsNeverResentOnAPooledConnection)
     const auto requests = server.Requests();
     EXPECT_EQ(std::count_if(requests.begin(), requests.end(), [](const auto &r) { return r.method == "PUT"; }), 1);
     EXPECT_EQ(requests.back().connection, 2) << "on a fresh connection";
+}
+
+// A bot in a window: the loop steps the clock, and a slow reply is waited for between frames while
+// the window's events keep being pumped. The server holds its reply until the loop has pumped events
+// during the wait; a loop that waited inside the frame would never pump, and the request would time out.
+TEST_F(WebRequestsTest, AWindowLoopKeepsPumpingEventsWhileASteppedFrameWaitsForAReply)
+{
+    std::atomic<bool> release{false};
+    LoopbackServer server(
+        [&](const LoopbackServer::Request &)
+        {
+            for (int i = 0; i < 1000 && !release.load(); ++i)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            return LoopbackServer::Answer(200, "late");
+        });
+    engine::WebLimits limits;
+    limits.timeoutSeconds = 3.0;
+    WebRequests::Get().SetLimits(limits);
+    Send(Get(server.Url("/lw/cash")));
+
+    std::uint64_t sentIn = Eng().GetTimeState().frameCount;
+    int pumpsWhileWaiting = 0;
+    engine::FrameLoopOptions loop;
+    loop.frames = 3;
+    loop.stepClock = true;
+    loop.framesPerSecond = 60.0;
+    loop.awaitRepliesBetweenFrames = true;
+    loop.beforeFrame = [&]
+    {
+        if (replies.empty() && !server.Requests().empty() && ++pumpsWhileWaiting >= 3)
+        {
+            release = true;
+        }
+    };
+    engine::FrameLoop::Run(Eng(), loop);
+
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_TRUE(replies[0].Ok()) << replies[0].error;
+    EXPECT_EQ(replies[0].body, "late");
+    EXPECT_GE(pumpsWhileWaiting, 3);
+    EXPECT_EQ(Eng().GetTimeState().frameCount, sentIn + 3) << "the wait is no frame of the game";
 }
 
 } // namespace
