@@ -489,7 +489,7 @@ void HttpClient::RequestCash(float cash, std::function<void(bool)> callBack, boo
             }
             if (Wallet::IsUnconfirmed())
             {
-                // A withdrawal of unknown outcome is settled at the next sign-in from the server's
+                // A withdrawal of unknown outcome is settled by the server's next answer from its
                 // balance plus the credits made while it was pending: credits the server had not
                 // confirmed before it left would be lost. The balance goes first.
                 if (syncFirst)
@@ -510,7 +510,7 @@ void HttpClient::RequestCash(float cash, std::function<void(bool)> callBack, boo
             }
             HttpTransport::LogPut(body);
             // Marked before it leaves: should the game end before the answer is in, the server may
-            // have paid, and only the next sign-in can tell.
+            // have paid, and only the server's next answer can tell.
             Wallet::BeginWithdrawal(Wallet::ToCents(cash));
             m_transport.Send(engine::WebMethod::Put, URL_CASH, body, true,
                              [this, callBack, done](const std::string *text, const std::string &url)

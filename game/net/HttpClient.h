@@ -119,12 +119,13 @@ class HttpClient : public SingletonGetMono<HttpClient>
     /// Fetches the lottery state and stores it.
     void LotteryPost();
     void getCash();
-    /// Asks the server to pay `cash` yuan to the bound WeChat account; `callBack(true)` when it did.
-    /// The withdrawal is marked pending from the moment it leaves until its answer, so that a game
-    /// ended meanwhile leaves it to the next sign-in. A request whose outcome is unknown (no reply)
-    /// reports false, is never sent again and stays pending until the server's next answer (or the
-    /// next sign-in) settles it; no other one is sent meanwhile. While the server has not confirmed the local balance,
-    /// the balance is sent first; a balance it still cannot confirm keeps the withdrawal from leaving (false).
+    /// Asks the server to pay `cash` yuan to the bound WeChat account; `callBack(true)` when it did,
+    /// after the wallet has debited it. The withdrawal is pending from the moment it leaves until its
+    /// answer, so that a game ended meanwhile leaves it to the next sign-in. A request whose outcome is
+    /// unknown (no reply) reports false, is never sent again and stays pending until the server's next
+    /// answer (or the next sign-in) settles it; no other one is sent meanwhile. While the server has
+    /// not confirmed the local balance, the balance is sent first; a balance it still cannot confirm
+    /// keeps the withdrawal from leaving (false).
     void requestCash(float cash, std::function<void(bool)> callBack);
     /// The user tags of `guid`, handed to the ad SDK's targeting.
     void getGT(const std::string &guid);
