@@ -399,6 +399,8 @@ TEST_F(HttpClientTest, PutDaysSendsTheRaisedCounterPlusOneAndTheServerCountsOneD
     ASSERT_EQ(puts.size(), 2u);
     EXPECT_EQ(Plain(puts[0]), R"({"days":5})");
     EXPECT_EQ(Account()["active_days"], 1);
+    // The count the withdrawal rules go by is the server's, not the one claimed.
+    EXPECT_EQ(Wallet::ActiveDays(), 1);
 }
 
 TEST_F(HttpClientTest, UserTagsBecomeAgeAndSex)
