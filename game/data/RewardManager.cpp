@@ -8,7 +8,6 @@
 #include "engine/Node.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
-#include "engine/StaticReset.h"
 #include "engine/TextAsset.h"
 
 #include <nlohmann/json.hpp>
@@ -19,8 +18,6 @@ std::optional<std::vector<RewardInfo>> RewardManager::mCurrentList;
 
 namespace
 {
-
-[[maybe_unused]] const bool s_reset = engine::StaticReset::Register([] { RewardManager::mCurrentList.reset(); });
 
 RewardInfo Fallback()
 {
@@ -123,4 +120,9 @@ RewardInfo RewardManager::getNextReward(float currentMoney)
         Wallet::SetRedOpen(false);
     }
     return row;
+}
+
+void RewardManager::ResetRunState()
+{
+    mCurrentList.reset();
 }

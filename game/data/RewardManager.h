@@ -25,6 +25,9 @@ class RewardManager : public SingletonMono<RewardManager>
     /// The row getNextReward would give, moving nothing: for asking whether a red packet is due.
     RewardInfo peekNextReward(float currentMoney);
 
+    /// Forgets the reward table read so far: part of the game's teardown (Game).
+    static void ResetRunState();
+
   private:
     /// The index of the row for `currentMoney`, or none for the fallback row.
     std::optional<std::size_t> FindRow(float currentMoney);

@@ -4,7 +4,6 @@
 #include "data/MoneyText.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
-#include "engine/StaticReset.h"
 
 #include <cmath>
 
@@ -55,9 +54,12 @@ struct Wallet::RunState
 Wallet::RunState &Wallet::Run()
 {
     static RunState state;
-    static const bool registered = engine::StaticReset::Register([] { Run() = RunState{}; });
-    (void)registered;
     return state;
+}
+
+void Wallet::ResetRunState()
+{
+    Run() = RunState{};
 }
 
 Wallet::Cents Wallet::ToCents(double yuan)

@@ -96,6 +96,10 @@ class Wallet
     /// Today became an active day locally; the new count.
     static engine::Signal<void(int), Wallet> &ActiveDayCounted();
 
+    /// Forgets the run's part (withdrawal record, red-packet flag, position known): part of the game's
+    /// teardown (Game).
+    static void ResetRunState();
+
   private:
     static void Store(Cents balance);
     /// The run's part of the state: what a fresh game starts from.

@@ -134,7 +134,7 @@ void HttpClient::login()
                             {
                                 StatisticUtil::login(std::to_string(user->user_id));
                                 HttpDataManager::saveUser(*user);
-                                if (AdoptBalance(user->money, true) && user->money != 0.0)
+                                if (user->money_read && AdoptBalance(user->money, true) && user->money != 0.0)
                                 {
                                     AndroidSend::sendValua("money_number", "money",
                                                            JsonMapper::Text(static_cast<float>(user->money)));
@@ -176,7 +176,10 @@ void HttpClient::bind(const std::string &openId, const std::string &token, std::
                             {
                                 StatisticUtil::login(std::to_string(user->user_id));
                                 HttpDataManager::saveUser(*user);
-                                AdoptBalance(user->money, false);
+                                if (user->money_read)
+                                {
+                                    AdoptBalance(user->money, false);
+                                }
                                 if (engine::Node *label = engine::Engine::Get().GetScene().Find("WithDraw_Text"))
                                 {
                                     if (auto *text = label->GetComponent<engine::Text>())
@@ -310,7 +313,9 @@ void HttpClient::SynData()
                                                     if (outcome == HttpTransport::Outcome::Success && !newer)
                                                     {
                                                         const Wallet::Cents server = Wallet::ToCents(model.data.money);
-                                                        if (server == sent)
+                                                        // A balance dropped as out of range says nothing against
+                                                        // the one sent.
+                                                        if (!model.data.money_read || server == sent)
                                                         {
                                                             Wallet::ConfirmSynced(sent);
                                                         }
@@ -336,7 +341,7 @@ void HttpClient::TakeServerBalance(const std::string &why)
                                POST<SynResponse>(URL_SYN, std::string(kNoFields),
                                                  [done, why](bool success, std::optional<SynResponse> info)
                                                  {
-                                                     if (success && !Wallet::IsWithdrawalPending())
+                                                     if (success && info->money_read && !Wallet::IsWithdrawalPending())
                                                      {
                                                          Wallet::AdoptServerBalance(Wallet::ToCents(info->money), why);
                                                      }
@@ -358,7 +363,7 @@ void HttpClient::SettleUnknownWithdrawal()
                                POST<SynResponse>(URL_SYN, std::string(kNoFields),
                                                  [this, done](bool success, std::optional<SynResponse> info)
                                                  {
-                                                     if (success && Wallet::IsWithdrawalPending())
+                                                     if (success && info->money_read && Wallet::IsWithdrawalPending())
                                                      {
                                                          Wallet::SettleFromServer(Wallet::ToCents(info->money));
                                                          // Whether it was paid is the record's to say.
@@ -379,9 +384,9 @@ void HttpClient::getRedNum()
                                POST<SynResponse>(URL_SYN, std::string(kNoFields),
                                                  [done](bool success, std::optional<SynResponse> info)
                                                  {
-                                                     if (success && info)
+                                                     if (success && info && info->coin_read)
                                                      {
-                                                         DataManager::setRedint(info->coin);
+                                                         Wallet::SetRewardPosition(info->coin);
                                                          Wallet::SetPositionKnown(true);
                                                      }
                                                      done();

@@ -1,5 +1,6 @@
 #include "net/HttpReply.h"
 
+#include "engine/Log.h"
 #include "net/AesCbcUtil.h"
 
 #include <nlohmann/json.hpp>
@@ -63,4 +64,9 @@ std::vector<const JsonMapper::Json *> HttpReply::Envelope::DataItems() const
         }
     }
     return items;
+}
+
+void HttpReply::LogDropped(const std::string &what)
+{
+    engine::Log::Warning("http>>>" + what + "; that value is dropped, the rest of the reply is used");
 }
