@@ -14,6 +14,7 @@
 #include "data/MoneyManager.h"
 #include "data/PlayerRecord.h"
 #include "data/RewardManager.h"
+#include "data/Wallet.h"
 #include "ui/AudioMgr.h"
 #include "ui/PanelBase.h"
 #include "ui/PanelMgr.h"
@@ -29,14 +30,12 @@ Game::Game()
     SceneMgr::GetInstance();
     PanelMgr::GetInstance();
 
-    RewardManager::SetInputs(&m_rewardInputs);
     m_milestones = DataManager::Milestones().Connect(&StatisticUtil::OnDataMilestone);
 }
 
 Game::~Game()
 {
     m_milestones.Disconnect();
-    RewardManager::SetInputs(nullptr);
 
     PanelMgr::Release();
     SceneMgr::Release();
@@ -51,6 +50,7 @@ Game::~Game()
     AudioMgr::ResetRunState();
     RewardManager::ResetRunState();
     MoneyManager::ResetRunState();
+    Wallet::ResetRunState();
     PlayerRecord::ReportTo(std::nullopt);
     MsgDispatcher::mMsgHandlerDict().clear();
     LogicMgr::isDestroying = false;

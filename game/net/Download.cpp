@@ -2,10 +2,10 @@
 
 #include "analytics/AndroidSend.h"
 #include "core/LogUtil.h"
+#include "data/HttpDataManager.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Log.h"
 #include "engine/web/WebRequests.h"
-#include "net/HttpDataManager.h"
 
 #include <string>
 #include <system_error>

@@ -2,8 +2,8 @@
 
 #include "analytics/StatisticUtil.h"
 #include "board/Config.h"
+#include "data/HttpDataManager.h"
 #include "net/Download.h"
-#include "net/HttpDataManager.h"
 #include "panels/DialogParts.h"
 
 #include <any>

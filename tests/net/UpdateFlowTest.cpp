@@ -3,12 +3,12 @@
 // dialog, and the package handed to the desktop host, which only records it.
 #include "../board/MainScene.h"
 #include "core/ComponentEx.h"
+#include "data/HttpDataManager.h"
 #include "engine/AtomicFile.h"
 #include "engine/ui/Text.h"
 #include "engine/web/WebRequests.h"
 #include "net/Download.h"
 #include "net/HttpClient.h"
-#include "net/HttpDataManager.h"
 #include "platform/WebSettings.h"
 #include "platform/desktop/DesktopPlatform.h"
 #include "support/DevServer.h"
