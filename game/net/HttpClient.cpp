@@ -259,13 +259,13 @@ void HttpClient::PutDays()
                            [this, body](std::function<void()> done)
                            {
                                put<Days>(URL_DAYS, body,
-                                         [done](bool success, std::optional<Days> days)
+                                         [done](bool success, std::optional<Days> reply)
                                          {
                                              if (success)
                                              {
                                                  engine::Log::Error("上传天数");
                                                  // The server counts the days; the dialog shows its count.
-                                                 Wallet::SetActiveDays(days->days);
+                                                 Wallet::SetActiveDays(reply->days);
                                              }
                                              done();
                                          });
@@ -463,7 +463,7 @@ void HttpClient::getCash()
     POST<std::vector<WithDrawResponseData>>(URL_CASH, std::string(kNoFields),
                                             [](bool success, std::optional<std::vector<WithDrawResponseData>> list)
                                             {
-                                                if (success && !list->empty())
+                                                if (success && list && !list->empty())
                                                 {
                                                     Wallet::SetCashCount(1);
                                                 }
