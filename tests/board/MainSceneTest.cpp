@@ -11,14 +11,15 @@
 #include "engine/Preferences.h"
 #include "engine/Resources.h"
 #include "engine/Sprite.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "net/HttpDataManager.h"
 #include "panels/Panel_red_bag.h"
-#include "platform/DesktopAdNetwork.h"
-#include "platform/DesktopPlatform.h"
 #include "platform/HostApp.h"
+#include "platform/desktop/DesktopAdNetwork.h"
+#include "platform/desktop/DesktopPlatform.h"
 #include "support/StoreTest.h"
 #include "ui/LogicTips.h"
 #include "ui/PanelBase.h"
@@ -748,8 +749,24 @@ TEST_F(MainSceneTest, OneFloatingEnvelopeAtATimeAndItLeavesAfterTenSeconds)
     ASSERT_EQ(holder->ChildCount(), 1u);
     engine::Node *envelope = holder->GetChild(0);
     EXPECT_EQ(envelope->GetName(), "RedEnvelope");
-    // No rewarded video is ready: a click leaves it where it is.
+    // Its label reads over the board: on a plate of its own, drawn above the spheres and their numbers.
+    Landed(1024, {-430.0f, 234.0f});
+    engine::Node *tag = envelope->Find("Tag");
+    ASSERT_NE(tag, nullptr);
+    const auto *plate = tag->GetComponent<engine::Image>();
+    ASSERT_NE(plate, nullptr);
+    EXPECT_GE(plate->GetColor().a, 0.9f);
+    EXPECT_EQ(TextOf(tag->Find("Label")), "领红包");
+    const engine::Canvas *sphereCanvas = OnBoard().back()->GetNode().GetComponent<engine::Canvas>();
+    ASSERT_NE(sphereCanvas, nullptr);
+    EXPECT_GT(envelope->GetComponent<engine::Canvas>()->GetEffectiveSortingOrder(),
+              sphereCanvas->GetEffectiveSortingOrder());
+    // No rewarded video is ready: a click leaves it where it is, with the red packet's tip.
     pointer->Click(testing_support::PointerDriver::ScreenPointOf(*envelope));
+    Step(1);
+    LogicTips *tips = LogicMgr::GetInstance()->GetLogic<LogicTips>();
+    ASSERT_NE(tips->LastTips(), nullptr) << "the player is told why nothing happened";
+    EXPECT_EQ(TextOf(tips->LastTips()->Find("TipsSprite/Label")), "视频还在准备中，请稍后再试");
     Advance(5.0);
     EXPECT_EQ(holder->ChildCount(), 1u);
     Advance(5.2);

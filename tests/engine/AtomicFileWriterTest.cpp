@@ -3,6 +3,7 @@
 #include "engine/AtomicFile.h"
 #include "engine/Log.h"
 #include "support/EngineTest.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,33 @@ TEST(AtomicFileWriterTest, AFailedWriteIsReportedAndTheNextOneGoesThrough)
     engine::Log::SetStderrEnabled(true);
     EXPECT_EQ(results, (std::vector<bool>{false, true}));
     EXPECT_EQ(engine::AtomicFile::Read(file), "kept");
+    std::filesystem::remove_all(dir);
+}
+
+TEST(AtomicFileWriterTest, ARunOfFailedSavesLogsOneLineWhenItStartsAndOneWithTheCountWhenItEnds)
+{
+    const auto dir = testing_support::MakeTempDir("morvessa-writer-");
+    const auto file = dir / "Config.txt";
+    // A directory where the temporary file belongs fails every write, as a full or read-only disk does (for
+    // root as well).
+    std::filesystem::create_directory(engine::AtomicFile::TempPath(file));
+    engine::Log::SetStderrEnabled(false);
+    testing_support::LogCapture log;
+    constexpr int kFailures = 40;
+    for (int i = 0; i < kFailures; ++i)
+    {
+        EXPECT_FALSE(engine::AtomicFile::Write(file, "lost"));
+    }
+    std::filesystem::remove(engine::AtomicFile::TempPath(file));
+    EXPECT_TRUE(engine::AtomicFile::Write(file, "kept"));
+    EXPECT_TRUE(engine::AtomicFile::Write(file, "kept again"));
+    engine::Log::SetStderrEnabled(true);
+
+    const auto errors = log.Texts(engine::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].starts_with("cannot write " + engine::AtomicFile::TempPath(file).string())) << errors[0];
+    EXPECT_EQ(log.Count("writing " + file.string() + " again after 40 failed write(s)"), 1u);
+    EXPECT_EQ(log.Texts(engine::LogLevel::Info).size(), 1u);
     std::filesystem::remove_all(dir);
 }
 

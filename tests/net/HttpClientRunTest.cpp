@@ -8,7 +8,7 @@
 #include "engine/Preferences.h"
 #include "net/HttpClient.h"
 #include "net/HttpDataManager.h"
-#include "platform/DesktopPlatform.h"
+#include "platform/desktop/DesktopPlatform.h"
 #include "support/DevServer.h"
 #include "support/EngineTest.h"
 #include "support/Loopback.h"

@@ -9,7 +9,7 @@
 #include "data/RewardManager.h"
 #include "engine/ui/Slider.h"
 #include "net/HttpClient.h"
-#include "platform/DesktopPlatform.h"
+#include "platform/desktop/DesktopPlatform.h"
 #include "support/OffscreenShot.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/JsonLines.h"
+#include "platform/desktop/JsonLines.h"
 
 #include "base/JsonMapper.h"
 #include "engine/Log.h"

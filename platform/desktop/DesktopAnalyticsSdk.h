@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/AnalyticsSdk.h"
-#include "platform/JsonLines.h"
+#include "platform/desktop/JsonLines.h"
 
 #include <filesystem>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "platform/DesktopAnalyticsSdk.h"
+#include "platform/desktop/DesktopAnalyticsSdk.h"
 
 #include "engine/Device.h"
 #include "engine/Log.h"

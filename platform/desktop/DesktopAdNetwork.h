@@ -2,7 +2,7 @@
 
 #include "engine/Engine.h"
 #include "platform/AdNetwork.h"
-#include "platform/DesktopAdScreen.h"
+#include "platform/desktop/DesktopAdScreen.h"
 
 #include <condition_variable>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "platform/DesktopAdScreen.h"
+#include "platform/desktop/DesktopAdScreen.h"
 
 #include "engine/Engine.h"
 #include "engine/Node.h"
@@ -144,6 +144,13 @@ int CodePoints(const std::string &text)
 {
     return static_cast<int>(std::count_if(text.begin(), text.end(),
                                           [](char ch) { return (static_cast<unsigned char>(ch) & 0xC0) != 0x80; }));
+}
+
+/// `size`, or smaller so that `text` (CJK: a glyph is about one em wide) stays on one line of `width`.
+int FitOneLine(const std::string &text, float width, float size)
+{
+    const float glyphs = static_cast<float>(std::max(1, CodePoints(text)));
+    return std::max(1, static_cast<int>(std::min(size, width / glyphs)));
 }
 
 /// A layout text size (density-independent points on a phone) in UI units.
@@ -322,13 +329,19 @@ void DesktopAdScreen::RefreshBanner(const std::string &placement, const AdCallba
 void DesktopAdScreen::BuildBanner(BannerAd &banner, int creativeIndex)
 {
     const Creative &creative = CreativeAt(creativeIndex);
-    const float width = engine::Screen::kReferenceWidth;
-    const float height = static_cast<float>(banner.heightPixels) / engine::Screen::GetScale();
-    const float half = engine::Screen::kReferenceHeight / 2.0f;
-    const float y = banner.position == BannerPosition::Bottom ? -half + height / 2.0f : half - height / 2.0f;
+    // The strip spans the screen's edge in screen pixels, as a phone's banner view does, wherever the
+    // game's canvas sits (it may keep a band free for the banner).
+    const float scale = engine::Screen::GetScale();
+    const float pixels = static_cast<float>(banner.heightPixels);
+    const float screenWidth = static_cast<float>(engine::Screen::GetWidth());
+    const float top =
+        banner.position == BannerPosition::Bottom ? static_cast<float>(engine::Screen::GetHeight()) - pixels : 0.0f;
+    const Vec2 centre = engine::Screen::ScreenToCanvas({screenWidth / 2.0f, top + pixels / 2.0f});
+    const float width = screenWidth / scale;
+    const float height = pixels / scale;
     Node &root = Canvas(std::string(kBannerNode) + "_" + banner.placement, kBannerOrder);
     const std::string placement = banner.placement;
-    Node &strip = ButtonBox(root, "Btn_BannerClick", {0.0f, y}, {width, height}, creative.background,
+    Node &strip = ButtonBox(root, "Btn_BannerClick", centre, {width, height}, creative.background,
                             [this, placement] { PressBanner(placement, false); });
     Box(strip, "Rule", {0.0f, height / 2.0f - 2.0f}, {width, 4.0f}, creative.accent);
     const float icon = height * 0.72f;
@@ -337,12 +350,13 @@ void DesktopAdScreen::BuildBanner(BannerAd &banner, int creativeIndex)
           static_cast<int>(icon * 0.55f), kWhite);
     const float textLeft = -width / 2.0f + 40.0f + icon;
     Label(strip, "Brand", creative.brand, {textLeft + 250.0f, height * 0.2f}, {500.0f, height * 0.45f},
-          static_cast<int>(height * 0.32f), kInk, engine::TextAlignment::MiddleLeft);
+          FitOneLine(creative.brand, 500.0f, height * 0.32f), kInk, engine::TextAlignment::MiddleLeft);
     Label(strip, "Tagline", creative.tagline, {textLeft + 250.0f, -height * 0.22f}, {500.0f, height * 0.4f},
-          static_cast<int>(height * 0.22f), {kInk.r, kInk.g, kInk.b, 0.7f}, engine::TextAlignment::MiddleLeft);
+          FitOneLine(creative.tagline, 500.0f, height * 0.22f), {kInk.r, kInk.g, kInk.b, 0.7f},
+          engine::TextAlignment::MiddleLeft);
     Node &cta = Box(strip, "Cta", {width / 2.0f - 170.0f, 0.0f}, {220.0f, height * 0.56f}, creative.accent);
-    Label(cta, "Label", creative.callToAction, {0.0f, 0.0f}, {220.0f, height * 0.56f}, static_cast<int>(height * 0.22f),
-          kWhite);
+    Label(cta, "Label", creative.callToAction, {0.0f, 0.0f}, {220.0f, height * 0.56f},
+          FitOneLine(creative.callToAction, 220.0f * 0.9f, height * 0.22f), kWhite);
     Node &tag = Box(strip, "AdTag", {width / 2.0f - 30.0f, -height / 2.0f + 16.0f}, {60.0f, 32.0f}, kShade);
     Label(tag, "Label", "广告", {0.0f, 0.0f}, {60.0f, 32.0f}, 20, kWhite);
     Node &close = ButtonBox(strip, "Btn_BannerClose", {width / 2.0f - 26.0f, height / 2.0f - 26.0f}, {44.0f, 44.0f},

@@ -1,4 +1,4 @@
-#include "platform/DesktopHost.h"
+#include "platform/desktop/DesktopHost.h"
 
 #include "base/Settings.h"
 #include "engine/Engine.h"

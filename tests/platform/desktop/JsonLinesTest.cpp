@@ -1,5 +1,5 @@
 // The event files of the desktop SDK stand-ins: whole JSON lines, within their bound.
-#include "platform/JsonLines.h"
+#include "platform/desktop/JsonLines.h"
 
 #include "engine/RotatingFile.h"
 #include "support/EngineTest.h"

@@ -1,4 +1,4 @@
-#include "platform/DesktopAttributionSdk.h"
+#include "platform/desktop/DesktopAttributionSdk.h"
 
 #include "engine/Log.h"
 

@@ -1,5 +1,5 @@
 // The bot on the real game: the start scene, the loading scene, the main scene and its dialogs.
-#include "board/AutoPlay.h"
+#include "bot/AutoPlay.h"
 
 #include "ads/AdFixture.h"
 #include "board/ClassSphere.h"
@@ -11,6 +11,9 @@
 #include "engine/Preferences.h"
 #include "engine/Resources.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Screen.h"
 #include "support/DevServer.h"
 #include "support/EngineTest.h"
 #include "support/OffscreenShot.h"
@@ -90,6 +93,30 @@ TEST_F(AutoPlayTest, TheBotShootsThroughTheDragAreaAndEverySphereLeavesTheSlotAl
     EXPECT_GE(SpheresOnBoard(), 1);
     EXPECT_GT(Config::QQMove.y, 0.0f);
     EXPECT_NEAR(std::hypot(Config::QQMove.x, Config::QQMove.y), 10.0f, 1e-3f);
+}
+
+// In a window of half the size, an ad over the lower part of the launch slot (taller than the band the
+// banner keeps) takes no press of the bot's: it shoots from the part of the drag area that shows.
+TEST_F(AutoPlayTest, AnAdOverTheSlotsLowerPartDoesNotStopTheBotInAWindow)
+{
+    engine::Screen::SetSize(540, 960);
+    AutoPlay &bot = StartGame(6, 11);
+    for (int i = 0; i < 900 && (SceneMgr::GetInstance().current() == nullptr ||
+                                SceneMgr::GetInstance().current()->type() != SceneType::Scene_Main);
+         ++i)
+    {
+        Step(1);
+    }
+    engine::Node &overlay = engine::Node::CreateUi("AdOverlay");
+    overlay.SetSizeDelta({engine::Screen::kReferenceWidth, engine::Screen::kReferenceHeight});
+    overlay.AddComponent<engine::Canvas>().SetSortingOrder(31500);
+    engine::Node &strip = engine::Node::CreateUi("Strip", &overlay);
+    strip.SetAnchoredPosition({0.0f, -800.0f});
+    strip.SetSizeDelta({engine::Screen::kReferenceWidth, 320.0f}); // up to 10 units under the slot's centre
+    strip.AddComponent<engine::Image>().SetRaycastTarget(true);
+
+    PlayUntilDone(bot, 60 * 300);
+    EXPECT_EQ(bot.Result().launches, 6);
 }
 
 TEST_F(AutoPlayTest, AnOpenDialogIsClosedWithItsOwnButtonAndTheRestartClearsTheBoard)

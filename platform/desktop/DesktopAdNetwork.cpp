@@ -1,4 +1,4 @@
-#include "platform/DesktopAdNetwork.h"
+#include "platform/desktop/DesktopAdNetwork.h"
 
 #include "base/Settings.h"
 #include "engine/Log.h"

@@ -1,4 +1,4 @@
-#include "platform/DesktopAdNetwork.h"
+#include "platform/desktop/DesktopAdNetwork.h"
 
 #include "engine/Node.h"
 #include "engine/Time.h"

@@ -1,15 +1,15 @@
-#include "platform/DesktopPlatform.h"
+#include "platform/desktop/DesktopPlatform.h"
 
 #include "base/Settings.h"
 #include "engine/Clock.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
-#include "platform/DesktopAdNetwork.h"
-#include "platform/DesktopAnalyticsSdk.h"
-#include "platform/DesktopAttributionSdk.h"
-#include "platform/DesktopHost.h"
 #include "platform/HostInbox.h"
 #include "platform/MainThread.h"
+#include "platform/desktop/DesktopAdNetwork.h"
+#include "platform/desktop/DesktopAnalyticsSdk.h"
+#include "platform/desktop/DesktopAttributionSdk.h"
+#include "platform/desktop/DesktopHost.h"
 
 namespace platform
 {

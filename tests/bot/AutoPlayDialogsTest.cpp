@@ -1,6 +1,6 @@
 // The bot leaves the settings, sky-cart and update dialogs and plays on.
-#include "board/AutoPlay.h"
 #include "board/Config.h"
+#include "bot/AutoPlay.h"
 #include "engine/Device.h"
 #include "engine/Resources.h"
 #include "net/Download.h"

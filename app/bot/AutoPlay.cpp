@@ -1,4 +1,4 @@
-#include "board/AutoPlay.h"
+#include "bot/AutoPlay.h"
 
 #include "board/ClassSphere.h"
 #include "board/Config.h"
@@ -16,8 +16,8 @@
 #include "net/HttpDataManager.h"
 #include "panels/Panel_Phone.h"
 #include "panels/Panel_Withdraw.h"
-#include "platform/DesktopAdNetwork.h"
-#include "platform/DesktopAdScreen.h"
+#include "platform/desktop/DesktopAdNetwork.h"
+#include "platform/desktop/DesktopAdScreen.h"
 #include "ui/PanelBase.h"
 #include "ui/PanelMgr.h"
 #include "ui/SceneBase.h"
@@ -82,6 +82,40 @@ engine::Vec2 ScreenPointNearTop(const engine::Node &node)
     const engine::Vec2 min = node.GetRectMin();
     const engine::Vec2 size = node.GetRectSize();
     return engine::Screen::CanvasToScreen(node.LocalToWorld({min.x + size.x * 0.5f, min.y + size.y - 20.0f}));
+}
+
+/// Whether a press at `screenPoint` reaches the drag area (nothing, an ad for one, lies over it).
+bool ReachesDragArea(engine::Vec2 screenPoint)
+{
+    const engine::Node *hit = engine::Engine::Get().GetService<engine::EventSystem>().Raycast(screenPoint);
+    for (; hit != nullptr; hit = hit->GetParent())
+    {
+        if (hit->GetName() == "Btn_DragArea")
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+/// Where to press for a shot: `preferred`, or else the first point up the sphere's column from its
+/// centre (`step` apart) that reaches the drag area, so that an ad over the slot's lower part does
+/// not take the press. `preferred` when none does.
+engine::Vec2 PressPoint(engine::Vec2 preferred, engine::Vec2 centre, float step)
+{
+    if (ReachesDragArea(preferred))
+    {
+        return preferred;
+    }
+    for (int i = 0; i <= 8; ++i)
+    {
+        const engine::Vec2 candidate{centre.x, centre.y - step * static_cast<float>(i)};
+        if (ReachesDragArea(candidate))
+        {
+            return candidate;
+        }
+    }
+    return preferred;
 }
 
 engine::Node *FindActiveButton(engine::Node &root, std::string_view name)
@@ -478,7 +512,7 @@ void AutoPlay::StartDrag(engine::Node &slot, engine::Node &sphere)
     const engine::Vec2 slotCentre = ScreenPointOf(slot);
     // Reaches are canvas units, so the bot aims alike in a window of any size.
     const float scale = engine::Screen::GetScale();
-    m_from = {centre.x, std::max(centre.y, slotCentre.y) + 20.0f * scale};
+    m_from = PressPoint({centre.x, std::max(centre.y, slotCentre.y) + 20.0f * scale}, centre, 20.0f * scale);
     m_to = {centre.x + std::sin(theta) * kAimReach * scale, centre.y - std::cos(theta) * kAimReach * scale};
     m_aimed = engine::Ref<engine::Node>(&sphere);
     m_dragFrame = 0;
