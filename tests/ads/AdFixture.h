@@ -4,8 +4,8 @@
 #include "ads/ThreadManager.h"
 #include "base/Settings.h"
 #include "engine/Node.h"
-#include "platform/DesktopAdNetwork.h"
-#include "platform/DesktopPlatform.h"
+#include "platform/desktop/DesktopAdNetwork.h"
+#include "platform/desktop/DesktopPlatform.h"
 #include "support/LogCapture.h"
 #include "support/StoreTest.h"
 

@@ -11,7 +11,7 @@
 #include "engine/input/UiRaycaster.h"
 #include "engine/ui/Screen.h"
 #include "engine/ui/Text.h"
-#include "platform/DesktopAdNetwork.h"
+#include "platform/desktop/DesktopAdNetwork.h"
 #include "support/PointerDriver.h"
 #include "support/StoreTest.h"
 #include "ui/PanelBase.h"

@@ -6,7 +6,7 @@
 #include "engine/Node.h"
 #include "engine/Ref.h"
 #include "engine/Time.h"
-#include "platform/DesktopAdNetwork.h"
+#include "platform/desktop/DesktopAdNetwork.h"
 #include "support/EngineTest.h"
 
 #include <gtest/gtest.h>

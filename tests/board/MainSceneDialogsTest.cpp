@@ -8,9 +8,9 @@
 #include "engine/ui/Text.h"
 #include "net/HttpDataManager.h"
 #include "net/NoticeHttp.h"
-#include "platform/DesktopHost.h"
 #include "platform/HostApp.h"
 #include "platform/HostInbox.h"
+#include "platform/desktop/DesktopHost.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "engine/Preferences.h"
 #include "net/HttpClient.h"
 #include "net/HttpDataManager.h"
-#include "platform/DesktopPlatform.h"
+#include "platform/desktop/DesktopPlatform.h"
 #include "support/DevServer.h"
 #include "support/EngineTest.h"
 #include "support/Loopback.h"
@@ -146,8 +146,9 @@ TEST_F(HttpClientRunTest, AKillBeforeTheServerConfirmedACreditLosesNothing)
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
+        // The credit is on disk (the child flushed its store first) and the server never answers: any moment from
+        // here on is before its confirmation.
         ASSERT_TRUE(std::filesystem::exists(childData / "credited"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);

@@ -9,8 +9,8 @@
 #include "net/Download.h"
 #include "net/HttpClient.h"
 #include "net/HttpDataManager.h"
-#include "platform/DesktopPlatform.h"
 #include "platform/WebSettings.h"
+#include "platform/desktop/DesktopPlatform.h"
 #include "support/DevServer.h"
 #include "support/LogCapture.h"
 
@@ -159,6 +159,21 @@ TEST_F(UpdateFlowTest, AnOptionalUpdateClosesItsDialogAndTheDownloadGoesOn)
     EXPECT_EQ(download->downType, Download::DownType::DownDone);
     EXPECT_EQ(std::filesystem::file_size(Download::PackageFile()), kPackageBytes);
     EXPECT_THAT(HostRecord(), HasSubstr(R"("method":"InstallApk")"));
+}
+
+TEST_F(UpdateFlowTest, APackageThatTakesLongerThanTheTimeOutArrivesWhileItKeepsMoving)
+{
+    // About two seconds on the way, in pieces, against a one-second time-out for the game's calls.
+    Offer(server->SetPackage("morvessa-25.apk", kPackageBytes, 16 * 1024, 110));
+    SignIn({{"web.timeout_seconds", "1"}, {"web.stall_seconds", "5"}});
+    TakeTheUpdate();
+    for (int i = 0; i < 600 && download->downType != Download::DownType::DownDone && download->failure.empty(); ++i)
+    {
+        Step();
+    }
+    EXPECT_EQ(download->failure, "");
+    ASSERT_EQ(download->downType, Download::DownType::DownDone);
+    EXPECT_EQ(std::filesystem::file_size(Download::PackageFile()), kPackageBytes);
 }
 
 TEST_F(UpdateFlowTest, AFailedRequiredDownloadCanBeTriedAgainFromItsDialog)

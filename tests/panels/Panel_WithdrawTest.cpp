@@ -10,7 +10,7 @@
 #include "data/RewardManager.h"
 #include "engine/ui/Slider.h"
 #include "net/HttpClient.h"
-#include "platform/DesktopPlatform.h"
+#include "platform/desktop/DesktopPlatform.h"
 #include "support/OffscreenShot.h"
 #include "ui/LogicTips.h"
 

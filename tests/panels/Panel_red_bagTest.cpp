@@ -13,7 +13,7 @@
 #include "engine/web/WebRequests.h"
 #include "net/HttpClient.h"
 #include "net/NoticeHttp.h"
-#include "platform/DesktopPlatform.h"
+#include "platform/desktop/DesktopPlatform.h"
 #include "support/DevServer.h"
 #include "support/OffscreenShot.h"
 

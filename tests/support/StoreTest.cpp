@@ -1,7 +1,7 @@
 #include "support/StoreTest.h"
 
 #include "engine/RotatingFile.h"
-#include "platform/DesktopPlatform.h"
+#include "platform/desktop/DesktopPlatform.h"
 
 #include <fstream>
 
