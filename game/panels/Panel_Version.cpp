@@ -120,6 +120,10 @@ void Panel_Version::OnClick(engine::Node &target)
             dialog_parts::AddTip(kStartTip);
             ShowProgress();
         }
+        else if (state == Download::DownType::DownDone)
+        {
+            download->StayDow(); // to the installer again
+        }
         // A required update keeps the dialog up.
         if (Config::isUpdate() == Config::kUpdateOptional)
         {

@@ -249,7 +249,13 @@ void Panel_Withdraw::WireRedPackets()
                 return;
             }
             LogUtil::D(kTag, "red_bag_click");
-            if (AdManager *ads = AdManager::Instance())
+            AdManager *ads = AdManager::Instance();
+            if (ads == nullptr || !ads->hasRewardAd())
+            {
+                // Without a video the tap would change nothing: say why, as the red packet does.
+                dialog_parts::AddTip(AdManager::kNoVideoTip);
+                return;
+            }
             {
                 // The lottery dialog credits its reward as soon as it shows (opened with false). Each
                 // video watched waits for its own dialog, in order, behind this one.

@@ -4,6 +4,7 @@
 #include "panels/Panel_Withdraw.h"
 
 #include "ServerDialogFixture.h"
+#include "core/LogicMgr.h"
 #include "data/Constant.h"
 #include "data/DataManager.h"
 #include "data/RewardManager.h"
@@ -12,6 +13,7 @@
 #include "net/HttpClient.h"
 #include "platform/desktop/DesktopPlatform.h"
 #include "support/OffscreenShot.h"
+#include "ui/LogicTips.h"
 
 #include <gtest/gtest.h>
 
@@ -441,6 +443,32 @@ TEST_F(WithdrawTest, EveryVideoWatchedInTheDialogPaysItsOwnRedPacketInOrder)
     EXPECT_FALSE(IsOpen(PanelName::Panel_Lottery)) << "three videos, three packets";
     Settle();
     EXPECT_EQ(Account()["balance_cents"].get<std::int64_t>(), cents) << "the server paid all three";
+}
+
+class WithdrawNoFillTest : public WithdrawTest
+{
+  protected:
+    WithdrawNoFillTest()
+    {
+        adMode = "no_fill";
+    }
+};
+
+TEST_F(WithdrawNoFillTest, ARedPacketTappedWithoutAVideoSaysSoAndPaysNothing)
+{
+    Player(4000, 0, false);
+    Show();
+    Advance(3.0); // the network answered every load: no fill
+    Click(kPanel, "Red_1");
+    Step(2);
+    LogicTips *tips = LogicMgr::GetInstance()->GetLogic<LogicTips>();
+    ASSERT_NE(tips->LastTips(), nullptr);
+    EXPECT_EQ(tips->LastTips()->Find("TipsSprite/Label")->GetComponent<engine::Text>()->GetText(),
+              "视频还在准备中，请稍后再试");
+    Click(kPanel, "Btn_Back");
+    Step(40);
+    EXPECT_FALSE(IsOpen(PanelName::Panel_Lottery));
+    EXPECT_EQ(DataManager::getCurrentMoney(), 40.0f);
 }
 
 TEST_F(WithdrawTest, TheSupportLinkFollowsTheHostChannel)
