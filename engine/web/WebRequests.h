@@ -84,6 +84,8 @@ struct WebLimits
     std::size_t maxDownloadBytes = 256u << 20;
     /// Redirects followed (to http or https addresses only).
     int maxRedirects = 5;
+    /// The CA bundle that https peers' certificates are verified against; empty: the system's.
+    std::string caFile;
 };
 
 using WebRequestId = std::uint64_t;
