@@ -2,6 +2,7 @@
 
 #include "base/Settings.h"
 #include "board/Config.h"
+#include "board/Game.h"
 #include "bot/AutoPlay.h"
 #include "data/PlayerRecord.h"
 #include "engine/AtomicFile.h"
@@ -152,6 +153,8 @@ int GameRunner::Run(const AppOptions &config)
     {
         PlayerRecord::ReportTo(config.saveReport);
     }
+    // The game's managers outlive the engine: what dies with the engine may still reach one.
+    Game game;
     engine::Engine engine(options);
     engine::Log::Info("Morvessa starting; data in " + options.dataDir.string());
     // Safe while the lock is held: no other game writes here, so a temporary file is a crash's leftover.

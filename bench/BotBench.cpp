@@ -1,6 +1,7 @@
 #include "base/Settings.h"
 #include "board/ClassSphere.h"
 #include "board/Config.h"
+#include "board/Game.h"
 #include "bot/AutoPlay.h"
 #include "data/SphereInfo.h"
 #include "engine/Device.h"
@@ -56,6 +57,7 @@ struct BotGame
         options.appName = "morvessa";
         options.assetRoot = MORVESSA_ASSET_DIR;
         options.dataDir = dataDir;
+        game = std::make_unique<Game>();
         eng = std::make_unique<engine::Engine>(options);
         std::string error;
         auto settings = base::Settings::Load({{}, dataDir, [](const char *) { return nullptr; }, {}}, error);
@@ -71,6 +73,7 @@ struct BotGame
     {
         eng->Quit();
         eng.reset();
+        game.reset();
         engine::Device::ForceReachability(std::nullopt);
         engine::StaticReset::ResetAll();
         std::filesystem::remove_all(dataDir);
@@ -89,6 +92,7 @@ struct BotGame
     }
 
     std::filesystem::path dataDir;
+    std::unique_ptr<Game> game;
     std::unique_ptr<engine::Engine> eng;
     AutoPlay *bot = nullptr;
 };

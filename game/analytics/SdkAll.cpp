@@ -4,7 +4,6 @@
 #include "base/Settings.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Log.h"
-#include "engine/StaticReset.h"
 #include "engine/TemplateReader.h"
 
 ENGINE_REGISTER_COMPONENT(SdkAll, "SdkAll")
@@ -13,9 +12,8 @@ namespace
 {
 engine::Ref<SdkAll> &InstanceSlot()
 {
+    // No reset: the handle answers absent once the engine that held the component is gone.
     static engine::Ref<SdkAll> instance;
-    static const bool registered = engine::StaticReset::Register([] { InstanceSlot() = nullptr; });
-    (void)registered;
     return instance;
 }
 } // namespace

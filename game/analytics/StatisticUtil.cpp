@@ -49,10 +49,6 @@ void Track(const std::string &msg, const StatisticUtil::Properties &properties)
 
 } // namespace
 
-// Listens for the whole run; DataManager's milestones are never reset.
-const bool StatisticUtil::s_listening =
-    (DataManager::Milestones().Connect(&StatisticUtil::OnDataMilestone).Release(), true);
-
 void StatisticUtil::OnDataMilestone(const DataMilestone &milestone)
 {
     using Kind = DataMilestone::Kind;

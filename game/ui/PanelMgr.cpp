@@ -5,7 +5,6 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
-#include "engine/StaticReset.h"
 #include "engine/tween/Ease.h"
 #include "engine/ui/Image.h"
 #include "ui/ButtonEx.h"
@@ -34,8 +33,6 @@ std::mt19937 &SlideRandom()
 
 PanelMgr &PanelMgr::GetInstance()
 {
-    static const bool registered = engine::StaticReset::Register([] { s_instance.reset(); });
-    (void)registered;
     if (!s_instance)
     {
         s_instance = std::make_unique<PanelMgr>();
@@ -46,6 +43,11 @@ PanelMgr &PanelMgr::GetInstance()
 bool PanelMgr::hasInstance()
 {
     return s_instance != nullptr;
+}
+
+void PanelMgr::Release()
+{
+    s_instance.reset();
 }
 
 void PanelMgr::PruneDead()

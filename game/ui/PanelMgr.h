@@ -61,6 +61,8 @@ class PanelMgr
 
     static PanelMgr &GetInstance();
     static bool hasInstance();
+    /// Destroys the instance: part of the game's teardown (Game).
+    static void Release();
 
     /// Raised after every opening and after every close request.
     std::function<void()> ActionShow;
