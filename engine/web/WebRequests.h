@@ -92,7 +92,7 @@ struct WebLimits
     /// reply fails, so that a body or a session header never goes where the caller did not send it.
     int maxRedirects = 5;
     /// The CA bundle that https peers' certificates are verified against; empty: the system's.
-    std::string caFile;
+    std::string caFile{};
 };
 
 using WebRequestId = std::uint64_t;
