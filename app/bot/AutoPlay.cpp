@@ -3,7 +3,6 @@
 #include "board/ClassSphere.h"
 #include "board/Config.h"
 #include "data/DataManager.h"
-#include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
 #include "engine/input/EventSystem.h"
 #include "engine/ui/Screen.h"
@@ -29,8 +28,6 @@
 #include <optional>
 #include <sstream>
 #include <string_view>
-
-ENGINE_REGISTER_COMPONENT(AutoPlay, "AutoPlay")
 
 namespace
 {

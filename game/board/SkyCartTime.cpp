@@ -1,7 +1,6 @@
 #include "board/SkyCartTime.h"
 
 #include "core/ComponentEx.h"
-#include "engine/ComponentRegistry.h"
 #include "engine/Node.h"
 #include "engine/Preferences.h"
 #include "engine/Time.h"
@@ -9,8 +8,6 @@
 
 #include <cmath>
 #include <cstdio>
-
-ENGINE_REGISTER_COMPONENT(SkyCartTime, "SkyCartTime")
 
 namespace
 {

@@ -5,7 +5,6 @@
 #include "base/Settings.h"
 #include "data/DataManager.h"
 #include "data/LocalTime.h"
-#include "engine/ComponentRegistry.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
 #include "net/HttpClient.h"
@@ -13,8 +12,6 @@
 
 #include <chrono>
 #include <tuple>
-
-ENGINE_REGISTER_COMPONENT(BeijingTime, "BeijingTime")
 
 namespace
 {

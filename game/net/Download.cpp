@@ -2,12 +2,9 @@
 
 #include "analytics/AndroidSend.h"
 #include "core/LogUtil.h"
-#include "engine/ComponentRegistry.h"
 #include "engine/Log.h"
 #include "engine/web/WebRequests.h"
 #include "net/HttpDataManager.h"
-
-ENGINE_REGISTER_COMPONENT(Download, "Download")
 
 namespace
 {

@@ -8,7 +8,6 @@
 #include "board/Config.h"
 #include "core/LogUtil.h"
 #include "data/DataManager.h"
-#include "engine/ComponentRegistry.h"
 #include "engine/Device.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -36,8 +35,6 @@
 #include <nlohmann/json.hpp>
 
 #include <charconv>
-
-ENGINE_REGISTER_COMPONENT(HttpClient, "HttpClient")
 
 using base::JsonMapper;
 

@@ -25,8 +25,6 @@
 #include <charconv>
 #include <vector>
 
-REGISTER_PANEL(Panel_Withdraw)
-
 namespace
 {
 

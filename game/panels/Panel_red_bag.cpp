@@ -26,8 +26,6 @@
 #include <string>
 #include <string_view>
 
-REGISTER_PANEL(Panel_red_bag)
-
 namespace
 {
 
