@@ -1,14 +1,13 @@
 #include "base/Settings.h"
 
 #include "base/Crypto.h"
+#include "base/SmallFile.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <fstream>
-#include <sstream>
 
 namespace base
 {
@@ -111,6 +110,7 @@ constexpr Field kFields[] = {
     {"web.timeout_seconds",    Form::TimeOut,     false, "20"},
     {"web.max_reply_bytes",    Form::Digits,      false, "4194304"},
     {"web.max_download_bytes", Form::Digits,      false, "268435456"},
+    {"web.stall_seconds",      Form::TimeOut,     false, "20"},
 };
 // clang-format on
 
@@ -245,18 +245,6 @@ Settings &Slot()
 {
     static Settings settings;
     return settings;
-}
-
-std::optional<std::string> ReadFile(const std::filesystem::path &file)
-{
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-    {
-        return std::nullopt;
-    }
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    return contents.str();
 }
 
 } // namespace
@@ -456,7 +444,7 @@ std::optional<Settings> Settings::Load(const Source &source, std::string &error)
             error = origin + " is a directory, not a file";
             return std::nullopt;
         }
-        const auto text = ReadFile(file);
+        const auto text = SmallFile::Read(file);
         if (!text)
         {
             error = origin + " cannot be read";

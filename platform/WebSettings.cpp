@@ -24,6 +24,7 @@ engine::WebLimits WebSettings::Limits(const base::Settings &settings)
     read("web.timeout_seconds", limits.timeoutSeconds);
     read("web.max_reply_bytes", limits.maxReplyBytes);
     read("web.max_download_bytes", limits.maxDownloadBytes);
+    read("web.stall_seconds", limits.stallSeconds);
     return limits;
 }
 

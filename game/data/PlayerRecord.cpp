@@ -175,16 +175,20 @@ bool PlayerRecord::ReadRecord(const std::vector<std::string> &lines)
         return false;
     }
     ClassPlayerInfo info;
+    std::vector<std::string> outOfRange;
     try
     {
-        info = ClassPlayerInfo::FromLine(res);
+        info = ClassPlayerInfo::FromLine(res, &outOfRange);
     }
     catch (const base::JsonMapper::Error &error)
     {
         SetAside(error.what(), kNewRecord);
         return false;
     }
-    const std::vector<std::string> outOfRange = info.KeepInRange();
+    for (std::string &value : info.KeepInRange())
+    {
+        outOfRange.push_back(std::move(value));
+    }
     m_info = std::move(info);
     if (outOfRange.empty())
     {

@@ -6,21 +6,8 @@
 #include "engine/web/WebRequests.h"
 #include "net/HttpDataManager.h"
 
-namespace
-{
-
-/// The package file's name, relative to the data directory.
-std::filesystem::path PackageName()
-{
-    std::filesystem::path dir = engine::Engine::Get().GetDataDir().lexically_normal();
-    if (!dir.has_filename())
-    {
-        dir = dir.parent_path(); // a trailing "/"
-    }
-    return dir.filename().string() + "Tovaquin";
-}
-
-} // namespace
+#include <string>
+#include <system_error>
 
 void Download::Awake()
 {
@@ -30,7 +17,14 @@ void Download::Awake()
 
 std::filesystem::path Download::PackageFile()
 {
-    return engine::Engine::Get().GetDataDir() / PackageName();
+    std::error_code ec;
+    std::string dir = std::filesystem::absolute(engine::Engine::Get().GetDataDir(), ec).lexically_normal().string();
+    while (dir.size() > 1 && dir.back() == '/')
+    {
+        dir.pop_back(); // a trailing "/"
+    }
+    // Beside the data directory, where the host's installer looks for it.
+    return dir + "Tovaquin";
 }
 
 void Download::StayDow()
@@ -44,7 +38,7 @@ void Download::StayDow()
     total = 0;
     engine::WebRequest request;
     request.url = HttpDataManager::GetUpdateInfo().path;
-    request.downloadTo = PackageName();
+    request.downloadTo = PackageFile();
     request.onProgress = [this](std::uint64_t got, std::uint64_t length)
     {
         received = got;

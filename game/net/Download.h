@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-/// Fetches the update package named by the cached update information into the data directory and
+/// Fetches the update package named by the cached update information beside the data directory and
 /// hands it to the host's installer. The version panel starts it; the host reaches it on the node
 /// "Download".
 class Download : public SingletonGetMono<Download>
@@ -34,8 +34,7 @@ class Download : public SingletonGetMono<Download>
     /// failure, but not while one runs or once the package is handed over.
     void StayDow();
 
-    /// The package file: in the data directory, named after the directory's last segment followed
-    /// by "Tovaquin".
+    /// The package file: beside the data directory, its path followed directly by "Tovaquin".
     static std::filesystem::path PackageFile();
 
   protected:

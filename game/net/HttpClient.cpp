@@ -322,7 +322,7 @@ void HttpClient::login()
                             {
                                 StatisticUtil::login(std::to_string(user->user_id));
                                 HttpDataManager::saveUser(*user);
-                                if (AdoptBalance(user->money, true) && user->money != 0.0)
+                                if (user->money_read && AdoptBalance(user->money, true) && user->money != 0.0)
                                 {
                                     AndroidSend::sendValua("money_number", "money",
                                                            JsonMapper::Text(static_cast<float>(user->money)));
@@ -364,7 +364,10 @@ void HttpClient::bind(const std::string &openId, const std::string &token, std::
                             {
                                 StatisticUtil::login(std::to_string(user->user_id));
                                 HttpDataManager::saveUser(*user);
-                                AdoptBalance(user->money, false);
+                                if (user->money_read)
+                                {
+                                    AdoptBalance(user->money, false);
+                                }
                                 if (engine::Node *label = engine::Engine::Get().GetScene().Find("WithDraw_Text"))
                                 {
                                     if (auto *text = label->GetComponent<engine::Text>())
@@ -507,7 +510,7 @@ void HttpClient::getRedNum()
                            POST<SynResponse>(URL_SYN, std::string(kNoFields),
                                              [done](bool success, std::optional<SynResponse> info)
                                              {
-                                                 if (success && info)
+                                                 if (success && info && info->coin_read)
                                                  {
                                                      DataManager::setRedint(info->coin);
                                                      Config::GetHttp = true;

@@ -13,7 +13,8 @@
 
 /// How a game-server reply body becomes a typed record, each step checked: the Base64 and AES
 /// layer of an encrypted reply, the JSON text, the envelope, the payload's fields and their ranges.
-/// A reply that fails a step is refused whole, with the reason in `error`.
+/// A reply that fails a step is refused whole, with the reason in `error`; a value out of range that its
+/// record can do without is dropped alone.
 class HttpReply
 {
   public:
@@ -51,6 +52,7 @@ class HttpReply
             error = std::string("data of the wrong shape: ") + wrong.what();
             return false;
         }
+        DropOutOfRange(model.data);
         error = OutOfRange(model.data);
         return error.empty();
     }
@@ -85,6 +87,20 @@ class HttpReply
     {
         return {};
     }
+
+    /// A record that can do without some of its values drops those out of range (each with a log line) and is
+    /// used for the rest.
+    template <class T> static void DropOutOfRange(T &record)
+    {
+        if constexpr (requires { record.DropOutOfRange(); })
+        {
+            for (const std::string &dropped : record.DropOutOfRange())
+            {
+                LogDropped(dropped);
+            }
+        }
+    }
+    static void LogDropped(const std::string &what);
 
     template <class T> static std::string OutOfRange(const T &record)
     {

@@ -20,4 +20,6 @@ struct LotteryResponse
     /// Missing or null fields keep their new-record value; throws base::JsonMapper::Error on a
     /// field of the wrong form.
     static LotteryResponse FromJson(const base::JsonMapper::Json &json);
+    /// True when every counter is 0 or absent: the state of an account that never held one.
+    bool IsBlank() const;
 };

@@ -2,7 +2,13 @@
 
 #include "support/EngineTest.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <map>
 
 namespace
@@ -128,6 +134,42 @@ TEST(SettingsTest, NamedFileThatIsMissingOrMalformedIsAnError)
     EXPECT_FALSE(base::Settings::Load({kExample, {}, nullptr, {"cipher.iv"}}, error));
     EXPECT_FALSE(base::Settings::Load({kExample, {}, nullptr, {"no.such=1"}}, error));
     EXPECT_NE(error.find("no.such"), std::string::npos);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(SettingsTest, OnlyARegularFileUnderTheCapIsRead)
+{
+    const auto dir = testing_support::MakeTempDir("morvessa-settings-");
+    const auto fifo = dir / "fifo.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.json");
+    {
+        // Valid settings, padded past the cap: refused for its size, not its contents.
+        std::ofstream big(dir / "big.json");
+        big << "{\"server\": {\"type\": \"DEBUG\"}}" << std::string(2 * 1024 * 1024, ' ');
+    }
+    for (const char *name : {"fifo.json", "zero.json", "big.json"})
+    {
+        SCOPED_TRACE(name);
+        const auto file = dir / name;
+        auto load = std::async(std::launch::async,
+                               [file]
+                               {
+                                   std::string error;
+                                   const bool loaded = base::Settings::Load({file, {}, nullptr, {}}, error).has_value();
+                                   return std::make_pair(loaded, error);
+                               });
+        if (load.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
+        {
+            ADD_FAILURE() << "the start waits on " << name;
+            // Let a reader stuck on the FIFO see its end, so the test can finish.
+            const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            ::close(writer);
+        }
+        const auto [loaded, error] = load.get();
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(error, "settings file " + file.string() + " cannot be read");
+    }
     std::filesystem::remove_all(dir);
 }
 

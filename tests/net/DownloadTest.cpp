@@ -52,7 +52,7 @@ class DownloadTest : public testing_support::EngineTest
     Download *download = nullptr;
 };
 
-TEST_F(DownloadTest, ThePackageLandsInTheDataDirectoryAndGoesToTheInstallerOnce)
+TEST_F(DownloadTest, ThePackageLandsBesideTheDataDirectoryAndGoesToTheInstallerOnce)
 {
     OfferUpdate(server.Url("/game.apk"));
     download->StayDow();
@@ -60,8 +60,9 @@ TEST_F(DownloadTest, ThePackageLandsInTheDataDirectoryAndGoesToTheInstallerOnce)
     Step();
 
     const auto file = Download::PackageFile();
-    EXPECT_EQ(file.parent_path(), DataDir());
-    EXPECT_EQ(file.filename().string(), DataDir().filename().string() + "Tovaquin");
+    // Beside the data directory: its path with the package's suffix.
+    EXPECT_EQ(file.string(), DataDir().string() + "Tovaquin");
+    EXPECT_EQ(file.parent_path(), DataDir().parent_path());
     EXPECT_EQ(engine::AtomicFile::Read(file), "APK bytes");
     EXPECT_EQ(download->downType, Download::DownType::DownDone);
     // The desktop host records the call and runs nothing.

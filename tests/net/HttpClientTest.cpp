@@ -427,6 +427,33 @@ TEST_F(HttpClientTest, TheLotteryStateGoesUpAndComesBackAsTheServerHoldsIt)
     EXPECT_EQ(DataManager::getShowVideoNum(), 2);
 }
 
+TEST_F(HttpClientTest, AReinstallDownloadsTheLotteryStateBeforeItUploadsAny)
+{
+    client->login();
+    Settle();
+    server->SetAccount({{"device_id", DeviceId()}, {"lottery", {{"lotteryNum", 6}, {"allDebrisNum", 37.5}}}});
+    // A reinstall: a new preference store on the same device.
+    engine::Preferences::Get().DeleteAll();
+    tap->Clear();
+    client->login();
+    Settle();
+    std::vector<std::string> lottery;
+    for (const auto &request : tap->Requests())
+    {
+        if (request.target == "/" + std::string(HttpClient::URL_Lottery))
+        {
+            lottery.push_back(request.method);
+        }
+    }
+    ASSERT_FALSE(lottery.empty());
+    EXPECT_EQ(lottery.front(), "POST") << "the first lottery call downloads";
+    // The day's free chance goes on top of the server's state, and the fragments survive.
+    EXPECT_EQ(Account()["lottery"]["allDebrisNum"], 37.5);
+    EXPECT_EQ(Account()["lottery"]["lotteryNum"], 7);
+    EXPECT_EQ(DataManager::getCurrentDebris(), 37.5f);
+    EXPECT_EQ(DataManager::getCurrentLottery(), 7);
+}
+
 TEST_F(HttpClientTest, AccountChangesInOneFrameArriveInOrderAndAWaitingBalanceIsReplaced)
 {
     client->login();

@@ -161,6 +161,21 @@ TEST_F(UpdateFlowTest, AnOptionalUpdateClosesItsDialogAndTheDownloadGoesOn)
     EXPECT_THAT(HostRecord(), HasSubstr(R"("method":"InstallApk")"));
 }
 
+TEST_F(UpdateFlowTest, APackageThatTakesLongerThanTheTimeOutArrivesWhileItKeepsMoving)
+{
+    // About two seconds on the way, in pieces, against a one-second time-out for the game's calls.
+    Offer(server->SetPackage("morvessa-25.apk", kPackageBytes, 16 * 1024, 110));
+    SignIn({{"web.timeout_seconds", "1"}, {"web.stall_seconds", "5"}});
+    TakeTheUpdate();
+    for (int i = 0; i < 600 && download->downType != Download::DownType::DownDone && download->failure.empty(); ++i)
+    {
+        Step();
+    }
+    EXPECT_EQ(download->failure, "");
+    ASSERT_EQ(download->downType, Download::DownType::DownDone);
+    EXPECT_EQ(std::filesystem::file_size(Download::PackageFile()), kPackageBytes);
+}
+
 TEST_F(UpdateFlowTest, AFailedRequiredDownloadCanBeTriedAgainFromItsDialog)
 {
     const std::string path = server->BaseUrl() + "/download/late.apk";

@@ -9,11 +9,14 @@
 
 #include <fcntl.h>
 #include <httplib.h>
+#include <libpq-fe.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -35,7 +38,37 @@ std::string ReadAll(const std::filesystem::path &path)
     return text.str();
 }
 
+/// One statement on the cluster's maintenance database (CREATE and DROP DATABASE cannot be prepared
+/// or run in a transaction); throws when it fails.
+void OnCluster(const std::string &sql)
+{
+    PGconn *conn = PQconnectdb(std::getenv("MORVESSA_PG_URL"));
+    PGresult *result = PQstatus(conn) == CONNECTION_OK ? PQexec(conn, sql.c_str()) : nullptr;
+    const bool ok = result != nullptr && PQresultStatus(result) == PGRES_COMMAND_OK;
+    const std::string error = PQerrorMessage(conn);
+    PQclear(result);
+    PQfinish(conn);
+    if (!ok)
+    {
+        throw std::runtime_error(sql + ": " + error);
+    }
+}
+
+/// The cluster's URI naming database `name` instead.
+std::string WithDatabase(const std::string &name)
+{
+    const std::string uri = std::getenv("MORVESSA_PG_URL");
+    const auto slash = uri.find('/', uri.find("://") + 3);
+    return uri.substr(0, slash) + "/" + name;
+}
+
 } // namespace
+
+bool DevServer::OnPostgres()
+{
+    const char *uri = std::getenv("MORVESSA_PG_URL");
+    return uri != nullptr && *uri != '\0';
+}
 
 std::filesystem::path DevServer::SettingsFile()
 {
@@ -52,6 +85,30 @@ DevServer::DevServer(std::filesystem::path files) : m_dir(MakeTempDir("morvessa-
     }
     m_key = settings->GetOr("cipher.key");
     m_iv = settings->GetOr("cipher.iv");
+    m_db = (m_dir / "devserver.sqlite3").string();
+    try
+    {
+        if (OnPostgres())
+        {
+            static std::atomic<int> counter{0};
+            m_ownDatabase = "mvs_" + std::to_string(getpid()) + "_" + std::to_string(++counter);
+            OnCluster("CREATE DATABASE " + m_ownDatabase);
+            m_db = WithDatabase(m_ownDatabase);
+        }
+        Start();
+    }
+    catch (...)
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+        throw;
+    }
+}
+
+DevServer::DevServer(const DevServer &other, std::filesystem::path files)
+    : m_dir(MakeTempDir("morvessa-devserver-")), m_db(other.m_db), m_files(std::move(files)), m_key(other.m_key),
+      m_iv(other.m_iv)
+{
     try
     {
         Start();
@@ -76,15 +133,8 @@ void DevServer::Start()
     std::error_code ec;
     std::filesystem::remove(portFile, ec);
     // A restart keeps the port and the database, as a server coming back after a crash would.
-    std::vector<std::string> args = {exe,
-                                     "--settings",
-                                     SettingsFile().string(),
-                                     "--port",
-                                     std::to_string(m_port),
-                                     "--db",
-                                     (m_dir / "devserver.sqlite3").string(),
-                                     "--port-file",
-                                     portFile};
+    std::vector<std::string> args = {exe,    "--settings", SettingsFile().string(), "--port", std::to_string(m_port),
+                                     "--db", m_db,         "--port-file",           portFile};
     if (!m_files.empty())
     {
         args.insert(args.end(), {"--files", m_files.string()});
@@ -143,6 +193,18 @@ DevServer::~DevServer()
     Stop();
     std::error_code ec;
     std::filesystem::remove_all(m_dir, ec);
+    if (!m_ownDatabase.empty())
+    {
+        try
+        {
+            // FORCE: a server that joined this one's database may still be connected.
+            OnCluster("DROP DATABASE " + m_ownDatabase + " WITH (FORCE)");
+        }
+        catch (const std::exception &e)
+        {
+            ADD_FAILURE() << e.what();
+        }
+    }
 }
 
 void DevServer::SetUpdate(const nlohmann::json &update) const

@@ -16,7 +16,8 @@ namespace testing_support
 {
 
 /// The real reference server, started as its own process on a free loopback port with a fresh
-/// database and the example settings, for tests that speak the protocol over real sockets. The
+/// database (SQLite; or a new PostgreSQL database when MORVESSA_PG_URL names a cluster, as under
+/// scripts/with-postgres) and the example settings, for tests that speak the protocol over real sockets. The
 /// constructor returns once the server answers (it throws when it does not within 10 s); the
 /// destructor stops it and removes its files.
 class DevServer
@@ -24,6 +25,10 @@ class DevServer
   public:
     /// `files`: where the server reads config.json and update.json (empty: its own folder).
     explicit DevServer(std::filesystem::path files = {});
+    /// Another server process on `other`'s database: several servers serving one store.
+    DevServer(const DevServer &other, std::filesystem::path files);
+    /// True when the servers run on PostgreSQL (MORVESSA_PG_URL is set).
+    static bool OnPostgres();
     ~DevServer();
     DevServer(const DevServer &) = delete;
     DevServer &operator=(const DevServer &) = delete;
@@ -99,6 +104,10 @@ class DevServer
 
   private:
     std::filesystem::path m_dir;
+    /// The --db argument: a file in m_dir or a PostgreSQL URI.
+    std::string m_db;
+    /// The PostgreSQL database this server created and drops at the end; "" when it joined another's.
+    std::string m_ownDatabase;
     std::filesystem::path m_files;
     pid_t m_pid = -1;
     int m_port = 0;

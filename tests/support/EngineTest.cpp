@@ -24,7 +24,9 @@ std::filesystem::path MakeTempDir(const std::string &prefix)
 
 void EngineTest::SetUp()
 {
-    m_dataDir = MakeTempDir("morvessa-test-");
+    m_scratch = MakeTempDir("morvessa-test-");
+    m_dataDir = m_scratch / "morvessa";
+    std::filesystem::create_directory(m_dataDir);
     if (m_options.assetRoot.empty())
     {
         m_options.assetRoot = MORVESSA_ASSET_DIR;
@@ -48,7 +50,7 @@ void EngineTest::TearDown()
 {
     EndRun();
     std::error_code ec;
-    std::filesystem::remove_all(m_dataDir, ec);
+    std::filesystem::remove_all(m_scratch, ec);
 }
 
 void EngineTest::RestartEngine()

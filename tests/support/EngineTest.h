@@ -41,6 +41,9 @@ class EngineTest : public ::testing::Test
   private:
     void EndRun();
 
+    /// The scratch directory the data directory lies in: what the game puts beside its data directory
+    /// (the update package) goes with it.
+    std::filesystem::path m_scratch;
     std::filesystem::path m_dataDir;
     std::unique_ptr<Game> m_game;
     std::unique_ptr<engine::Engine> m_engine;

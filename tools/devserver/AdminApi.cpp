@@ -48,6 +48,7 @@ Reply AdminApi::Handle(const Request &request)
         {"GET", "/admin/account", &AdminApi::GetAccount},
         {"POST", "/admin/account", &AdminApi::SetAccount},
         {"GET", "/admin/ledger", &AdminApi::Ledger},
+        {"GET", "/admin/ledger/check", &AdminApi::CheckLedger},
         {"GET", "/admin/withdrawals", &AdminApi::Withdrawals},
         {"GET", "/admin/reports", &AdminApi::Reports},
         {"POST", "/admin/tags", &AdminApi::SetTags},
@@ -246,6 +247,17 @@ Json AdminApi::Ledger(const Request &request)
                             {"time", e.time}});
     }
     return list;
+}
+
+Json AdminApi::CheckLedger(const Request &)
+{
+    Json mismatches = Json::array();
+    for (const LedgerMismatch &m : m_service.GetStore().CheckLedger())
+    {
+        mismatches.push_back(
+            Json{{"user_id", m.userId}, {"balance_cents", m.balanceCents}, {"ledger_cents", m.ledgerCents}});
+    }
+    return Json{{"ok", mismatches.empty()}, {"mismatches", std::move(mismatches)}};
 }
 
 Json AdminApi::Withdrawals(const Request &request)

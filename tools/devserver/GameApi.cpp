@@ -217,10 +217,9 @@ Account GameApi::GetAccount(const Request &request)
     {
         return SessionAccount(request);
     }
-    const auto &peers = m_service.LastSignInByPeer();
-    if (auto it = peers.find(request.peer); it != peers.end())
+    if (const auto userId = m_service.GetStore().PeerSignIn(request.peer))
     {
-        if (auto account = m_service.GetStore().FindById(it->second))
+        if (auto account = m_service.GetStore().FindById(*userId))
         {
             return *account;
         }
@@ -274,7 +273,7 @@ Json GameApi::SignIn(const Request &request, Reply &reply)
         account.wxOpenId = openId;
         store.Save(account);
     }
-    m_service.LastSignInByPeer()[request.peer] = account.userId;
+    m_service.GetStore().SetPeerSignIn(request.peer, account.userId, now);
     reply.headers.emplace_back("Set-Cookie", std::string(kCookie) + "=" + account.session + "; Path=/; HttpOnly");
     return LoginResponse(account, request);
 }
@@ -493,7 +492,11 @@ Json GameApi::RequestCash(const Request &request)
             throw BadRequest(403, "one withdrawal per day");
         }
     }
-    store.Withdraw(account.userId, amount, today, account.wxOpenId, request.peer, m_service.Now());
+    if (!store.Withdraw(account.userId, amount, today, account.wxOpenId, request.peer, m_service.Now()))
+    {
+        // Another request for this account, through this server or another, was paid first.
+        throw BadRequest(403, "one withdrawal per day");
+    }
     return WithdrawalList(account);
 }
 

@@ -19,7 +19,12 @@ Service::Service(Options options, Store &store) : m_options(std::move(options)),
 
 Reply Service::Handle(const Request &request)
 {
-    std::lock_guard lock(m_mutex);
+    // With several connections the database's own locks keep concurrent requests apart.
+    std::unique_lock lock(m_mutex, std::defer_lock);
+    if (m_store.OneAtATime())
+    {
+        lock.lock();
+    }
     try
     {
         if (request.path.starts_with("/admin/"))
@@ -90,6 +95,7 @@ std::optional<Json> Service::ReadFile(const std::string &name)
 
 std::optional<Service::Package> Service::FindPackage(std::string_view name) const
 {
+    std::lock_guard lock(m_stateMutex);
     const auto it = m_packages.find(name);
     return it != m_packages.end() ? std::optional<Package>(it->second) : std::nullopt;
 }
