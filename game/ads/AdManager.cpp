@@ -21,6 +21,15 @@ AdManager::Callback AdManager::OnMainThread(std::function<void()> work)
     return [work = std::move(work)](const std::string &) { ThreadManager::Post(work); };
 }
 
+void AdManager::Awake()
+{
+    SingletonGetMono<AdManager>::Awake();
+    if (Instance() == this)
+    {
+        m_lotteryStored = DataManager::LotteryStored().Connect([this] { updateInitCustomMap(); });
+    }
+}
+
 void AdManager::Start()
 {
     Invoke("initAd", kInitDelay, [this] { initAd(); });

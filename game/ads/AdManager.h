@@ -3,6 +3,7 @@
 #include "ads/AdWrap.h"
 #include "ads/NativeAdWrap.h"
 #include "core/SingletonGetMono.h"
+#include "engine/Signal.h"
 
 #include <functional>
 #include <memory>
@@ -57,10 +58,14 @@ class AdManager : public SingletonGetMono<AdManager>
     static constexpr float kInitDelay = 2.0f;
 
   protected:
+    /// Follows the server's lottery state into the network's targeting.
+    void Awake() override;
     void Start() override;
 
   private:
     /// The close callback that follows a caller's: clears the show's callbacks of `wrap` at once (on
     /// whatever thread the close came) and has `reload` run on the main thread.
     Callback CloseCallback(const std::shared_ptr<AdWrap> &wrap, const char *name, void (AdManager::*reload)());
+
+    engine::Connection m_lotteryStored;
 };

@@ -5,7 +5,6 @@
 #include "analytics/AndroidSend.h"
 #include "analytics/StatisticConstant.h"
 #include "analytics/StatisticUtil.h"
-#include "board/Config.h"
 #include "core/LogUtil.h"
 #include "data/DataManager.h"
 
@@ -119,8 +118,8 @@ void TopVideoAd::OnRewardedVideoReward(const std::string &placement, const platf
     ThreadManager::Post(
         []
         {
-            const std::int32_t rewards = Config::RVNUM() + 1;
-            Config::setRVNUM(rewards);
+            const std::int32_t rewards = DataManager::RVNUM() + 1;
+            DataManager::setRVNUM(rewards);
             if (rewards == 3 || rewards == 5 || rewards == 7)
             {
                 AfStatisticUtil::senEvent("ad_show_" + std::to_string(rewards));

@@ -1,10 +1,10 @@
 #include "board/SkyCartTime.h"
 
 #include "core/ComponentEx.h"
+#include "data/HttpDataManager.h"
 #include "engine/Node.h"
 #include "engine/Preferences.h"
 #include "engine/Time.h"
-#include "net/HttpDataManager.h"
 
 #include <cmath>
 #include <cstdio>

@@ -5,7 +5,7 @@
 #include "board/Config.h"
 #include "core/StringAddUnit.h"
 #include "data/DataManager.h"
-#include "net/HttpDataManager.h"
+#include "data/HttpDataManager.h"
 #include "panels/DialogParts.h"
 
 #include <string>

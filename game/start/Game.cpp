@@ -14,6 +14,7 @@
 #include "data/MoneyManager.h"
 #include "data/PlayerRecord.h"
 #include "data/RewardManager.h"
+#include "data/Wallet.h"
 #include "start/GameTypes.h"
 #include "ui/AudioMgr.h"
 #include "ui/PanelBase.h"
@@ -32,14 +33,12 @@ Game::Game()
     SceneMgr::GetInstance();
     PanelMgr::GetInstance();
 
-    RewardManager::SetInputs(&m_rewardInputs);
     m_milestones = DataManager::Milestones().Connect(&StatisticUtil::OnDataMilestone);
 }
 
 Game::~Game()
 {
     m_milestones.Disconnect();
-    RewardManager::SetInputs(nullptr);
 
     PanelMgr::Release();
     SceneMgr::Release();
@@ -54,6 +53,7 @@ Game::~Game()
     AudioMgr::ResetRunState();
     RewardManager::ResetRunState();
     MoneyManager::ResetRunState();
+    Wallet::ResetRunState();
     PlayerRecord::ReportTo(std::nullopt);
     MsgDispatcher::mMsgHandlerDict().clear();
     LogicMgr::isDestroying = false;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "board/BoardRewardInputs.h"
 #include "engine/Signal.h"
 
 /// The game's managers and hooks for one run. The constructor makes the managers in a fixed order,
@@ -19,7 +18,6 @@ class Game
     Game &operator=(const Game &) = delete;
 
   private:
-    BoardRewardInputs m_rewardInputs;
     /// The analytics reporter hears the player store's milestones.
     engine::Connection m_milestones;
 };

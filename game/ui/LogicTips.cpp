@@ -1,5 +1,6 @@
 #include "ui/LogicTips.h"
 
+#include "core/LogicMgr.h"
 #include "core/ResourceMgr.h"
 #include "ui/LayerMgr.h"
 #include "ui/TipsView.h"
@@ -37,4 +38,15 @@ void LogicTips::AddTips(const std::string &content)
         view->StartTips(content);
     }
     m_LastTips = tip;
+}
+
+void LogicTips::Show(const std::string &content)
+{
+    if (LogicMgr *logic = LogicMgr::GetInstance())
+    {
+        if (LogicTips *tips = logic->GetLogic<LogicTips>())
+        {
+            tips->AddTips(content);
+        }
+    }
 }

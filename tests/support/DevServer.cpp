@@ -75,7 +75,8 @@ std::filesystem::path DevServer::SettingsFile()
     return std::filesystem::path(MORVESSA_ASSET_DIR).parent_path() / "settings.example.json";
 }
 
-DevServer::DevServer(std::filesystem::path files) : m_dir(MakeTempDir("morvessa-devserver-")), m_files(std::move(files))
+DevServer::DevServer(std::filesystem::path files, std::vector<std::string> extraArgs)
+    : m_dir(MakeTempDir("morvessa-devserver-")), m_files(std::move(files)), m_extraArgs(std::move(extraArgs))
 {
     std::string error;
     const auto settings = base::Settings::Load({SettingsFile(), {}, nullptr, {}}, error);
@@ -105,9 +106,9 @@ DevServer::DevServer(std::filesystem::path files) : m_dir(MakeTempDir("morvessa-
     }
 }
 
-DevServer::DevServer(const DevServer &other, std::filesystem::path files)
-    : m_dir(MakeTempDir("morvessa-devserver-")), m_db(other.m_db), m_files(std::move(files)), m_key(other.m_key),
-      m_iv(other.m_iv)
+DevServer::DevServer(const DevServer &other, std::filesystem::path files, std::vector<std::string> extraArgs)
+    : m_dir(MakeTempDir("morvessa-devserver-")), m_db(other.m_db), m_files(std::move(files)),
+      m_extraArgs(std::move(extraArgs)), m_key(other.m_key), m_iv(other.m_iv)
 {
     try
     {
@@ -139,6 +140,7 @@ void DevServer::Start()
     {
         args.insert(args.end(), {"--files", m_files.string()});
     }
+    args.insert(args.end(), m_extraArgs.begin(), m_extraArgs.end());
     std::vector<char *> argv;
     for (auto &arg : args)
     {

@@ -24,9 +24,10 @@ class DevServer
 {
   public:
     /// `files`: where the server reads config.json and update.json (empty: its own folder).
-    explicit DevServer(std::filesystem::path files = {});
+    /// `extraArgs`: more options for the server process.
+    explicit DevServer(std::filesystem::path files = {}, std::vector<std::string> extraArgs = {});
     /// Another server process on `other`'s database: several servers serving one store.
-    DevServer(const DevServer &other, std::filesystem::path files);
+    DevServer(const DevServer &other, std::filesystem::path files, std::vector<std::string> extraArgs = {});
     /// True when the servers run on PostgreSQL (MORVESSA_PG_URL is set).
     static bool OnPostgres();
     ~DevServer();
@@ -109,6 +110,7 @@ class DevServer
     /// The PostgreSQL database this server created and drops at the end; "" when it joined another's.
     std::string m_ownDatabase;
     std::filesystem::path m_files;
+    std::vector<std::string> m_extraArgs;
     pid_t m_pid = -1;
     int m_port = 0;
     std::string m_baseUrl;

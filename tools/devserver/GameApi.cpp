@@ -250,7 +250,6 @@ Json GameApi::SignIn(const Request &request, Reply &reply)
         account = found ? *found : store.Create(deviceId, Service::RandomHex(), "", 0, now);
         account.session = Service::RandomHex();
         account.loginTime = now;
-        store.Save(account);
     }
     else
     {
@@ -271,9 +270,8 @@ Json GameApi::SignIn(const Request &request, Reply &reply)
             throw BadRequest(403, "wechat token not issued for this open id");
         }
         account.wxOpenId = openId;
-        store.Save(account);
     }
-    m_service.GetStore().SetPeerSignIn(request.peer, account.userId, now);
+    store.SignIn(account, request.peer, now);
     reply.headers.emplace_back("Set-Cookie", std::string(kCookie) + "=" + account.session + "; Path=/; HttpOnly");
     return LoginResponse(account, request);
 }
@@ -334,8 +332,7 @@ Json GameApi::SyncBalance(const Request &request)
     account.coin = static_cast<std::int32_t>(coin);
     account.rvCount = static_cast<std::int32_t>(rvCount);
     Store &store = m_service.GetStore();
-    store.Save(account);
-    store.ChangeBalance(account.userId, cents, "sync", m_service.Now());
+    store.Save(account, BalanceChange{cents, "sync", m_service.Now()});
     return SynResponse(*store.FindById(account.userId));
 }
 
