@@ -5,7 +5,6 @@
 #include "data/DataManager.h"
 #include "data/HttpDataManager.h"
 #include "data/Wallet.h"
-#include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
 #include "engine/input/EventSystem.h"
 #include "engine/ui/Screen.h"
@@ -30,8 +29,6 @@
 #include <optional>
 #include <sstream>
 #include <string_view>
-
-ENGINE_REGISTER_COMPONENT(AutoPlay, "AutoPlay")
 
 namespace
 {

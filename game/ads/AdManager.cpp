@@ -11,13 +11,10 @@
 #include "analytics/StatisticUtil.h"
 #include "core/LogUtil.h"
 #include "data/DataManager.h"
-#include "engine/ComponentRegistry.h"
 #include "engine/Ref.h"
 #include "platform/AdNetwork.h"
 
 #include <map>
-
-ENGINE_REGISTER_COMPONENT(AdManager, "AdManager")
 
 AdManager::Callback AdManager::OnMainThread(std::function<void()> work)
 {

@@ -10,7 +10,6 @@
 #include "data/IOperate.h"
 #include "data/PlayerRecord.h"
 #include "data/SphereInfo.h"
-#include "engine/ComponentRegistry.h"
 #include "engine/Device.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -29,8 +28,6 @@
 #include <charconv>
 #include <cmath>
 #include <vector>
-
-ENGINE_REGISTER_COMPONENT(Config, "Config")
 
 void Config::ResetRunState()
 {

@@ -14,8 +14,6 @@
 #include "ui/SceneBase.h"
 #include "ui/SceneMgr.h"
 
-REGISTER_SCENE(Scene_Load)
-
 void Scene_Load::OnInitFront()
 {
     SceneBase::OnInitFront();

@@ -2,15 +2,12 @@
 
 #include "core/ComponentEx.h"
 #include "data/HttpDataManager.h"
-#include "engine/ComponentRegistry.h"
 #include "engine/Node.h"
 #include "engine/Preferences.h"
 #include "engine/Time.h"
 
 #include <cmath>
 #include <cstdio>
-
-ENGINE_REGISTER_COMPONENT(SkyCartTime, "SkyCartTime")
 
 namespace
 {

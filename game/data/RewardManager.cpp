@@ -3,7 +3,6 @@
 #include "core/LogUtil.h"
 #include "data/DataManager.h"
 #include "data/Wallet.h"
-#include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
 #include "engine/Node.h"
 #include "engine/Resources.h"
@@ -11,8 +10,6 @@
 #include "engine/TextAsset.h"
 
 #include <nlohmann/json.hpp>
-
-ENGINE_REGISTER_COMPONENT(RewardManager, "RewardManager")
 
 std::optional<std::vector<RewardInfo>> RewardManager::mCurrentList;
 

@@ -3,14 +3,11 @@
 #include "analytics/AndroidSend.h"
 #include "core/LogUtil.h"
 #include "data/HttpDataManager.h"
-#include "engine/ComponentRegistry.h"
 #include "engine/Log.h"
 #include "engine/web/WebRequests.h"
 
 #include <string>
 #include <system_error>
-
-ENGINE_REGISTER_COMPONENT(Download, "Download")
 
 void Download::Awake()
 {

@@ -11,7 +11,6 @@
 #include "data/LoginResponse.h"
 #include "data/UpdateConfig.h"
 #include "data/Wallet.h"
-#include "engine/ComponentRegistry.h"
 #include "engine/Device.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -35,8 +34,6 @@
 #include <nlohmann/json.hpp>
 
 #include <charconv>
-
-ENGINE_REGISTER_COMPONENT(HttpClient, "HttpClient")
 
 using base::JsonMapper;
 

@@ -16,8 +16,6 @@
 
 #include <string>
 
-REGISTER_PANEL(Panel_GameSite)
-
 namespace
 {
 

@@ -13,8 +13,6 @@
 
 #include <string>
 
-REGISTER_PANEL(Panel_LevelUp)
-
 void Panel_LevelUp::OnInitFront()
 {
     PanelBase::OnInitFront();

@@ -13,8 +13,6 @@
 #include <cstdint>
 #include <string>
 
-REGISTER_PANEL(Panel_PassCheckpoint)
-
 void Panel_PassCheckpoint::OnInitFront()
 {
     PanelBase::OnInitFront();

@@ -16,8 +16,6 @@
 #include <charconv>
 #include <string>
 
-REGISTER_PANEL(Panel_Phone)
-
 namespace
 {
 

@@ -10,8 +10,6 @@
 
 #include <string>
 
-REGISTER_PANEL(Panel_Restart)
-
 void Panel_Restart::OnInitFront()
 {
     PanelBase::OnInitFront();

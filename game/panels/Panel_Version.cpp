@@ -8,8 +8,6 @@
 
 #include <any>
 
-REGISTER_PANEL(Panel_Version)
-
 void Panel_Version::OnInitFront()
 {
     PanelBase::OnInitFront();

@@ -28,8 +28,6 @@
 #include <charconv>
 #include <vector>
 
-REGISTER_PANEL(Panel_Withdraw)
-
 namespace
 {
 

@@ -27,8 +27,6 @@
 #include <string>
 #include <string_view>
 
-REGISTER_PANEL(Panel_red_bag)
-
 namespace
 {
 

@@ -2,12 +2,9 @@
 
 #include "core/LogicMgr.h"
 #include "core/ResourceMgr.h"
-#include "engine/ComponentRegistry.h"
 #include "ui/LayerMgr.h"
 #include "ui/TipsView.h"
 #include "ui/TweenPosition.h"
-
-ENGINE_REGISTER_COMPONENT(LogicTips, "LogicTips")
 
 void LogicTips::AddTips(const std::string &content)
 {

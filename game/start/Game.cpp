@@ -1,4 +1,4 @@
-#include "board/Game.h"
+#include "start/Game.h"
 
 #include "ads/ThreadManager.h"
 #include "analytics/AndroidSend.h"
@@ -15,6 +15,7 @@
 #include "data/PlayerRecord.h"
 #include "data/RewardManager.h"
 #include "data/Wallet.h"
+#include "start/GameTypes.h"
 #include "ui/AudioMgr.h"
 #include "ui/PanelBase.h"
 #include "ui/PanelMgr.h"
@@ -25,6 +26,8 @@
 
 Game::Game()
 {
+    GameTypes::Register();
+
     Singleton<IOperate>::Instance();
     AudioMgr::Instance();
     SceneMgr::GetInstance();

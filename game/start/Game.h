@@ -8,6 +8,7 @@
 /// made before the engine and destroyed after it (what dies with the engine may still reach a manager).
 /// The component singletons (HttpClient, AdManager, ...) are made on first use on the engine's
 /// shared root, and their handles answer absent once that engine is gone.
+/// It registers the game's types first (GameTypes).
 class Game
 {
   public:
