@@ -209,6 +209,16 @@ void AdManager::removeNativeAd()
     loadNativeAd();
 }
 
+void AdManager::setUserId(const std::string &userId)
+{
+    if (userId == m_userId)
+    {
+        return;
+    }
+    m_userId = userId;
+    updateInitCustomMap();
+}
+
 void AdManager::updateInitCustomMap()
 {
     std::map<std::string, std::string> map;
@@ -219,6 +229,10 @@ void AdManager::updateInitCustomMap()
     }
     const std::string day = std::to_string(DataManager::getShowAli());
     map["day"] = day;
+    if (!m_userId.empty())
+    {
+        map["user_id"] = m_userId;
+    }
     LogUtil::D("loginDay-createDay:", day);
     if (auto network = platform::AdNetwork::Current())
     {

@@ -38,6 +38,14 @@ class AdManager : public SingletonGetMono<AdManager>
     /// Gives the network the targeting of later loads: the channel and the count of videos shown
     /// from the fixed-revenue network.
     void updateInitCustomMap();
+    /// The signed-in player's server user id, handed to the ad network with every later load (and
+    /// at once through the custom map), as SDKs take a user id: the network confirms each rewarded
+    /// video to the game server for that id.
+    void setUserId(const std::string &userId);
+    const std::string &getUserId() const
+    {
+        return m_userId;
+    }
 
     void initAd();
     void cacheAd();
@@ -61,4 +69,6 @@ class AdManager : public SingletonGetMono<AdManager>
     /// The close callback that follows a caller's: clears the show's callbacks of `wrap` at once (on
     /// whatever thread the close came) and has `reload` run on the main thread.
     Callback CloseCallback(const std::shared_ptr<AdWrap> &wrap, const char *name, void (AdManager::*reload)());
+
+    std::string m_userId;
 };

@@ -1,5 +1,6 @@
 #include "ads/TopVideoAd.h"
 
+#include "ads/AdManager.h"
 #include "ads/ThreadManager.h"
 #include "analytics/AfStatisticUtil.h"
 #include "analytics/AndroidSend.h"
@@ -28,7 +29,12 @@ void TopVideoAd::loadAd()
     }
     LogUtil::D(kTag, "load video ad>>>" + adId);
     isLoading = true;
-    network->LoadRewardedVideo(adId, {});
+    platform::AdNetwork::Extras extras;
+    if (const AdManager *ads = AdManager::Instance(); ads != nullptr && !ads->getUserId().empty())
+    {
+        extras["user_id"] = ads->getUserId();
+    }
+    network->LoadRewardedVideo(adId, extras);
 }
 
 void TopVideoAd::showAd()

@@ -315,6 +315,14 @@ bool HttpClient::AdoptBalance(double money, bool keepOnZero)
     return true;
 }
 
+void HttpClient::HandUserIdToAds(std::int64_t userId)
+{
+    if (AdManager *ads = AdManager::Instance(); ads != nullptr && userId > 0)
+    {
+        ads->setUserId(std::to_string(userId));
+    }
+}
+
 void HttpClient::login()
 {
     const std::string body = Body(LoginRequest::SignIn(engine::Device::GetDeviceUniqueIdentifier()).ToJson());
@@ -325,6 +333,7 @@ void HttpClient::login()
                             {
                                 StatisticUtil::login(std::to_string(user->user_id));
                                 HttpDataManager::saveUser(*user);
+                                HandUserIdToAds(user->user_id);
                                 if (AdoptBalance(user->money, true) && user->money != 0.0)
                                 {
                                     AndroidSend::sendValua("money_number", "money",
@@ -367,6 +376,7 @@ void HttpClient::bind(const std::string &openId, const std::string &token, std::
                             {
                                 StatisticUtil::login(std::to_string(user->user_id));
                                 HttpDataManager::saveUser(*user);
+                                HandUserIdToAds(user->user_id);
                                 AdoptBalance(user->money, false);
                                 if (engine::Node *label = engine::Engine::Get().GetScene().Find("WithDraw_Text"))
                                 {

@@ -126,6 +126,8 @@ class HttpClient : public SingletonGetMono<HttpClient>
     }
 
   private:
+    /// The ad network confirms rewarded videos to the server for the signed-in user id.
+    static void HandUserIdToAds(std::int64_t userId);
     /// requestCash; `syncFirst`: an unconfirmed balance is sent before the withdrawal tries again.
     void RequestCash(float cash, std::function<void(bool)> callBack, bool syncFirst);
 

@@ -67,7 +67,7 @@ bool PlayAsChild(const std::function<void(engine::Engine &, HttpClient &, const 
     return true;
 }
 
-// Run only as the child of the kill test: credits 5 yuan, says so, then waits for the SynData's
+// Run only as the child of the kill test: credits 0.80, says so, then waits for the SynData's
 // answer, which its server never gives.
 TEST(HttpClientChild, DISABLED_CreditsAndWaitsForTheAnswer)
 {
@@ -75,7 +75,7 @@ TEST(HttpClientChild, DISABLED_CreditsAndWaitsForTheAnswer)
             [](engine::Engine &engine, HttpClient &, const std::filesystem::path &dir)
             {
                 engine.StepFrames(1);
-                DataManager::addMoney(5.0f);
+                DataManager::addMoney(0.8f);        // the free first red packet of the game's table
                 engine::Preferences::Get().Flush(); // as the end of the frame hands it to the store
                 std::ofstream(dir / "credited") << "yes";
             }))
@@ -84,7 +84,7 @@ TEST(HttpClientChild, DISABLED_CreditsAndWaitsForTheAnswer)
     }
 }
 
-// Run only as the child of the withdrawal kill test: signs in, asks for a withdrawal, credits 1.50
+// Run only as the child of the withdrawal kill test: signs in, asks for a withdrawal, credits 0.05
 // while it is on its way, says so, then waits for the answer, which its server holds back.
 TEST(HttpClientChild, DISABLED_WithdrawsAndWaitsForTheAnswer)
 {
@@ -105,7 +105,7 @@ TEST(HttpClientChild, DISABLED_WithdrawsAndWaitsForTheAnswer)
                                            DataManager::addMoney(-100.0f);
                                        }
                                    });
-                DataManager::addMoney(1.5f);
+                DataManager::addMoney(0.05f); // the table's red packet at 120
                 engine::Preferences::Get().Flush();
                 std::ofstream(dir / "requested") << "yes";
             }))
@@ -132,9 +132,7 @@ TEST_F(HttpClientRunTest, AKillBeforeTheServerConfirmedACreditLosesNothing)
 {
     const std::filesystem::path childData = testing_support::MakeTempDir("morvessa-child-");
     const std::string device = engine::Device::GetDeviceUniqueIdentifier(childData);
-    // The account already holds 12.50 on the server.
-    server->SignIn(device);
-    server->SetBalanceCents(server->Account(device)["user_id"], 1250);
+    server->SignInFor(childData);
     {
         testing_support::BlackHole hole;
         const pid_t child =
@@ -159,7 +157,7 @@ TEST_F(HttpClientRunTest, AKillBeforeTheServerConfirmedACreditLosesNothing)
     RestartEngine();
     platform::Settings::Install(SettingsFor(server->BaseUrl()));
     platform::DesktopPlatform::Install(Eng(), platform::Settings::Current(), {});
-    EXPECT_EQ(DataManager::getCurrentMoney(), 5.0f);
+    EXPECT_EQ(DataManager::getCurrentMoney(), 0.8f);
     EXPECT_TRUE(HttpDataManager::isMoneyUnconfirmed());
     HttpClient &client = engine::Node::Create("HttpClient").AddComponent<HttpClient>();
     client.login();
@@ -167,8 +165,8 @@ TEST_F(HttpClientRunTest, AKillBeforeTheServerConfirmedACreditLosesNothing)
     {
         Step();
     }
-    EXPECT_EQ(DataManager::getCurrentMoney(), 5.0f);
-    EXPECT_EQ(server->Account(device)["balance_cents"], 500);
+    EXPECT_EQ(DataManager::getCurrentMoney(), 0.8f);
+    EXPECT_EQ(server->Account(device)["balance_cents"], 80);
     EXPECT_FALSE(HttpDataManager::isMoneyUnconfirmed());
     std::filesystem::remove_all(childData);
 }
@@ -176,9 +174,12 @@ TEST_F(HttpClientRunTest, AKillBeforeTheServerConfirmedACreditLosesNothing)
 TEST_F(HttpClientRunTest, CreditsTheServerHasNotConfirmedGoBeforeAWithdrawal)
 {
     const std::string device = engine::Device::GetDeviceUniqueIdentifier(Eng().GetDataDir());
-    server->SignIn(device);
-    server->SetAccount(
-        {{"device_id", device}, {"balance_cents", 12000}, {"active_days", 3}, {"wechat_openid", "wx-sync"}});
+    HttpDataManager::saveCookie(server->SignIn(device));
+    const std::int64_t user = server->SetAccount(
+        {{"device_id", device}, {"balance_cents", 12000}, {"active_days", 3}, {"wechat_openid", "wx-sync"}})["user_id"];
+    // The two red packets below were rewarded videos the ad network confirmed.
+    ASSERT_EQ(server->ConfirmVideo(user, "sync-1"), 200);
+    ASSERT_EQ(server->ConfirmVideo(user, "sync-2"), 200);
     platform::Settings::Install(SettingsFor(server->BaseUrl()));
     platform::DesktopPlatform::Install(Eng(), platform::Settings::Current(), {});
     HttpClient &client = engine::Node::Create("HttpClient").AddComponent<HttpClient>();
@@ -196,7 +197,7 @@ TEST_F(HttpClientRunTest, CreditsTheServerHasNotConfirmedGoBeforeAWithdrawal)
 
     // A credit while the server is away stays unconfirmed.
     server->Kill();
-    DataManager::addMoney(4.75f);
+    DataManager::addMoney(0.05f); // the table's red packet at 120
     settle();
     ASSERT_TRUE(HttpDataManager::isMoneyUnconfirmed());
 
@@ -227,20 +228,21 @@ TEST_F(HttpClientRunTest, CreditsTheServerHasNotConfirmedGoBeforeAWithdrawal)
                                DataManager::addMoney(-100.0f);
                            }
                        });
-    DataManager::addMoney(1.5f);
+    DataManager::addMoney(0.05f);
     settle();
     EXPECT_TRUE(paid);
-    EXPECT_EQ(server->Account(device)["balance_cents"], 2625);
-    EXPECT_EQ(DataManager::getCurrentMoney(), 26.25f);
+    EXPECT_EQ(server->Account(device)["balance_cents"], 2010);
+    EXPECT_EQ(DataManager::getCurrentMoney(), 20.1f);
 }
 
 TEST_F(HttpClientRunTest, AGameEndedWhileAWithdrawalIsOnItsWayIsSettledByTheNextSignIn)
 {
     const std::filesystem::path childData = testing_support::MakeTempDir("morvessa-child-");
     const std::string device = engine::Device::GetDeviceUniqueIdentifier(childData);
-    server->SignIn(device);
+    server->SignInFor(childData);
     const std::int64_t user = server->SetAccount(
         {{"device_id", device}, {"balance_cents", 12000}, {"active_days", 3}, {"wechat_openid", "wx-kill"}})["user_id"];
+    ASSERT_EQ(server->ConfirmVideo(user, "kill-1"), 200);
     // The server pays at once but holds its answer back; the game is killed meanwhile.
     server->Admin("POST", "/admin/hold", {{"withdrawal_seconds", 3}});
     const pid_t child =
@@ -261,12 +263,12 @@ TEST_F(HttpClientRunTest, AGameEndedWhileAWithdrawalIsOnItsWayIsSettledByTheNext
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(server->Account(device)["balance_cents"], 2000);
 
-    // The next start: the 100 were paid and the 1.50 credited meanwhile go on top.
+    // The next start: the 100 were paid and the 0.05 credited meanwhile go on top.
     m_options.dataDir = childData;
     RestartEngine();
     platform::Settings::Install(SettingsFor(server->BaseUrl()));
     platform::DesktopPlatform::Install(Eng(), platform::Settings::Current(), {});
-    EXPECT_EQ(DataManager::getCurrentMoney(), 121.5f);
+    EXPECT_EQ(DataManager::getCurrentMoney(), 120.05f);
     EXPECT_TRUE(HttpDataManager::isCashPending());
     HttpClient &client = engine::Node::Create("HttpClient").AddComponent<HttpClient>();
     client.login();
@@ -275,8 +277,8 @@ TEST_F(HttpClientRunTest, AGameEndedWhileAWithdrawalIsOnItsWayIsSettledByTheNext
         Step();
     }
     EXPECT_FALSE(HttpDataManager::isCashPending());
-    EXPECT_EQ(DataManager::getCurrentMoney(), 21.5f);
-    EXPECT_EQ(server->Account(device)["balance_cents"], 2150);
+    EXPECT_EQ(DataManager::getCurrentMoney(), 20.05f);
+    EXPECT_EQ(server->Account(device)["balance_cents"], 2005);
     std::filesystem::remove_all(childData);
 }
 

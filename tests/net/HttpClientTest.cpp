@@ -211,9 +211,13 @@ TEST_F(HttpClientTest, TheConfigurationArrivesPlainAndTheDaysDecrypted)
     client->login();
     Settle();
     server->SetAccount({{"device_id", DeviceId()}, {"active_days", 6}});
+    HttpDataManager::setDay(3);
     client->getDays();
     Settle();
-    EXPECT_EQ(HttpDataManager::getDay(), 6);
+    // The days GET carries no cookie: the server tells no count rather than a stranger's, and the
+    // game keeps its own.
+    ASSERT_FALSE(Sent("GET", "/lw/user/active/days").empty());
+    EXPECT_EQ(HttpDataManager::getDay(), 3);
 }
 
 TEST_F(HttpClientTest, SignInTakesTheServerBalanceUnlessItIsZero)
@@ -349,7 +353,8 @@ TEST_F(HttpClientTest, AWithdrawalWithoutAnAnswerIsNeverSentAgainAndTheNextSignI
     tap->Clear();
     std::optional<bool> again;
     client->requestCash(100.0f, [&](bool success) { again = success; });
-    DataManager::addMoney(1.5f);
+    ASSERT_EQ(server->ConfirmVideo(user, "waiting-credit"), 200);
+    DataManager::addMoney(0.05f); // the table's red packet at 120
     Settle();
     EXPECT_EQ(again, false);
     EXPECT_TRUE(tap->Requests().empty());
@@ -359,14 +364,19 @@ TEST_F(HttpClientTest, AWithdrawalWithoutAnAnswerIsNeverSentAgainAndTheNextSignI
     client->login();
     Settle();
     EXPECT_FALSE(HttpDataManager::isCashPending());
-    EXPECT_EQ(DataManager::getCurrentMoney(), 121.5f);
-    EXPECT_EQ(Account()["balance_cents"], 12150);
+    EXPECT_EQ(DataManager::getCurrentMoney(), 120.05f);
+    EXPECT_EQ(Account()["balance_cents"], 12005);
 }
 
 TEST_F(HttpClientTest, PutDaysSendsTheRaisedCounterPlusOneAndTheServerCountsOneDay)
 {
     client->login();
     Settle();
+    // The day's red packets were watched: the server counts the day.
+    for (int i = 0; i < 10; ++i)
+    {
+        ASSERT_EQ(server->ConfirmVideo(Account()["user_id"], "day-video-" + std::to_string(i)), 200);
+    }
     HttpDataManager::setDay(4);
     client->PutDays();
     client->PutDays();
@@ -429,10 +439,15 @@ TEST_F(HttpClientTest, AccountChangesInOneFrameArriveInOrderAndAWaitingBalanceIs
     client->login();
     Settle();
     tap->Clear();
+    // The game's table pays 0.80 at these balances: the free first red packet, then two by video.
+    for (const char *video : {"order-1", "order-2"})
+    {
+        ASSERT_EQ(server->ConfirmVideo(Account()["user_id"], video), 200);
+    }
     DataManager::setCurrentMoney(0.0f);
-    DataManager::addMoney(1.0f);
-    DataManager::addMoney(2.0f);
-    DataManager::addMoney(3.0f);
+    DataManager::addMoney(0.8f);
+    DataManager::addMoney(0.8f);
+    DataManager::addMoney(0.8f);
     client->LotteryData();
     client->PutDays();
     Step();
@@ -447,11 +462,11 @@ TEST_F(HttpClientTest, AccountChangesInOneFrameArriveInOrderAndAWaitingBalanceIs
                         (request.target == "/lw/user/info" ? " " + Plain(request) : ""));
     }
     const std::vector<std::string> expected = {
-        R"(PUT /lw/user/info {"coin":"0","coin_today":"0","money":"1","money_today":"0","rv_count":0})",
-        R"(PUT /lw/user/info {"coin":"0","coin_today":"0","money":"6","money_today":"0","rv_count":0})",
+        R"(PUT /lw/user/info {"coin":"0","coin_today":"0","money":"0.8","money_today":"0","rv_count":0})",
+        R"(PUT /lw/user/info {"coin":"0","coin_today":"0","money":"2.4","money_today":"0","rv_count":0})",
         "PUT /lw/client/data", "POST /lw/client/data", "PUT /lw/user/active/days"};
     EXPECT_EQ(order, expected);
-    EXPECT_EQ(Account()["balance_cents"], 600);
+    EXPECT_EQ(Account()["balance_cents"], 240);
     EXPECT_FALSE(HttpDataManager::isMoneyUnconfirmed());
 }
 

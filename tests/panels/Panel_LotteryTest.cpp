@@ -47,6 +47,8 @@ TEST_F(Panel_LotteryTest, OpenedWithFalseItCreditsTheNextRewardBeforeAnyClickAnd
     const RewardInfo expected = RewardManager::Instance().peekNextReward(12.5f);
     ASSERT_GT(expected.reward, 0.0);
 
+    // Opened with false: the withdraw dialog's rewarded video has paid (and the ad network confirmed it).
+    ASSERT_EQ(server->ConfirmVideo(Account()["user_id"], "lottery-video"), 200);
     ASSERT_NE(Open(PanelName::Panel_Lottery, {false}), nullptr);
     EXPECT_TRUE(Config::isOpenLottery);
     ASSERT_TRUE(Lottery()->reward().has_value());

@@ -1,8 +1,10 @@
 #include "support/DevServer.h"
 
 #include "data/MoneyText.h"
+#include "engine/Device.h"
 #include "engine/Preferences.h"
 #include "platform/Crypto.h"
+#include "platform/RewardCallback.h"
 #include "support/EngineTest.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +44,8 @@ std::filesystem::path DevServer::SettingsFile()
     return std::filesystem::path(MORVESSA_ASSET_DIR).parent_path() / "settings.example.json";
 }
 
-DevServer::DevServer(std::filesystem::path files) : m_dir(MakeTempDir("morvessa-devserver-")), m_files(std::move(files))
+DevServer::DevServer(std::filesystem::path files, std::vector<std::filesystem::path> assets)
+    : m_dir(MakeTempDir("morvessa-devserver-")), m_files(std::move(files)), m_assets(std::move(assets))
 {
     std::string error;
     const auto settings = platform::Settings::Load({SettingsFile(), {}, nullptr, {}}, error);
@@ -52,6 +55,8 @@ DevServer::DevServer(std::filesystem::path files) : m_dir(MakeTempDir("morvessa-
     }
     m_key = settings->GetOr("cipher.key");
     m_iv = settings->GetOr("cipher.iv");
+    m_adminToken = settings->GetOr("admin.token");
+    m_rewardSecret = settings->GetOr("adnet.reward_secret");
     try
     {
         Start();
@@ -88,6 +93,10 @@ void DevServer::Start()
     if (!m_files.empty())
     {
         args.insert(args.end(), {"--files", m_files.string()});
+    }
+    for (const auto &folder : m_assets)
+    {
+        args.insert(args.end(), {"--assets", folder.string()});
     }
     std::vector<char *> argv;
     for (auto &arg : args)
@@ -126,7 +135,8 @@ void DevServer::Start()
         {
             httplib::Client client("127.0.0.1", m_port);
             client.set_connection_timeout(1, 0);
-            if (auto res = client.Get("/admin/health"); res && res->status == 200)
+            if (auto res = client.Get("/admin/health", {{"Authorization", "Bearer " + m_adminToken}});
+                res && res->status == 200)
             {
                 return;
             }
@@ -232,15 +242,21 @@ nlohmann::json DevServer::ClientAccount(const std::filesystem::path &dataDir)
 
 std::vector<std::string> DevServer::GameArgs() const
 {
-    return {"--settings", SettingsFile().string(),        "--set", "server.type=DEBUG",
-            "--set",      "server.debug_url=" + m_baseUrl};
+    return {"--settings", SettingsFile().string(),
+            "--set",      "server.type=DEBUG",
+            "--set",      "server.debug_url=" + m_baseUrl,
+            "--set",      "adnet.reward_callback_url=" + m_baseUrl + "/adnet/reward"};
 }
 
 platform::Settings DevServer::Settings() const
 {
     std::string error;
-    auto settings = platform::Settings::Load(
-        {SettingsFile(), {}, nullptr, {"server.type=DEBUG", "server.debug_url=" + m_baseUrl}}, error);
+    auto settings = platform::Settings::Load({SettingsFile(),
+                                              {},
+                                              nullptr,
+                                              {"server.type=DEBUG", "server.debug_url=" + m_baseUrl,
+                                               "adnet.reward_callback_url=" + m_baseUrl + "/adnet/reward"}},
+                                             error);
     if (!settings)
     {
         throw std::runtime_error(error);
@@ -256,7 +272,9 @@ std::string DevServer::Log() const
 nlohmann::json DevServer::Admin(const std::string &method, const std::string &path, const nlohmann::json &body) const
 {
     httplib::Client client("127.0.0.1", m_port);
-    httplib::Result res = method == "POST" ? client.Post(path, body.dump(), "application/json") : client.Get(path);
+    const httplib::Headers headers{{"Authorization", "Bearer " + m_adminToken}};
+    httplib::Result res =
+        method == "POST" ? client.Post(path, headers, body.dump(), "application/json") : client.Get(path, headers);
     if (!res || res->status != 200)
     {
         throw std::runtime_error("admin " + method + " " + path + " failed: " + (res ? res->body : "no reply"));
@@ -282,6 +300,29 @@ nlohmann::json DevServer::Ledger(std::int64_t userId) const
 nlohmann::json DevServer::Reports() const
 {
     return Admin("GET", "/admin/reports");
+}
+
+nlohmann::json DevServer::Fraud(std::int64_t userId) const
+{
+    return Admin("GET", userId > 0 ? "/admin/fraud?user_id=" + std::to_string(userId) : "/admin/fraud");
+}
+
+int DevServer::ConfirmVideo(std::int64_t userId, const std::string &transactionId) const
+{
+    platform::RewardCallback callback;
+    callback.userId = std::to_string(userId);
+    callback.transactionId = transactionId;
+    callback.placement = "test";
+    callback.time =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const nlohmann::json body{{"user_id", callback.userId},
+                              {"transaction_id", callback.transactionId},
+                              {"placement", callback.placement},
+                              {"time", callback.time},
+                              {"signature", platform::Crypto::HmacSha256Hex(m_rewardSecret, callback.Canonical())}};
+    httplib::Client client("127.0.0.1", m_port);
+    const auto res = client.Post("/adnet/reward", body.dump(), "application/json");
+    return res ? res->status : 0;
 }
 
 void DevServer::SetClockOffset(std::int64_t seconds) const
@@ -360,17 +401,28 @@ DevServer::WireReply DevServer::Call(const std::string &method, const std::strin
     return Raw(method, path, headers, body);
 }
 
+std::string DevServer::SignInFor(const std::filesystem::path &dataDir) const
+{
+    const std::string cookie = SignIn(engine::Device::GetDeviceUniqueIdentifier(dataDir));
+    engine::Preferences prefs(dataDir / "preferences.sqlite3");
+    prefs.SetString("key_cookie", cookie);
+    return cookie;
+}
+
 std::string DevServer::SignIn(const std::string &deviceId) const
 {
     const nlohmann::json request = {{"platform", 0},        {"openid", deviceId}, {"device_id", deviceId},
                                     {"token", ""},          {"pl_name", ""},      {"pl_avatar_url", ""},
                                     {"adid", ""},           {"country", "CN"},    {"token_for_business", ""},
                                     {"master_pk_name", ""}, {"is_new", false}};
-    const WireReply reply = Call("POST", "/lw/auth2", request.dump());
+    const auto known = m_cookies.find(deviceId);
+    const WireReply reply =
+        Call("POST", "/lw/auth2", request.dump(), known != m_cookies.end() ? known->second : std::string());
     if (reply.json.value("code", 0) != 200 || reply.cookie.empty())
     {
-        throw std::runtime_error("sign-in failed: " + reply.body);
+        throw std::runtime_error("sign-in failed: " + reply.text);
     }
+    m_cookies[deviceId] = reply.cookie;
     return reply.cookie;
 }
 

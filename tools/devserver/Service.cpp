@@ -4,6 +4,7 @@
 #include "GameApi.h"
 #include "OutsideApi.h"
 #include "PackageApi.h"
+#include "VideoCallbackApi.h"
 
 #include <openssl/rand.h>
 
@@ -25,6 +26,10 @@ Reply Service::Handle(const Request &request)
         if (request.path.starts_with("/admin/"))
         {
             return AdminApi(*this).Handle(request);
+        }
+        if (auto reply = VideoCallbackApi(*this).Handle(request))
+        {
+            return *reply;
         }
         if (auto reply = OutsideApi(*this).Handle(request))
         {
@@ -67,6 +72,21 @@ void Service::Log(const std::string &line)
     {
         m_options.log(line);
     }
+}
+
+void Service::Signal(std::int64_t userId, const std::string &peer, const std::string &kind, const std::string &claimed,
+                     const std::string &allowed)
+{
+    FraudSignal signal;
+    signal.userId = userId;
+    signal.peer = peer;
+    signal.kind = kind;
+    signal.claimed = claimed;
+    signal.allowed = allowed;
+    signal.time = Now();
+    m_store.AddFraudSignal(signal);
+    Log("fraud signal: " + kind + " account " + std::to_string(userId) + " from " + (peer.empty() ? "-" : peer) +
+        " claimed " + claimed + ", allowed " + allowed);
 }
 
 std::optional<Json> Service::ReadFile(const std::string &name)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RewardRules.h"
 #include "ServerSettings.h"
 #include "Store.h"
 #include "Wire.h"
@@ -29,6 +30,7 @@ class Service
         /// Seconds since 1970 UTC, before the settable offset.
         std::function<std::int64_t()> wallClock;
         std::function<void(const std::string &)> log;
+        RewardRules rules;
     };
 
     Service(Options options, Store &store);
@@ -52,11 +54,19 @@ class Service
     void Log(const std::string &line);
     /// One of the editable JSON files; nothing (and a log line) when it is missing or broken.
     std::optional<Json> ReadFile(const std::string &name);
-    /// The account that signed in last from each peer address: GETs carry no cookie.
-    std::map<std::string, std::int64_t, std::less<>> &LastSignInByPeer()
+    /// The wall clock without the settable offset: what outside services stamp their messages with.
+    std::int64_t WallNow()
     {
-        return m_lastSignIn;
+        return m_options.wallClock();
     }
+    /// The game's reward rules, read at start from its resource folders.
+    const RewardRules &Rules() const
+    {
+        return m_options.rules;
+    }
+    /// Records what the rules could not explain, with one log line.
+    void Signal(std::int64_t userId, const std::string &peer, const std::string &kind, const std::string &claimed,
+                const std::string &allowed);
     /// An update package served under /download/NAME, registered through the admin path.
     struct Package
     {
@@ -95,7 +105,6 @@ class Service
     Options m_options;
     Store &m_store;
     std::mutex m_mutex;
-    std::map<std::string, std::int64_t, std::less<>> m_lastSignIn;
     std::map<std::string, Package, std::less<>> m_packages;
     std::optional<Json> m_updateOverride;
     std::int64_t m_withdrawalHold = 0;

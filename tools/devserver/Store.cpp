@@ -130,7 +130,7 @@ constexpr const char *kAccountColumns =
     "user_id, device_id, session, balance_cents, coin, rv_count, active_days, last_active_day, lucky, wx_openid, "
     "create_time, login_time, lottery_num, all_debris_num, redmerga_num, redmergalottery_num, show_video_num, "
     "next_red_num, is_one, ali_show, secret_hash, videos_used, free_red_used, spin_chances, spin_day, "
-    "refused_signins";
+    "refused_signins, row_opened";
 
 Account ReadAccount(Statement &row)
 {
@@ -161,6 +161,7 @@ Account ReadAccount(Statement &row)
     a.spinChances = row.Int32();
     a.spinDay = row.Int();
     a.refusedSignIns = row.Int();
+    a.rowOpened = row.Int() != 0;
     return a;
 }
 
@@ -205,6 +206,7 @@ Store::Store(const std::filesystem::path &path)
     AddColumn("accounts", "spin_chances", "INTEGER NOT NULL DEFAULT 0");
     AddColumn("accounts", "spin_day", "INTEGER NOT NULL DEFAULT -1");
     AddColumn("accounts", "refused_signins", "INTEGER NOT NULL DEFAULT 0");
+    AddColumn("accounts", "row_opened", "INTEGER NOT NULL DEFAULT 0");
     // One open id, one account.
     Exec("CREATE UNIQUE INDEX IF NOT EXISTS accounts_openid ON accounts(wx_openid) WHERE wx_openid <> ''");
     Exec(R"(CREATE TABLE IF NOT EXISTS ledger(
@@ -346,7 +348,7 @@ void Store::SaveInTransaction(const Account &a)
                     "lucky = ?, wx_openid = ?, login_time = ?, lottery_num = ?, all_debris_num = ?, "
                     "redmerga_num = ?, redmergalottery_num = ?, show_video_num = ?, next_red_num = ?, is_one = ?, "
                     "ali_show = ?, secret_hash = ?, videos_used = ?, free_red_used = ?, spin_chances = ?, "
-                    "spin_day = ?, refused_signins = ? WHERE user_id = ?")
+                    "spin_day = ?, refused_signins = ?, row_opened = ? WHERE user_id = ?")
         .Bind(a.session)
         .Bind(std::int64_t{a.coin})
         .Bind(std::int64_t{a.rvCount})
@@ -369,6 +371,7 @@ void Store::SaveInTransaction(const Account &a)
         .Bind(std::int64_t{a.spinChances})
         .Bind(a.spinDay)
         .Bind(a.refusedSignIns)
+        .Bind(std::int64_t{a.rowOpened ? 1 : 0})
         .Bind(a.userId)
         .Run();
 }
