@@ -1,7 +1,9 @@
 #include "GameRunner.h"
 
-#include "board/AutoPlay.h"
+#include "base/Settings.h"
 #include "board/Config.h"
+#include "board/Game.h"
+#include "bot/AutoPlay.h"
 #include "data/PlayerRecord.h"
 #include "engine/AtomicFile.h"
 #include "engine/DataDirLock.h"
@@ -21,8 +23,8 @@
 #include "engine/ui/Screen.h"
 #include "engine/web/CurlLibrary.h"
 #include "engine/web/WebRequests.h"
-#include "platform/DesktopPlatform.h"
-#include "platform/Settings.h"
+#include "platform/WebSettings.h"
+#include "platform/desktop/DesktopPlatform.h"
 
 #include <SDL.h>
 
@@ -113,16 +115,15 @@ int GameRunner::Run(const AppOptions &config)
     // The game plays music from its first frame: the mixer loads while the engine starts.
     engine::MixerLibrary::Prefetch();
     std::string settingsError;
-    auto settings =
-        platform::Settings::Load({config.settingsFile, options.dataDir,
-                                  [](const char *name) { return std::getenv(name); }, config.settingOverrides},
-                                 settingsError);
+    auto settings = base::Settings::Load({config.settingsFile, options.dataDir,
+                                          [](const char *name) { return std::getenv(name); }, config.settingOverrides},
+                                         settingsError);
     if (!settings)
     {
         std::cerr << "morvessa: " << settingsError << "\n";
         return 2;
     }
-    platform::Settings::Install(std::move(*settings));
+    base::Settings::Install(std::move(*settings));
     std::filesystem::path font = engine::FontLibrary::DefaultPath();
     if (!config.font.empty())
     {
@@ -152,11 +153,17 @@ int GameRunner::Run(const AppOptions &config)
     {
         PlayerRecord::ReportTo(config.saveReport);
     }
+    // The game's managers outlive the engine: what dies with the engine may still reach one.
+    Game game;
     engine::Engine engine(options);
     engine::Log::Info("Morvessa starting; data in " + options.dataDir.string());
     // Safe while the lock is held: no other game writes here, so a temporary file is a crash's leftover.
     engine::AtomicFile::RemoveLeftovers(options.dataDir);
-    const platform::Settings &current = platform::Settings::Current();
+    const base::Settings &current = base::Settings::Current();
+    for (const std::string &warning : current.Warnings())
+    {
+        engine::Log::Warning(warning);
+    }
     if (const auto missing = current.MissingOnlineFields(); missing.empty())
     {
         engine::CurlLibrary::Prefetch(); // signing in is among the first frame's work
@@ -173,7 +180,7 @@ int GameRunner::Run(const AppOptions &config)
     }
     const std::uint32_t seed = config.seed ? *config.seed : std::random_device{}();
     platform::DesktopPlatform::Install(engine, current, {.readStdin = true, .seed = seed});
-    engine.GetService<engine::WebRequests>().SetLimits(current.GetWebLimits());
+    engine.GetService<engine::WebRequests>().SetLimits(platform::WebSettings::Limits(current));
 
     // Headless, the renderer stays the null renderer: nothing is drawn and nothing opened.
     auto &renderer = engine.GetService<engine::Renderer>();
@@ -268,6 +275,7 @@ int GameRunner::Run(const AppOptions &config)
         {
             loop.framesPerSecond = 60.0;
             loop.beforeFrame = [&] { window->PumpEvents(engine); };
+            loop.awaitRepliesBetweenFrames = autoplay;
         }
         engine::FrameLoop::Run(engine, loop);
     }

@@ -1,5 +1,6 @@
 #include "board/ClassSphere.h"
 #include "board/Config.h"
+#include "board/Game.h"
 #include "board/ObjectPool.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -32,6 +33,7 @@ struct BoardWorld
         options.extraAssetRoots = {MORVESSA_TEST_ASSET_DIR};
         options.dataDir = dataDir;
         options.logToFile = false;
+        game = std::make_unique<Game>();
         eng = std::make_unique<engine::Engine>(options);
         engine::Node *scene = eng->GetResources().Instantiate("Scene/BoardTest");
         Config::SphereParent = engine::Ref<engine::Node>(scene->Find("SphereParent"));
@@ -42,6 +44,7 @@ struct BoardWorld
     ~BoardWorld()
     {
         eng.reset();
+        game.reset();
         engine::StaticReset::ResetAll();
         std::filesystem::remove_all(dataDir);
         engine::Log::SetStderrEnabled(true);
@@ -84,6 +87,7 @@ struct BoardWorld
         scene.Find("Base")->GetComponent<engine::BoxCollider2D>()->SetSize({width + 200.0f, 100.0f});
     }
     std::filesystem::path dataDir;
+    std::unique_ptr<Game> game;
     std::unique_ptr<engine::Engine> eng;
 };
 

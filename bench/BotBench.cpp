@@ -1,6 +1,8 @@
-#include "board/AutoPlay.h"
+#include "base/Settings.h"
 #include "board/ClassSphere.h"
 #include "board/Config.h"
+#include "board/Game.h"
+#include "bot/AutoPlay.h"
 #include "data/SphereInfo.h"
 #include "engine/Device.h"
 #include "engine/Engine.h"
@@ -11,8 +13,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
-#include "platform/DesktopPlatform.h"
-#include "platform/Settings.h"
+#include "platform/desktop/DesktopPlatform.h"
 #include "ui/PanelBase.h"
 #include "ui/PanelMgr.h"
 
@@ -56,11 +57,12 @@ struct BotGame
         options.appName = "morvessa";
         options.assetRoot = MORVESSA_ASSET_DIR;
         options.dataDir = dataDir;
+        game = std::make_unique<Game>();
         eng = std::make_unique<engine::Engine>(options);
         std::string error;
-        auto settings = platform::Settings::Load({{}, dataDir, [](const char *) { return nullptr; }, {}}, error);
-        platform::Settings::Install(std::move(*settings));
-        platform::DesktopPlatform::Install(*eng, platform::Settings::Current(), {.readStdin = false, .seed = seed});
+        auto settings = base::Settings::Load({{}, dataDir, [](const char *) { return nullptr; }, {}}, error);
+        base::Settings::Install(std::move(*settings));
+        platform::DesktopPlatform::Install(*eng, base::Settings::Current(), {.readStdin = false, .seed = seed});
         Config::SetRandomSeed(seed);
         engine::Device::ForceReachability(engine::NetworkReachability::ViaLocalAreaNetwork);
         eng->GetResources().Instantiate("Start");
@@ -71,6 +73,7 @@ struct BotGame
     {
         eng->Quit();
         eng.reset();
+        game.reset();
         engine::Device::ForceReachability(std::nullopt);
         engine::StaticReset::ResetAll();
         std::filesystem::remove_all(dataDir);
@@ -89,6 +92,7 @@ struct BotGame
     }
 
     std::filesystem::path dataDir;
+    std::unique_ptr<Game> game;
     std::unique_ptr<engine::Engine> eng;
     AutoPlay *bot = nullptr;
 };

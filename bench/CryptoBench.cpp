@@ -1,4 +1,4 @@
-#include "platform/Crypto.h"
+#include "base/Crypto.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,7 +23,7 @@ void BM_EncryptBody(benchmark::State &state)
 {
     for (auto _ : state)
     {
-        benchmark::DoNotOptimize(platform::Crypto::EncryptBody(kBody, kKey, kIv));
+        benchmark::DoNotOptimize(base::Crypto::EncryptBody(kBody, kKey, kIv));
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBody.size()));
 }
@@ -31,10 +31,10 @@ BENCHMARK(BM_EncryptBody);
 
 void BM_DecryptBody(benchmark::State &state)
 {
-    const std::string sealed = *platform::Crypto::EncryptBody(kBody, kKey, kIv);
+    const std::string sealed = *base::Crypto::EncryptBody(kBody, kKey, kIv);
     for (auto _ : state)
     {
-        benchmark::DoNotOptimize(platform::Crypto::DecryptBody(sealed, kKey, kIv));
+        benchmark::DoNotOptimize(base::Crypto::DecryptBody(sealed, kKey, kIv));
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBody.size()));
 }

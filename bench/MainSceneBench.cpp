@@ -1,5 +1,6 @@
 #include "board/ClassSphere.h"
 #include "board/Config.h"
+#include "board/Game.h"
 #include "board/ObjectPool.h"
 #include "board/Scene_Main.h"
 #include "data/DataManager.h"
@@ -16,8 +17,8 @@
 #include "panels/Panel_red_bag.h"
 #include "platform/AnalyticsSdk.h"
 #include "platform/AttributionSdk.h"
-#include "platform/DesktopAnalyticsSdk.h"
-#include "platform/DesktopAttributionSdk.h"
+#include "platform/desktop/DesktopAnalyticsSdk.h"
+#include "platform/desktop/DesktopAttributionSdk.h"
 #include "ui/PanelBase.h"
 #include "ui/PanelMgr.h"
 #include "ui/SceneMgr.h"
@@ -51,6 +52,7 @@ struct MainSceneWorld
         options.assetRoot = MORVESSA_ASSET_DIR;
         options.dataDir = dataDir;
         options.logToFile = withPlatform;
+        game = std::make_unique<Game>();
         eng = std::make_unique<engine::Engine>(options);
         if (withPlatform)
         {
@@ -85,12 +87,14 @@ struct MainSceneWorld
     ~MainSceneWorld()
     {
         eng.reset();
+        game.reset();
         engine::StaticReset::ResetAll();
         std::filesystem::remove_all(dataDir);
         engine::Log::SetStderrEnabled(true);
     }
 
     std::filesystem::path dataDir;
+    std::unique_ptr<Game> game;
     std::unique_ptr<engine::Engine> eng;
 };
 

@@ -1,6 +1,8 @@
 #include "engine/AtomicFile.h"
 
+#include "base/SmallFile.h"
 #include "engine/Log.h"
+#include "engine/StaticReset.h"
 #include "engine/StorageStatus.h"
 
 #include <fcntl.h>
@@ -9,8 +11,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 
 namespace engine
 {
@@ -47,6 +50,47 @@ void SyncDirectory(const std::filesystem::path &dir)
         ::fsync(fd);
         ::close(fd);
     }
+}
+
+/// Failed writes in a row, by file: a disk that stays full or read-only would otherwise log every save.
+class FailureRuns
+{
+  public:
+    void Failed(const std::filesystem::path &file, const std::string &why)
+    {
+        std::lock_guard lock(m_mutex);
+        if (++m_runs[file.string()] == 1)
+        {
+            Log::Error(why + "; further failures of this file are counted until a write succeeds");
+        }
+    }
+    void Succeeded(const std::filesystem::path &file)
+    {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_runs.find(file.string());
+        if (it != m_runs.end())
+        {
+            Log::Info("writing " + file.string() + " again after " + std::to_string(it->second) + " failed write(s)");
+            m_runs.erase(it);
+        }
+    }
+    void Clear()
+    {
+        std::lock_guard lock(m_mutex);
+        m_runs.clear();
+    }
+
+  private:
+    std::mutex m_mutex;
+    std::unordered_map<std::string, std::uint64_t> m_runs;
+};
+
+FailureRuns &Runs()
+{
+    static FailureRuns runs;
+    static const bool registered = StaticReset::Register([] { runs.Clear(); });
+    (void)registered;
+    return runs;
 }
 
 } // namespace
@@ -87,32 +131,35 @@ std::filesystem::path AtomicFile::TempPath(const std::filesystem::path &file)
 bool AtomicFile::Write(const std::filesystem::path &file, std::string_view contents)
 {
     const std::filesystem::path temp = TempPath(file);
+    const auto fail = [&file](const std::string &why)
+    {
+        Runs().Failed(file, why);
+        StorageStatus::ReportFailure();
+        return false;
+    };
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
     {
-        Log::Error("cannot write " + temp.string() + ": " + std::strerror(errno));
-        StorageStatus::ReportFailure();
-        return false;
+        return fail("cannot write " + temp.string() + ": " + std::strerror(errno));
     }
     const bool ok = WriteAll(fd, contents) && ::fsync(fd) == 0;
     const int savedErrno = errno;
     ::close(fd);
+    std::error_code ec;
     if (!ok)
     {
-        Log::Error("cannot write " + temp.string() + ": " + std::strerror(savedErrno));
-        std::filesystem::remove(temp);
-        StorageStatus::ReportFailure();
-        return false;
+        std::filesystem::remove(temp, ec);
+        return fail("cannot write " + temp.string() + ": " + std::strerror(savedErrno));
     }
     if (::rename(temp.c_str(), file.c_str()) != 0)
     {
-        Log::Error("cannot replace " + file.string() + ": " + std::strerror(errno));
-        std::filesystem::remove(temp);
-        StorageStatus::ReportFailure();
-        return false;
+        const std::string why = "cannot replace " + file.string() + ": " + std::strerror(errno);
+        std::filesystem::remove(temp, ec);
+        return fail(why);
     }
     // The rename itself is durable only once the directory is synced.
     SyncDirectory(file.parent_path());
+    Runs().Succeeded(file);
     StorageStatus::ReportSuccess();
     return true;
 }
@@ -143,16 +190,9 @@ int AtomicFile::RemoveLeftovers(const std::filesystem::path &dir)
     return removed;
 }
 
-std::optional<std::string> AtomicFile::Read(const std::filesystem::path &file)
+std::optional<std::string> AtomicFile::Read(const std::filesystem::path &file, std::size_t maxBytes)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-    {
-        return std::nullopt;
-    }
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    return contents.str();
+    return base::SmallFile::Read(file, maxBytes);
 }
 
 } // namespace engine

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "base/SmallFile.h"
+
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -25,8 +28,9 @@ class AtomicFile
     /// Removes the temporary files (TempPath) in `dir` that writes cut off by a crash left behind; only
     /// while no other process writes there. Returns how many went, each logged.
     static int RemoveLeftovers(const std::filesystem::path &dir);
-    /// The whole file, or nothing when it cannot be read.
-    static std::optional<std::string> Read(const std::filesystem::path &file);
+    /// base::SmallFile::Read: the whole regular file up to `maxBytes`, or nothing.
+    static std::optional<std::string> Read(const std::filesystem::path &file,
+                                           std::size_t maxBytes = base::SmallFile::kMaxBytes);
 };
 
 } // namespace engine

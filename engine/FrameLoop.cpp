@@ -4,6 +4,7 @@
 #include "engine/Engine.h"
 #include "engine/FrameStats.h"
 #include "engine/render/Renderer.h"
+#include "engine/web/WebRequests.h"
 
 #include <chrono>
 #include <csignal>
@@ -59,8 +60,25 @@ void FrameLoop::Run(Engine &engine, const FrameLoopOptions &options)
             ? std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / options.framesPerSecond))
             : clock::duration::zero();
     auto next = clock::now();
+    const double waitSeconds = capped ? 1.0 / options.framesPerSecond : 1.0 / 60.0;
     for (long i = 0; !options.frames || i < *options.frames; ++i)
     {
+        if (options.stepClock && options.awaitRepliesBetweenFrames)
+        {
+            auto &web = engine.GetService<WebRequests>();
+            while (!web.AwaitReplies(waitSeconds))
+            {
+                if (options.beforeFrame)
+                {
+                    options.beforeFrame();
+                }
+                if (TakeStop(engine))
+                {
+                    return;
+                }
+            }
+            next = clock::now(); // the wait is not a frame to catch up with
+        }
         if (options.stats != nullptr)
         {
             options.stats->Begin();

@@ -22,6 +22,10 @@ struct FrameLoopOptions
     double framesPerSecond = 0.0;
     /// Runs ahead of each frame: the window pumps its events there.
     std::function<void()> beforeFrame;
+    /// With `stepClock`: the replies a stepped frame waits for are waited for between frames instead,
+    /// a frame's period at a time, with `beforeFrame` run meanwhile (a bot in a window stays
+    /// responsive while it plays the game it plays headless).
+    bool awaitRepliesBetweenFrames = false;
     /// Records each frame's cost, when set.
     FrameStats *stats = nullptr;
 };

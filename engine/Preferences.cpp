@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -199,7 +200,18 @@ Preferences::~Preferences()
     const std::size_t lost = UnsavedCount();
     if (lost > 0)
     {
-        Log::Error("preferences: " + std::to_string(lost) + " value(s) could not be written before the store closed");
+        std::string keys;
+        constexpr std::size_t kNamed = 20;
+        for (std::size_t i = 0; i < m_unwritten.size() && i < kNamed; ++i)
+        {
+            keys += (i == 0 ? "" : ", ") + m_unwritten[i];
+        }
+        if (m_unwritten.size() > kNamed)
+        {
+            keys += ", ...";
+        }
+        Log::Error("preferences: " + std::to_string(lost) + " value(s) could not be written before the store closed" +
+                   (keys.empty() ? std::string() : ": " + keys));
     }
     Close();
 }
@@ -226,7 +238,7 @@ Preferences::Opened Preferences::Open(const std::filesystem::path &file, std::st
         return IsDamage(rc) ? Opened::Damaged : Opened::Failed;
     }
     // Reading at the start may wait a moment for another process; afterwards only the store's thread waits.
-    sqlite3_busy_timeout(m_db, kCloseWaitMs);
+    sqlite3_busy_timeout(m_db, kOpenWaitMs);
     // Opening waits for no disk: creating the store (the switch of a new file to WAL syncs a rollback journal,
     // the file and the directory) does not sync; the store's thread syncs from its first commit on.
     sqlite3_exec(m_db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
@@ -303,8 +315,10 @@ Preferences::Opened Preferences::Open(const std::filesystem::path &file, std::st
     }
     // A commit only appends to the log, which the kernel keeps through a kill of the process; the store's
     // thread syncs it, and its checkpoints sync the log and the database. A log that a burst of writes grew
-    // past twice its checkpoint size is cut back when it starts over.
-    sqlite3_exec(m_db, "PRAGMA synchronous=NORMAL; PRAGMA journal_size_limit=8388608", nullptr, nullptr, nullptr);
+    // past its limit is cut back when it starts over.
+    sqlite3_exec(m_db,
+                 ("PRAGMA synchronous=NORMAL; PRAGMA journal_size_limit=" + std::to_string(kLogLimitBytes)).c_str(),
+                 nullptr, nullptr, nullptr);
     sqlite3_wal_autocheckpoint(m_db, kCheckpointPages);
     if (sqlite3_prepare_v2(m_db,
                            "INSERT INTO prefs (key, type, value) VALUES (?1, ?2, ?3) "
@@ -329,7 +343,7 @@ Preferences::Opened Preferences::Open(const std::filesystem::path &file, std::st
         return fail(rc);
     }
     WarnWrongTypes(file, wrongType, firstWrong);
-    sqlite3_busy_timeout(m_db, kBusyWaitMs);
+    sqlite3_busy_handler(m_db, &Preferences::OnBusy, this);
     m_walFile = file.string() + "-wal";
     return Opened::Ok;
 }
@@ -600,11 +614,24 @@ bool Preferences::Flush()
     std::unique_lock lock(m_mutex);
     const std::uint64_t target = m_handedCount;
     // A try that began before this call may have failed just before a lock lifted: wait for one that begins
-    // after it.
+    // after it. Meanwhile no try waits for another process's lock.
     const std::uint64_t asked = ++m_flushAsked;
+    m_flushWaiting = true;
     m_wake.notify_one();
     m_tried.wait(lock, [&] { return m_flushDone >= asked; });
+    m_flushWaiting = false;
     return m_writtenCount >= target;
+}
+
+int Preferences::OnBusy(void *self, int count)
+{
+    constexpr int kStepMs = 2;
+    if (static_cast<Preferences *>(self)->m_flushWaiting || count * kStepMs >= kBusyWaitMs)
+    {
+        return 0;
+    }
+    sqlite3_sleep(kStepMs);
+    return 1;
 }
 
 std::size_t Preferences::UnsavedCount() const
@@ -613,7 +640,7 @@ std::size_t Preferences::UnsavedCount() const
     return m_frame.rows.size() + m_handed.rows.size() + m_inWriter;
 }
 
-bool Preferences::Write(const Changes &changes, bool &busy, std::string &why)
+bool Preferences::Write(const Changes &changes, bool &busy, bool &full, std::string &why)
 {
     const auto exec = [&](const char *sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr); };
     int rc = exec("BEGIN IMMEDIATE");
@@ -658,10 +685,17 @@ bool Preferences::Write(const Changes &changes, bool &busy, std::string &why)
         return true;
     }
     busy = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+    full = (rc & 0xff) == SQLITE_FULL;
     why = Message(m_db);
     if (!sqlite3_get_autocommit(m_db))
     {
         exec("ROLLBACK");
+    }
+    if (full)
+    {
+        // The log may be what fills the disk: moved into the database and cut to nothing, it gives its space
+        // back for the next try.
+        sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     }
     return false;
 }
@@ -728,8 +762,9 @@ void Preferences::WriterLoop()
             const std::uint64_t serving = m_flushAsked;
             lock.unlock();
             bool busy = false;
+            bool full = false;
             std::string why;
-            const bool ok = Write(batch, busy, why);
+            const bool ok = Write(batch, busy, full, why);
             if (ok)
             {
                 if (failing)
@@ -818,6 +853,12 @@ void Preferences::WriterLoop()
         }
     }
     m_inWriter = batch.rows.size() + (batch.clearAll ? 1 : 0);
+    m_unwritten.clear();
+    for (const auto &[key, value] : batch.rows)
+    {
+        m_unwritten.push_back(key);
+    }
+    std::sort(m_unwritten.begin(), m_unwritten.end());
     m_flushDone = m_flushAsked;
     m_tried.notify_all();
     lock.unlock();

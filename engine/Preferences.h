@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <thread>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -51,8 +53,9 @@ class Preferences
 
     /// Hands the changes made since the last call to the store's thread. Cheap when nothing changed.
     void Commit();
-    /// Commit(), then waits until the store's thread has tried to write everything handed to it (one try:
-    /// about kBusyWaitMs at most when another process holds the database). True when all of it is written.
+    /// Commit(), then waits until the store's thread has tried to write everything handed to it (one try, which
+    /// does not wait for a lock another process holds: a locked store delays the write, never the caller). True
+    /// when all of it is written.
     bool Flush();
 
     /// True when the values live in a database file (false when it could not be opened).
@@ -64,12 +67,17 @@ class Preferences
     /// retry after a failed write.
     std::size_t UnsavedCount() const;
 
-    /// Write-ahead log pages at which a commit of the store's thread moves the log into the database.
-    static constexpr int kCheckpointPages = 1000;
-    /// How long one try of the store's thread waits for a lock held by another process.
+    /// Write-ahead log pages at which a commit of the store's thread moves the log into the database: a small
+    /// bound, so that the log never takes much of a small disk.
+    static constexpr int kCheckpointPages = 64;
+    /// The size a log that a burst of writes grew past it is cut back to when it starts over.
+    static constexpr int kLogLimitBytes = 256 * 1024;
+    /// How long one try of the store's thread waits for a lock held by another process, unless a Flush() waits.
     static constexpr int kBusyWaitMs = 100;
-    /// How long the close waits for such a lock before it gives the rest up (with an error line).
-    static constexpr int kCloseWaitMs = 3000;
+    /// How long the close waits for such a lock before it gives the rest up (with an error line naming the keys).
+    static constexpr int kCloseWaitMs = 500;
+    /// How long reading the store at the start waits for such a lock.
+    static constexpr int kOpenWaitMs = 3000;
 
   private:
     using Value = std::variant<std::string, std::int32_t, float>;
@@ -106,7 +114,10 @@ class Preferences
     Opened Open(const std::filesystem::path &file, std::string &why);
     void Close();
     void Recover(const std::filesystem::path &file, const std::string &why);
-    bool Write(const Changes &changes, bool &busy, std::string &why);
+    /// `full`: the write failed for space.
+    bool Write(const Changes &changes, bool &busy, bool &full, std::string &why);
+    /// SQLite's busy handler on the store's thread: waits up to kBusyWaitMs, and not at all while a Flush() waits.
+    static int OnBusy(void *self, int count);
     void StartWriter();
     void StopWriter();
     void WriterLoop();
@@ -130,6 +141,8 @@ class Preferences
     std::uint64_t m_flushAsked = 0;   // Flush() calls so far
     std::uint64_t m_flushDone = 0;    // the last of them that a try begun after it has answered
     bool m_stop = false;
+    std::vector<std::string> m_unwritten; // the keys the thread gave up at the close
+    std::atomic<bool> m_flushWaiting{false};
 };
 
 } // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/StaticReset.h"
 
+#include <mutex>
 #include <vector>
 
 namespace engine
@@ -7,25 +8,43 @@ namespace engine
 
 namespace
 {
-std::vector<std::function<void()>> &Resets()
+struct Registry
 {
-    static std::vector<std::function<void()>> resets;
-    return resets;
+    // A slot registers on its first use, which may be on a writer thread (the storage status).
+    std::mutex mutex;
+    std::vector<std::function<void()>> resets;
+};
+
+Registry &Resets()
+{
+    static Registry registry;
+    return registry;
 }
 } // namespace
 
 bool StaticReset::Register(std::function<void()> reset)
 {
-    Resets().push_back(std::move(reset));
+    Registry &registry = Resets();
+    const std::lock_guard lock(registry.mutex);
+    registry.resets.push_back(std::move(reset));
     return true;
 }
 
 void StaticReset::ResetAll()
 {
-    // Index loop: a reset may register another slot the first time it runs.
-    for (std::size_t i = 0; i < Resets().size(); ++i)
+    Registry &registry = Resets();
+    // Index loop, each reset run unlocked: a reset may register another slot the first time it runs.
+    for (std::size_t i = 0;; ++i)
     {
-        auto reset = Resets()[i];
+        std::function<void()> reset;
+        {
+            const std::lock_guard lock(registry.mutex);
+            if (i >= registry.resets.size())
+            {
+                break;
+            }
+            reset = registry.resets[i];
+        }
         reset();
     }
 }

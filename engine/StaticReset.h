@@ -10,7 +10,8 @@ namespace engine
 class StaticReset
 {
   public:
-    /// Returns true so that it can initialise a function-local static: register once per process.
+    /// Returns true so that it can initialise a function-local static: register once per process. Safe
+    /// from any thread.
     static bool Register(std::function<void()> reset);
     static void ResetAll();
 };

@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     {
         info = ClassPlayerInfo::FromLine(read.lines.front());
     }
-    catch (const platform::JsonMapper::Error &)
+    catch (const base::JsonMapper::Error &)
     {
         return 0; // damaged: set aside whole
     }

@@ -2,6 +2,7 @@
 // Input: byte 0 picks the record and whether the rest is the body as it came over the wire or the
 // text that an encrypted body would carry (encrypted here first, so the envelope readers see
 // well-formed ciphertext as often as garbage).
+#include "base/Settings.h"
 #include "net/AesCbcUtil.h"
 #include "net/ConfigInfo.h"
 #include "net/Days.h"
@@ -14,7 +15,6 @@
 #include "net/SynResponse.h"
 #include "net/UpdateConfig.h"
 #include "net/WithDrawResponseData.h"
-#include "platform/Settings.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -76,9 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     static const bool installed = []
     {
         std::string error;
-        auto settings = platform::Settings::Parse(
-            R"({"cipher": {"key": "morvessa-test-k1", "iv": "1029384756102938"}})", "fuzz settings", error);
-        platform::Settings::Install(*settings);
+        auto settings = base::Settings::Parse(R"({"cipher": {"key": "morvessa-test-k1", "iv": "1029384756102938"}})",
+                                              "fuzz settings", error);
+        base::Settings::Install(*settings);
         return true;
     }();
     (void)installed;

@@ -2,7 +2,7 @@
 // Input: byte 0 picks the route, byte 1 the options, the rest is the body (or the query value).
 #include "Service.h"
 #include "Store.h"
-#include "platform/Crypto.h"
+#include "base/Crypto.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -68,8 +68,8 @@ struct Harness
     {
         // One signed-in account and a WeChat token, so inputs reach the handlers behind the session.
         devserver::Request signIn = Base("POST", "/lw/auth2");
-        signIn.body = *platform::Crypto::EncryptBody(R"({"platform":0,"openid":"fuzz-0","device_id":"fuzz-0"})",
-                                                     settings.key, settings.iv);
+        signIn.body = *base::Crypto::EncryptBody(R"({"platform":0,"openid":"fuzz-0","device_id":"fuzz-0"})",
+                                                 settings.key, settings.iv);
         for (const auto &[name, value] : service.Handle(signIn).headers)
         {
             if (name == "Set-Cookie")
@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     else
     {
-        request.body = *platform::Crypto::EncryptBody(payload, harness.settings.key, harness.settings.iv);
+        request.body = *base::Crypto::EncryptBody(payload, harness.settings.key, harness.settings.iv);
     }
     if ((options & 2) != 0)
     {

@@ -1,6 +1,7 @@
 // The settings file's reader: any text either gives settings whose every value passed its field's
 // check, or an error that names no value (a value may be a secret).
-#include "platform/Settings.h"
+#include "base/Settings.h"
+#include "platform/WebSettings.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,12 +12,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const std::string_view json(reinterpret_cast<const char *>(data), size);
     std::string error;
-    const auto settings = platform::Settings::Parse(json, "settings file fuzz.json", error);
+    const auto settings = base::Settings::Parse(json, "settings file fuzz.json", error);
     if (settings)
     {
         settings->MissingOnlineFields();
         settings->SecretValues();
-        settings->GetWebLimits();
+        platform::WebSettings::Limits(*settings);
         settings->HostEnabled();
     }
     else if (error.rfind("settings file fuzz.json", 0) != 0)

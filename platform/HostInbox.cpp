@@ -111,14 +111,12 @@ bool HostInbox::Deliver(const Call &call)
             return true;
         }
     }
-    if (call.argument.empty())
+    // A method that takes no argument ignores one: the host may send every call with its text argument.
+    for (const auto &component : components)
     {
-        for (const auto &component : components)
+        if (component && component->CallOperation(call.method))
         {
-            if (component && component->CallOperation(call.method))
-            {
-                return true;
-            }
+            return true;
         }
     }
     engine::Log::Warning("host call " + Clip(call.object) + "." + Clip(call.method) + ": no such method");

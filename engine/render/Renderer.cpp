@@ -227,8 +227,21 @@ void BuildImage(GeometryBuilder &geo, const Image &image, const Affine &map, SDL
         const float fitY = b.bottom + b.top > size.y ? size.y / (b.bottom + b.top) : 1.0f;
         const auto sw = static_cast<float>(sprite->GetWidth());
         const auto sh = static_cast<float>(sprite->GetHeight());
-        const std::array<float, 4> xs{min.x, min.x + b.left * fitX, max.x - b.right * fitX, max.x};
-        const std::array<float, 4> ys{min.y, min.y + b.bottom * fitY, max.y - b.top * fitY, max.y};
+        std::array<float, 4> xs{min.x, min.x + b.left * fitX, max.x - b.right * fitX, max.x};
+        std::array<float, 4> ys{min.y, min.y + b.bottom * fitY, max.y - b.top * fitY, max.y};
+        if (map.IsUpright())
+        {
+            // The pieces meet on whole pixels: drawn as rectangles, each rounds its own edges, and
+            // edges between pixels would leave seams between the pieces.
+            for (float &x : xs)
+            {
+                x = (std::round(map.origin.x + map.axisX.x * x) - map.origin.x) / map.axisX.x;
+            }
+            for (float &y : ys)
+            {
+                y = (std::round(map.origin.y + map.axisY.y * y) - map.origin.y) / map.axisY.y;
+            }
+        }
         const std::array<float, 4> us{0.0f, b.left / sw, 1.0f - b.right / sw, 1.0f};
         const std::array<float, 4> vs{0.0f, b.bottom / sh, 1.0f - b.top / sh, 1.0f};
         for (int row = 0; row < 3; ++row)
@@ -523,6 +536,11 @@ void Renderer::Build()
     const int top = static_cast<int>(std::lround(topLeft.y));
     m_canvasArea = {left, top, static_cast<int>(std::lround(bottomRight.x)) - left,
                     static_cast<int>(std::lround(bottomRight.y)) - top};
+    if (const int band = Screen::GetBottomBandPixels(); band > 0)
+    {
+        // The band under the canvas is drawn into too: it holds the banner.
+        m_canvasArea = {0, top, Screen::GetWidth(), Screen::GetHeight() - top};
+    }
 
     const std::vector<DrawItem> items = CollectDrawList(m_engine.GetScene());
     DecodeNewSprites(items);
@@ -626,7 +644,11 @@ bool CopyRects(const Renderer::RectQuad &q, int tw, int th, SDL_Rect &source, SD
     const int x1 = static_cast<int>(std::lround(q.u1 * static_cast<float>(tw)));
     const int y1 = static_cast<int>(std::lround(q.v1 * static_cast<float>(th)));
     source = {x0, y0, x1 - x0, y1 - y0};
-    whole = {static_cast<int>(q.x), static_cast<int>(q.y), static_cast<int>(q.w), static_cast<int>(q.h)};
+    // A hair over the truncation: edges snapped to whole pixels (a sliced image's) must not lose a
+    // pixel to float error and leave a seam.
+    constexpr float kHair = 1e-3f;
+    whole = {static_cast<int>(q.x + kHair), static_cast<int>(q.y + kHair), static_cast<int>(q.w + kHair),
+             static_cast<int>(q.h + kHair)};
     return x1 > x0 && y1 > y0;
 }
 

@@ -20,6 +20,14 @@ class Screen
     /// Set by the window when it opens or resizes.
     static void SetSize(int width, int height);
 
+    /// Keeps the bottom of the screen free of the canvas, `units` high in reference units scaled as
+    /// the whole screen would scale them: the band a phone game reserves for a banner ad. The canvas
+    /// fits the rest, aspect kept; 0 gives the whole screen back. Points in the band map to canvas
+    /// points below the reference canvas.
+    static void SetBottomBand(float units);
+    /// The band's height in pixels (0 without one).
+    static int GetBottomBandPixels();
+
     /// Pixels per UI unit.
     static float GetScale();
     static Vec2 ScreenToCanvas(Vec2 screenPoint);

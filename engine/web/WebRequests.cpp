@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <system_error>
 
@@ -72,6 +73,23 @@ bool IsDataPath(const std::filesystem::path &path)
     return std::none_of(path.begin(), path.end(), [](const std::filesystem::path &part) { return part == ".."; });
 }
 
+/// A download target beside the data directory: the directory's own path followed directly by a suffix.
+bool IsBesideDataDir(const std::filesystem::path &path, const std::filesystem::path &dataDir)
+{
+    std::error_code ec;
+    std::string dir = std::filesystem::absolute(dataDir, ec).lexically_normal().string();
+    while (dir.size() > 1 && dir.back() == '/')
+    {
+        dir.pop_back();
+    }
+    const std::string text = path.string();
+    if (dir.empty() || dir == "/" || !path.is_absolute() || !text.starts_with(dir) || text.size() == dir.size())
+    {
+        return false;
+    }
+    return text.find('/', dir.size()) == std::string::npos;
+}
+
 std::string Trim(std::string_view text)
 {
     const auto first = text.find_first_not_of(" \t\r\n");
@@ -118,6 +136,7 @@ struct WebRequests::Transfer
     std::filesystem::path partPath;
     std::filesystem::path finalPath;
     char errorText[CURL_ERROR_SIZE] = {};
+    long stallSeconds = 0; // a download's: the seconds without data after which it fails
 
     ~Transfer()
     {
@@ -301,7 +320,15 @@ struct WebRequests::Impl
         }
         else if (result == CURLE_OPERATION_TIMEDOUT)
         {
-            transfer.reply.error = "timed out";
+            transfer.reply.error = transfer.stallSeconds > 0
+                                       ? "stalled: nothing received for " + std::to_string(transfer.stallSeconds) + " s"
+                                       : "timed out";
+        }
+        else if (result == CURLE_OK && status >= 300 && status < 400 && transfer.finalPath.empty())
+        {
+            const std::string *location = transfer.reply.Header("Location");
+            transfer.reply.error = "redirect refused: HTTP " + std::to_string(status) +
+                                   (location != nullptr ? " to " + *location : std::string());
         }
         else if (result != CURLE_OK)
         {
@@ -398,11 +425,16 @@ WebRequestId WebRequests::Send(Object &owner, WebRequest request, Callback callb
     }
     if (download)
     {
-        if (!IsDataPath(request.downloadTo) || m_engine.GetDataDir().empty())
+        if (!request.headers.empty())
         {
-            return refuse("a download goes to a file inside the data directory");
+            return refuse("a download carries no headers of its own");
         }
-        t.finalPath = m_engine.GetDataDir() / request.downloadTo;
+        const std::filesystem::path &dataDir = m_engine.GetDataDir();
+        if (dataDir.empty() || (!IsDataPath(request.downloadTo) && !IsBesideDataDir(request.downloadTo, dataDir)))
+        {
+            return refuse("a download goes to a file inside the data directory or beside it");
+        }
+        t.finalPath = IsDataPath(request.downloadTo) ? dataDir / request.downloadTo : request.downloadTo;
         std::error_code ec;
         std::filesystem::create_directories(t.finalPath.parent_path(), ec);
         t.partPath = t.finalPath;
@@ -424,11 +456,23 @@ WebRequestId WebRequests::Send(Object &owner, WebRequest request, Callback callb
     CURL *easy = t.easy;
     curl.easy_setopt(easy, CURLOPT_URL, request.url.c_str());
     curl.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl.easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl.easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl.easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(m_limits.maxRedirects));
     const auto timeoutMs = static_cast<long>(m_limits.timeoutSeconds * 1000.0);
-    curl.easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeoutMs);
+    if (download)
+    {
+        // A package takes as long as the line needs; only a transfer that stops moving fails.
+        curl.easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR,
+                         StartsWithIgnoringCase(request.url, "https://") ? "https" : "http");
+        curl.easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+        curl.easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(m_limits.maxRedirects));
+        curl.easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        t.stallSeconds = std::max(1L, std::lround(m_limits.stallSeconds));
+        curl.easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, t.stallSeconds);
+    }
+    else
+    {
+        curl.easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+        curl.easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeoutMs);
+    }
     curl.easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
     curl.easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.cap));
     curl.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -506,6 +550,29 @@ std::size_t WebRequests::PendingCount() const
 {
     return static_cast<std::size_t>(std::count_if(m_impl->transfers.begin(), m_impl->transfers.end(),
                                                   [](const auto &transfer) { return !transfer->cancelled; }));
+}
+
+bool WebRequests::AwaitReplies(double seconds)
+{
+    Impl &impl = *m_impl;
+    const auto running = [&]
+    {
+        return std::any_of(impl.transfers.begin(), impl.transfers.end(),
+                           [](const auto &transfer)
+                           {
+                               const Object *owner = transfer->owner.Get();
+                               return !transfer->done && !transfer->cancelled && owner != nullptr &&
+                                      !owner->IsDestroyRequested();
+                           });
+    };
+    impl.Perform();
+    if (!running())
+    {
+        return true;
+    }
+    impl.curl->multi_poll(impl.multi, nullptr, 0, static_cast<int>(std::clamp(seconds, 0.0, 1.0) * 1000.0), nullptr);
+    impl.Perform();
+    return !running();
 }
 
 void WebRequests::Poll()

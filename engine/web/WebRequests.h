@@ -39,9 +39,12 @@ struct WebRequest
     /// A request that must never be sent twice (a withdrawal): a fresh connection that is closed
     /// afterwards, so the transport has no dead pooled connection to silently resend it on.
     bool sendOnce = false;
-    /// Set: the reply body goes to this file, a path relative to the data directory without "..".
+    /// Set: the reply body goes to this file: a path relative to the data directory without "..", or
+    /// one beside it (the data directory's absolute path followed directly by a suffix, no "/").
     /// It is written to a temporary file beside it and renamed over it only on status 200; on any
-    /// other outcome the file is left as it was. The larger download cap applies.
+    /// other outcome the file is left as it was. The larger download cap applies, and the stall
+    /// limit instead of the time-out. A download follows redirects to its own scheme and sends no
+    /// headers of the caller's (they would go wherever a redirect points).
     std::filesystem::path downloadTo;
     /// Set: called on the main thread while the reply body arrives, with the body bytes so far and
     /// the length the reply announced (0 when it announced none); at most once per transfer step,
@@ -76,13 +79,17 @@ struct WebReply
 /// Limits that hold for every request.
 struct WebLimits
 {
-    /// A request that has not completed after this many seconds fails.
+    /// A request that has not completed after this many seconds fails (downloads: see stallSeconds).
     double timeoutSeconds = 20.0;
+    /// A download that has received nothing for this many seconds fails; it may take as long as it
+    /// needs while bytes arrive.
+    double stallSeconds = 20.0;
     /// Replies (headers and body) larger than this fail as soon as the cap is passed.
     std::size_t maxReplyBytes = 4u << 20;
     /// The cap for downloads (WebRequest::downloadTo).
     std::size_t maxDownloadBytes = 256u << 20;
-    /// Redirects followed (to http or https addresses only).
+    /// Redirects a download follows (to its own scheme only). Other requests follow none: a 3xx
+    /// reply fails, so that a body or a session header never goes where the caller did not send it.
     int maxRedirects = 5;
 };
 
@@ -126,6 +133,10 @@ class WebRequests final : public EngineService
 
     /// Advances the transfers and calls back; the engine calls it once per frame at Stage::Web.
     void Poll();
+    /// Waits at most `seconds` for the requests still running (those a stepped frame would wait
+    /// for), without calling back; true once none is left. A window's loop waits here between
+    /// frames, so that it keeps pumping its events while a reply is slow.
+    bool AwaitReplies(double seconds);
 
   private:
     struct Transfer;

@@ -16,6 +16,8 @@ class AdManager : public SingletonGetMono<AdManager>
 {
   public:
     static constexpr const char *kTag = "AdManager";
+    /// What a rewarded action says when no video is ready (the red packet's skin says the same).
+    static constexpr const char *kNoVideoTip = "视频还在准备中，请稍后再试";
     using Callback = std::function<void(const std::string &placement)>;
 
     /// A callback that hands `work` to the main thread: what every reward that changes the game

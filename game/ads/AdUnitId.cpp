@@ -1,12 +1,12 @@
 #include "ads/AdUnitId.h"
 
-#include "platform/Settings.h"
+#include "base/Settings.h"
 
 namespace
 {
 std::string Setting(const char *field)
 {
-    return platform::Settings::Current().GetOr(field);
+    return base::Settings::Current().GetOr(field);
 }
 } // namespace
 

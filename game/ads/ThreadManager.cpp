@@ -1,7 +1,6 @@
 #include "ads/ThreadManager.h"
 
 #include "engine/ComponentRegistry.h"
-#include "engine/StaticReset.h"
 
 #include <deque>
 #include <mutex>
@@ -24,14 +23,6 @@ struct MainQueue
 MainQueue &Shared()
 {
     static MainQueue state;
-    static const bool registered = engine::StaticReset::Register(
-        []
-        {
-            std::lock_guard lock(state.mutex);
-            state.queue.clear();
-            state.mainThreadId.reset();
-        });
-    (void)registered;
     return state;
 }
 
@@ -99,4 +90,12 @@ void ThreadManager::Update()
     }
     // Run outside the lock: the action may post more work.
     a();
+}
+
+void ThreadManager::ResetRunState()
+{
+    MainQueue &state = Shared();
+    std::lock_guard lock(state.mutex);
+    state.queue.clear();
+    state.mainThreadId.reset();
 }

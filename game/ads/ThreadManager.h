@@ -25,6 +25,8 @@ class ThreadManager : public SingletonGetMono<ThreadManager>
     static void Post(Action action);
     /// Actions queued and not run yet.
     static std::size_t Pending();
+    /// Back to a fresh start's state: part of the game's teardown (Game).
+    static void ResetRunState();
 
   protected:
     void Awake() override;

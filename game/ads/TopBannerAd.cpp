@@ -1,7 +1,11 @@
 #include "ads/TopBannerAd.h"
 
+#include "ads/ThreadManager.h"
 #include "core/LogUtil.h"
 #include "engine/ui/Screen.h"
+
+#include <algorithm>
+#include <cmath>
 
 std::shared_ptr<TopBannerAd> TopBannerAd::Create(std::string adId)
 {
@@ -13,6 +17,13 @@ std::shared_ptr<TopBannerAd> TopBannerAd::Create(std::string adId)
     return ad;
 }
 
+int TopBannerAd::HeightPixels()
+{
+    const float whole = std::min(static_cast<float>(engine::Screen::GetWidth()) / engine::Screen::kReferenceWidth,
+                                 static_cast<float>(engine::Screen::GetHeight()) / engine::Screen::kReferenceHeight);
+    return std::max(1, static_cast<int>(std::lround(static_cast<float>(kHeight) * whole)));
+}
+
 void TopBannerAd::loadAd()
 {
     auto network = platform::AdNetwork::Current();
@@ -22,13 +33,15 @@ void TopBannerAd::loadAd()
     }
     LogUtil::D(kTag, "load banner ad >>>" + adId);
     isLoaded = false;
-    network->LoadBanner(adId, engine::Screen::GetWidth(), kHeight);
+    network->LoadBanner(adId, engine::Screen::GetWidth(), HeightPixels());
 }
 
 void TopBannerAd::showAd()
 {
     if (auto network = platform::AdNetwork::Current(); network != nullptr && isLoaded)
     {
+        // The game moves up out of the banner's way before the banner comes.
+        engine::Screen::SetBottomBand(static_cast<float>(kHeight));
         network->ShowBanner(adId, platform::BannerPosition::Bottom);
     }
 }
@@ -74,5 +87,7 @@ void TopBannerAd::OnBannerAutoRefreshFailed(const std::string &placement, const 
 void TopBannerAd::OnBannerClose(const std::string &placement, const platform::AdCallbackInfo &)
 {
     LogUtil::D(kTag, "onBannerClose:" + placement);
+    // Called on the ad network's thread: the screen belongs to the main thread.
+    ThreadManager::Post([] { engine::Screen::SetBottomBand(0.0f); });
     onAdLoadClose(placement);
 }

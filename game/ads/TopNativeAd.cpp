@@ -1,9 +1,13 @@
 #include "ads/TopNativeAd.h"
 
+#include "ads/ThreadManager.h"
 #include "analytics/StatisticConstant.h"
 #include "analytics/StatisticUtil.h"
 #include "core/LogUtil.h"
 #include "engine/ui/Screen.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -26,20 +30,29 @@ std::shared_ptr<TopNativeAd> TopNativeAd::Create(std::string adId)
     return ad;
 }
 
-platform::NativeAdLayout TopNativeAd::Layout(int height, int sw, int sh)
+platform::NativeAdLayout TopNativeAd::Layout(int height, float scale, engine::Vec2 centre)
 {
-    const int width = static_cast<int>(adWidthR * static_cast<float>(sw));
-    const int cardHeight = static_cast<int>(adHeightR * static_cast<float>(sh));
-    // The panels pass a height on the 1920-unit design screen; up is positive.
-    const int shift = static_cast<int>(static_cast<float>(height) / 1920.0f * static_cast<float>(sh));
+    const auto px = [scale](float units) { return static_cast<int>(std::lround(units * scale)); };
+    // In canvas units, the card's top-left corner the origin: the picture beside the icon, then the
+    // title, the text and the call-to-action in rows, all inside the card's height.
+    const auto part = [&](float x, float y, float w, float h, int textSize, const char *textColor = "#000000",
+                          const char *background = "#ffffff")
+    { return Element(px(x), px(y), px(w), px(h), textSize, textColor, background); };
+    const float halfHeight = static_cast<float>(kCardHeight) / 2.0f;
+    const float limit = engine::Screen::kReferenceHeight / 2.0f - halfHeight;
+    // Off the canvas the card would sit under whatever the screen keeps there (the banner).
+    const float up = std::clamp(static_cast<float>(height), -limit, limit);
+    const int width = px(static_cast<float>(kCardWidth));
+    const int cardHeight = px(static_cast<float>(kCardHeight));
     platform::NativeAdLayout layout;
-    layout.card = Element((sw - width) / 2, (sh - cardHeight) / 2 - shift, width, cardHeight);
-    layout.adLogo = Element(0, 0, 90, 60);
-    layout.appIcon = Element(0, 100, 180, 150);
-    layout.mainImage = Element(180, 20, 700, 290);
-    layout.title = Element(0, 300, 180, 150, 12);
-    layout.description = Element(180, 300, 700, 140, 10, "#777777");
-    layout.callToAction = Element(0, 450, 900, 150, 17, "#ffffff", "#ff21bcab");
+    layout.card = Element(static_cast<int>(std::lround(centre.x)) - width / 2,
+                          static_cast<int>(std::lround(centre.y - up * scale)) - cardHeight / 2, width, cardHeight);
+    layout.adLogo = part(0, 0, 90, 50, 12);
+    layout.appIcon = part(20, 70, 140, 140, 17);
+    layout.mainImage = part(180, 16, 700, 300, 17);
+    layout.title = part(20, 330, 856, 70, 15);
+    layout.description = part(20, 400, 856, 60, 11, "#777777");
+    layout.callToAction = part(248, 468, 400, 76, 15, "#ffffff", "#ff21bcab");
     return layout;
 }
 
@@ -77,7 +90,8 @@ void TopNativeAd::showNativeAd(int height)
     {
         return;
     }
-    mNativeAdView = network->CreateNativeView(Layout(height, engine::Screen::GetWidth(), engine::Screen::GetHeight()));
+    mNativeAdView = network->CreateNativeView(
+        Layout(height, engine::Screen::GetScale(), engine::Screen::CanvasToScreen({0.0f, 0.0f})));
     network->RenderNative(adId, mNativeAdView);
 }
 
@@ -135,4 +149,14 @@ void TopNativeAd::OnNativeVideoProgress(const std::string &placement, int percen
 void TopNativeAd::OnNativeCloseButton(const std::string &placement, const platform::AdCallbackInfo &)
 {
     LogUtil::D(kTag, "onAdCloseButtonClick:" + placement);
+    // The network leaves the card to the game; its close button must take it away. Called on the ad
+    // network's thread: the view belongs to the main thread.
+    ThreadManager::Post(
+        [self = weak_from_this()]
+        {
+            if (const auto ad = self.lock())
+            {
+                ad->removeAd();
+            }
+        });
 }

@@ -3,7 +3,6 @@
 #include "engine/Device.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
-#include "engine/StaticReset.h"
 #include "platform/AnalyticsSdk.h"
 #include "platform/HostApp.h"
 
@@ -18,8 +17,6 @@ namespace
 std::set<std::string, std::less<>> &ReportedMissingHost()
 {
     static std::set<std::string, std::less<>> methods;
-    static const bool registered = engine::StaticReset::Register([] { ReportedMissingHost().clear(); });
-    (void)registered;
     return methods;
 }
 
@@ -159,4 +156,9 @@ bool AndroidSend::IsAddressSafe(std::string_view value)
                                              return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
                                                     (c >= '0' && c <= '9') || c == '_' || c == '-';
                                          });
+}
+
+void AndroidSend::ResetRunState()
+{
+    ReportedMissingHost().clear();
 }

@@ -12,6 +12,8 @@ class AndroidSend
   public:
     /// A host parameter: "Code", "channel", "is_channel", "gt_uid", "imei".
     static std::string getNative(const std::string &key);
+    /// Back to a fresh start's state: part of the game's teardown (Game).
+    static void ResetRunState();
     static bool isTaoBao();
     static void send(const std::string &msg);
     static void sendValua(const std::string &msg, const std::string &Key, const std::string &valua);

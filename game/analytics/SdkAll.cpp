@@ -1,11 +1,10 @@
 #include "analytics/SdkAll.h"
 
 #include "analytics/SdkAllAndroid.h"
+#include "base/Settings.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Log.h"
-#include "engine/StaticReset.h"
 #include "engine/TemplateReader.h"
-#include "platform/Settings.h"
 
 ENGINE_REGISTER_COMPONENT(SdkAll, "SdkAll")
 
@@ -13,16 +12,15 @@ namespace
 {
 engine::Ref<SdkAll> &InstanceSlot()
 {
+    // No reset: the handle answers absent once the engine that held the component is gone.
     static engine::Ref<SdkAll> instance;
-    static const bool registered = engine::StaticReset::Register([] { InstanceSlot() = nullptr; });
-    (void)registered;
     return instance;
 }
 } // namespace
 
 SdkAll::SdkAll()
 {
-    const platform::Settings &settings = platform::Settings::Current();
+    const base::Settings &settings = base::Settings::Current();
     APP_ID = settings.GetOr("sdk.wx_app_id");
     UMENG_ID = settings.GetOr("sdk.umeng_id");
     CHANNEL = settings.GetOr("sdk.channel");
@@ -44,13 +42,13 @@ std::string SdkAll::VersionName()
     {
         return sdk->VERSION_NAME;
     }
-    return platform::Settings::Current().GetOr("sdk.version_name");
+    return base::Settings::Current().GetOr("sdk.version_name");
 }
 
 std::string SdkAll::BaseUrl() const
 {
     const char *path = serverType == ServerType::RELEASE ? "server.release_url" : "server.debug_url";
-    return platform::Settings::Current().GetOr(path);
+    return base::Settings::Current().GetOr(path);
 }
 
 void SdkAll::Deserialize(engine::TemplateReader &reader)

@@ -2,6 +2,8 @@
 
 #include "analytics/AfStatisticUtil.h"
 #include "analytics/AndroidSend.h"
+#include "base/JsonMapper.h"
+#include "base/Settings.h"
 #include "core/LogUtil.h"
 #include "data/DataManager.h"
 #include "data/LocalTime.h"
@@ -9,13 +11,11 @@
 #include "net/HttpDataManager.h"
 #include "platform/AnalyticsSdk.h"
 #include "platform/AttributionSdk.h"
-#include "platform/JsonMapper.h"
 #include "platform/MainThread.h"
-#include "platform/Settings.h"
 
 #include <nlohmann/json.hpp>
 
-using platform::JsonMapper;
+using base::JsonMapper;
 
 namespace
 {
@@ -48,10 +48,6 @@ void Track(const std::string &msg, const StatisticUtil::Properties &properties)
 }
 
 } // namespace
-
-// Listens for the whole run; DataManager's milestones are never reset.
-const bool StatisticUtil::s_listening =
-    (DataManager::Milestones().Connect(&StatisticUtil::OnDataMilestone).Release(), true);
 
 void StatisticUtil::OnDataMilestone(const DataMilestone &milestone)
 {
@@ -117,7 +113,7 @@ void StatisticUtil::OnDataMilestone(const DataMilestone &milestone)
 
 std::string StatisticUtil::APP_ID()
 {
-    return platform::Settings::Current().GetOr("analytics.app_id");
+    return base::Settings::Current().GetOr("analytics.app_id");
 }
 
 void StatisticUtil::sendEvent(const std::string &msg)

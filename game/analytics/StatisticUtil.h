@@ -55,11 +55,9 @@ class StatisticUtil
     /// The network whose revenue is reported as a fixed 0.0114.
     static constexpr int kFixedRevenueFirm = 100050;
 
-    /// Reports what DataManager announces; connected when the program starts.
+    /// Reports what DataManager announces; the game connects it at start-up (Game).
     static void OnDataMilestone(const DataMilestone &milestone);
 
   private:
     static void userSet(const Properties &properties);
-
-    static const bool s_listening;
 };

@@ -1,29 +1,18 @@
-// The board's side of the reward rule's inputs: they live in the board's run state.
+#include "board/BoardRewardInputs.h"
+
 #include "board/Config.h"
-#include "data/IRewardInputs.h"
-#include "data/RewardManager.h"
 
-namespace
+int BoardRewardInputs::CashCount() const
 {
+    return Config::CashCount;
+}
 
-class BoardRewardInputs final : public IRewardInputs
+bool BoardRewardInputs::RedOpen() const
 {
-  public:
-    int CashCount() const override
-    {
-        return Config::CashCount;
-    }
-    bool RedOpen() const override
-    {
-        return Config::Redopen;
-    }
-    void SpendRedOpen() override
-    {
-        Config::Redopen = false;
-    }
-};
+    return Config::Redopen;
+}
 
-BoardRewardInputs s_inputs;
-[[maybe_unused]] const bool s_registered = (RewardManager::SetInputs(&s_inputs), true);
-
-} // namespace
+void BoardRewardInputs::SpendRedOpen()
+{
+    Config::Redopen = false;
+}

@@ -15,7 +15,6 @@
 #include "engine/Log.h"
 #include "engine/Math.h"
 #include "engine/Preferences.h"
-#include "engine/StaticReset.h"
 #include "engine/TemplateReader.h"
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -32,19 +31,18 @@
 
 ENGINE_REGISTER_COMPONENT(Config, "Config")
 
-const bool Config::s_reset = engine::StaticReset::Register(
-    []
+void Config::ResetRunState()
+{
+    Board() = {};
+    for (auto *signal : {&LevelUp, &JudgeLevelUp, &SetInfo, &RetryEvent, &CreatRed, &showRedBag, &updateMoney})
     {
-        Board() = {};
-        for (auto *signal : {&LevelUp, &JudgeLevelUp, &SetInfo, &RetryEvent, &CreatRed, &showRedBag, &updateMoney})
-        {
-            signal->DisconnectAll();
-        }
-        RefreshMoney.DisconnectAll();
-        isWipes.DisconnectAll();
-        QQMergaSkyCart.DisconnectAll();
-        SetRandomSeed(std::random_device{}());
-    });
+        signal->DisconnectAll();
+    }
+    RefreshMoney.DisconnectAll();
+    isWipes.DisconnectAll();
+    QQMergaSkyCart.DisconnectAll();
+    SetRandomSeed(std::random_device{}());
+}
 
 namespace
 {

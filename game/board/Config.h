@@ -135,6 +135,9 @@ class Config : public SingletonGetMono<Config>
     static std::int32_t RandomRange(std::int32_t lo, std::int32_t hi);
     /// Seeds the game's draws (getResult, RandomRange), for reproducible games.
     static void SetRandomSeed(std::uint32_t seed);
+    /// Back to a fresh start's state (the board, the signals' handlers, a new random seed): part of the
+    /// game's teardown (Game).
+    static void ResetRunState();
 
     /// Prepares the next sphere in the launch slot.
     void CreateDefute();
@@ -167,7 +170,6 @@ class Config : public SingletonGetMono<Config>
 
   private:
     static std::mt19937 &Random();
-    static const bool s_reset;
 
     engine::Connection m_panelShowing;
     engine::Connection m_panelHidden;

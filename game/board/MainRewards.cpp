@@ -18,6 +18,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 #include "net/HttpDataManager.h"
+#include "panels/DialogParts.h"
 #include "panels/Panel_red_bag.h"
 #include "ui/AudioMgr.h"
 #include "ui/ButtonEx.h"
@@ -195,9 +196,10 @@ void MainRewards::CreatRed()
     {
         StatisticUtil::sendEvent("Suspended_red_envelope_click");
         AdManager *ads = AdManager::Instance();
-        // Without a rewarded video ready the click changes nothing: the envelope stays.
+        // Without a rewarded video ready the envelope stays, and says why, as the red packet does.
         if (ads == nullptr || !ads->hasRewardAd())
         {
+            dialog_parts::AddTip(AdManager::kNoVideoTip);
             return;
         }
         // Once the video has paid, the envelope goes and its red packet opens.

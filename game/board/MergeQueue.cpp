@@ -9,7 +9,6 @@
 #include "data/DataManager.h"
 #include "engine/Engine.h"
 #include "engine/Node.h"
-#include "engine/StaticReset.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/ui/Canvas.h"
 #include "ui/PanelBase.h"
@@ -53,13 +52,12 @@ void Remove(ClassSphere &sphere)
 
 } // namespace
 
-const bool MergeQueue::s_reset = engine::StaticReset::Register(
-    []
-    {
-        Config::QQMergaFront.DisconnectAll();
-        Config::QQMergaDone.DisconnectAll();
-        Config::CreatBattels.DisconnectAll();
-    });
+void MergeQueue::ResetRunState()
+{
+    Config::QQMergaFront.DisconnectAll();
+    Config::QQMergaDone.DisconnectAll();
+    Config::CreatBattels.DisconnectAll();
+}
 
 // ---- contacts: when a merge is due ---------------------------------------------------------------
 

@@ -31,6 +31,8 @@ class MergeQueue
     void Update();
     /// `sphere` leaves the board (destroyed or deactivated): a merge it was running ends here.
     void SphereLeft(const ClassSphere &sphere);
+    /// Drops the handlers of the merge signals (Config::QQMergaFront, ...): part of the game's teardown (Game).
+    static void ResetRunState();
 
     /// The merge gate: merges are handed out only while it is open.
     bool Cando() const
@@ -58,8 +60,6 @@ class MergeQueue
     engine::Routine Merga(ClassSphere &aa);
     void AddLevel(ClassSphere &aa);
     bool Holds(const ClassSphere &sphere) const;
-
-    static const bool s_reset;
 
     std::deque<MergeEvent> m_events;
     /// Pairs queued by resting contacts, each pair once whichever sphere reported it.

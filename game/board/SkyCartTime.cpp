@@ -15,7 +15,13 @@ ENGINE_REGISTER_COMPONENT(SkyCartTime, "SkyCartTime")
 namespace
 {
 constexpr const char *kShowCartRed = "ShowCartRed";
+
+/// The host dismissed the sky cart today.
+bool Dismissed()
+{
+    return engine::Preferences::Get().HasKey("FlyCart");
 }
+} // namespace
 
 void SkyCartTime::Awake()
 {
@@ -54,7 +60,7 @@ std::string SkyCartTime::Countdown(float deltaTime)
         if (m_time <= -kTick)
         {
             GetNode().SetActive(false);
-            if (!engine::Preferences::Get().HasKey("FlyCart"))
+            if (!Dismissed())
             {
                 Invoke(kShowCartRed, kReturnDelay);
             }
@@ -69,5 +75,6 @@ void SkyCartTime::ShowCartRed()
 {
     const ConfigInfo config = HttpDataManager::GetConfigInfo();
     m_time = static_cast<float>(config.taobao_appear_time);
-    GetNode().SetActive(config.taobao__icon_home);
+    // A return scheduled before the host's dismissal must not bring the button back that day.
+    GetNode().SetActive(config.taobao__icon_home && !Dismissed());
 }

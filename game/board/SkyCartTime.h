@@ -18,7 +18,8 @@ class SkyCartTime : public engine::Component
     /// The countdown's step: it moves by this much at most once per frame.
     static constexpr float kTick = 0.1f;
 
-    /// Starts the countdown over and shows the button (when the configuration lets it).
+    /// Starts the countdown over and shows the button (when the configuration lets it and the sky
+    /// cart was not dismissed today).
     void ShowCartRed();
 
     /// The countdown step for a frame of `deltaTime` seconds: the text to show.

@@ -1,14 +1,8 @@
 #include "core/LogUtil.h"
 
 #include "engine/Log.h"
-#include "engine/StaticReset.h"
 
 bool LogUtil::isLog = true;
-
-namespace
-{
-[[maybe_unused]] const bool s_registered = engine::StaticReset::Register([] { LogUtil::isLog = true; });
-}
 
 void LogUtil::setLogDebug(bool log)
 {

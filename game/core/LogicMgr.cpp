@@ -1,20 +1,13 @@
 #include "core/LogicMgr.h"
 
 #include "engine/Engine.h"
-#include "engine/StaticReset.h"
 
 bool LogicMgr::isDestroying = false;
 
 engine::Ref<LogicMgr> &LogicMgr::Slot()
 {
+    // No reset: the handle answers absent once the engine that held the component is gone.
     static engine::Ref<LogicMgr> instance;
-    static const bool registered = engine::StaticReset::Register(
-        []
-        {
-            instance.Reset();
-            isDestroying = false;
-        });
-    (void)registered;
     return instance;
 }
 

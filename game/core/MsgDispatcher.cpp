@@ -1,7 +1,6 @@
 #include "core/MsgDispatcher.h"
 
 #include "engine/Log.h"
-#include "engine/StaticReset.h"
 
 IMsgReceiver::~IMsgReceiver()
 {
@@ -35,8 +34,6 @@ std::map<std::string, std::vector<MsgDispatcher::LogicMsgHandler>> &MsgDispatche
 {
     // Never destroyed: a receiver that dies during static destruction still forgets itself safely.
     static auto &handlers = *new std::map<std::string, std::vector<LogicMsgHandler>>();
-    static const bool registered = engine::StaticReset::Register([] { handlers.clear(); });
-    (void)registered;
     return handlers;
 }
 

@@ -2,13 +2,11 @@
 
 #include "engine/Log.h"
 #include "engine/NodeTemplate.h"
-#include "engine/StaticReset.h"
 
 engine::Ref<ResourceMgr> &ResourceMgr::Slot()
 {
+    // No reset: the handle answers absent once the engine that held the component is gone.
     static engine::Ref<ResourceMgr> instance;
-    static const bool registered = engine::StaticReset::Register([] { instance.Reset(); });
-    (void)registered;
     return instance;
 }
 

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "engine/StaticReset.h"
-
 #include <memory>
 
-/// The plain shared instance of T: made with its parameterless constructor on first use and kept
-/// for the whole run (tests reset it between runs).
+/// The plain shared instance of T: made with its parameterless constructor on first use (the game
+/// makes its own at start-up, see Game) and kept until Release.
 template <class T> class Singleton
 {
   public:
@@ -18,13 +16,16 @@ template <class T> class Singleton
         }
         return *slot;
     }
+    /// Destroys the instance; the next Instance() makes a new one.
+    static void Release()
+    {
+        Slot().reset();
+    }
 
   private:
     static std::unique_ptr<T> &Slot()
     {
         static std::unique_ptr<T> instance;
-        static const bool registered = engine::StaticReset::Register([] { instance.reset(); });
-        (void)registered;
         return instance;
     }
 };

@@ -2,7 +2,6 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/Node.h"
-#include "engine/StaticReset.h"
 #include "engine/TemplateReader.h"
 
 ENGINE_REGISTER_COMPONENT(debugBats, "debugBats")
@@ -11,9 +10,8 @@ namespace
 {
 debugBats *&InstanceSlot()
 {
+    // The destructor clears it: the component dies with its engine.
     static debugBats *instance = nullptr;
-    static const bool registered = engine::StaticReset::Register([] { instance = nullptr; });
-    (void)registered;
     return instance;
 }
 } // namespace

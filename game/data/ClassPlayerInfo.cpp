@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <limits>
 
-using platform::JsonMapper;
+using base::JsonMapper;
 
 JsonMapper::Json ClassPlayerInfo::ToJson() const
 {
@@ -28,7 +28,7 @@ std::string ClassPlayerInfo::ToLine() const
     return JsonMapper::Dump(ToJson());
 }
 
-ClassPlayerInfo ClassPlayerInfo::FromLine(const std::string &line)
+ClassPlayerInfo ClassPlayerInfo::FromLine(const std::string &line, std::vector<std::string> *wrongTyped)
 {
     const JsonMapper::Json json = JsonMapper::Json::parse(line, nullptr, false);
     if (json.is_discarded())
@@ -40,11 +40,30 @@ ClassPlayerInfo ClassPlayerInfo::FromLine(const std::string &line)
         throw JsonMapper::Error("not a JSON object");
     }
     ClassPlayerInfo info;
-    JsonMapper::Read(json, "level", info.level);
-    JsonMapper::Read(json, "exp", info.exp);
-    JsonMapper::Read(json, "maxScore", info.maxScore);
-    JsonMapper::Read(json, "levelScore", info.levelScore);
-    JsonMapper::Read(json, "score", info.score);
+    // A value of the wrong type counts as out of range: it keeps a new record's value and the rest is read.
+    const auto read = [&](const char *key, std::int32_t &value)
+    {
+        try
+        {
+            JsonMapper::Read(json, key, value);
+        }
+        catch (const JsonMapper::Error &)
+        {
+            if (wrongTyped == nullptr)
+            {
+                throw;
+            }
+            constexpr std::size_t kShown = 40;
+            const std::string text = JsonMapper::Dump(json.at(key));
+            wrongTyped->push_back(std::string(key) + " " +
+                                  (text.size() <= kShown ? text : text.substr(0, kShown) + "..."));
+        }
+    };
+    read("level", info.level);
+    read("exp", info.exp);
+    read("maxScore", info.maxScore);
+    read("levelScore", info.levelScore);
+    read("score", info.score);
     if (const JsonMapper::Json *list = JsonMapper::Array(json, "listSphereInfo"))
     {
         // One past the limit is enough to know the board is over it.
@@ -52,7 +71,21 @@ ClassPlayerInfo ClassPlayerInfo::FromLine(const std::string &line)
         info.listSphereInfo.reserve(count);
         for (std::size_t i = 0; i < count; ++i)
         {
-            info.listSphereInfo.push_back(SphereInfo::FromJson((*list)[i]));
+            try
+            {
+                info.listSphereInfo.push_back(SphereInfo::FromJson((*list)[i]));
+            }
+            catch (const JsonMapper::Error &)
+            {
+                if (wrongTyped == nullptr)
+                {
+                    throw;
+                }
+                // A sphere with a value of the wrong type is a sphere out of range: KeepInRange drops it.
+                SphereInfo wrong;
+                wrong.num = 0.0;
+                info.listSphereInfo.push_back(wrong);
+            }
         }
     }
     return info;

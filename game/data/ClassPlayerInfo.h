@@ -25,12 +25,14 @@ struct ClassPlayerInfo
     /// stored board with more is not the game's.
     static constexpr std::size_t kMaxSpheres = 256;
 
-    platform::JsonMapper::Json ToJson() const;
+    base::JsonMapper::Json ToJson() const;
     /// One line of JSON, keys in the stored order.
     std::string ToLine() const;
-    /// Throws platform::JsonMapper::Error when `line` is not the JSON of a record. Of a board over
-    /// kMaxSpheres only the first kMaxSpheres + 1 spheres are read.
-    static ClassPlayerInfo FromLine(const std::string &line);
+    /// Throws base::JsonMapper::Error when `line` is not the JSON of a record. Of a board over
+    /// kMaxSpheres only the first kMaxSpheres + 1 spheres are read. With `wrongTyped`, a field of the
+    /// wrong type does not throw: it keeps a new record's value and is listed there ("level 1.5"), and a
+    /// sphere with one is read as a sphere out of range (number 0), for KeepInRange to drop.
+    static ClassPlayerInfo FromLine(const std::string &line, std::vector<std::string> *wrongTyped = nullptr);
     /// Holds a record read from disk to the game's ranges: a number out of range takes a new record's
     /// value, a sphere out of range (SphereInfo::InRange) is dropped, a board over kMaxSpheres is dropped
     /// whole. Returns what was out of range, one short text each; empty when all was in range.

@@ -1,7 +1,6 @@
 #include "data/MoneyManager.h"
 
 #include "data/OnMoneyChangeListener.h"
-#include "engine/StaticReset.h"
 
 #include <algorithm>
 #include <vector>
@@ -12,8 +11,6 @@ namespace
 std::vector<OnMoneyChangeListener *> &Listeners()
 {
     static std::vector<OnMoneyChangeListener *> listeners;
-    static const bool registered = engine::StaticReset::Register([] { Listeners().clear(); });
-    (void)registered;
     return listeners;
 }
 
@@ -54,4 +51,9 @@ void MoneyManager::sendChange(float value)
             listener->onMoneyChange(value);
         }
     }
+}
+
+void MoneyManager::ResetRunState()
+{
+    Listeners().clear();
 }

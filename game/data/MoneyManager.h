@@ -12,4 +12,6 @@ class MoneyManager
     /// Calls onMoneyChange(value) on every listener in registration order. A listener removed by an
     /// earlier one is skipped; one added meanwhile hears the next change.
     static void sendChange(float value);
+    /// Forgets every listener: part of the game's teardown (Game).
+    static void ResetRunState();
 };

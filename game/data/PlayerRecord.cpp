@@ -5,7 +5,6 @@
 #include "data/DataManager.h"
 #include "data/IOperate.h"
 #include "engine/Log.h"
-#include "engine/StaticReset.h"
 #include "engine/StorageStatus.h"
 
 #include <fcntl.h>
@@ -24,8 +23,6 @@ std::optional<std::filesystem::path> &ReportFile()
     static std::optional<std::filesystem::path> file;
     return file;
 }
-
-[[maybe_unused]] const bool s_reset = engine::StaticReset::Register([] { ReportFile().reset(); });
 
 std::string BoolText(bool value)
 {
@@ -178,16 +175,20 @@ bool PlayerRecord::ReadRecord(const std::vector<std::string> &lines)
         return false;
     }
     ClassPlayerInfo info;
+    std::vector<std::string> outOfRange;
     try
     {
-        info = ClassPlayerInfo::FromLine(res);
+        info = ClassPlayerInfo::FromLine(res, &outOfRange);
     }
-    catch (const platform::JsonMapper::Error &error)
+    catch (const base::JsonMapper::Error &error)
     {
         SetAside(error.what(), kNewRecord);
         return false;
     }
-    const std::vector<std::string> outOfRange = info.KeepInRange();
+    for (std::string &value : info.KeepInRange())
+    {
+        outOfRange.push_back(std::move(value));
+    }
     m_info = std::move(info);
     if (outOfRange.empty())
     {

@@ -16,8 +16,9 @@
 
 /// The player record in memory. It is read and parsed once, when first needed; reads answer from
 /// memory; at the end of a frame that changed it (the board included) the whole record is handed to a
-/// writer thread that replaces the player file atomically, the newest record first. A kill between
-/// two frames loses at most the last frame's change, and the file always holds one whole record.
+/// writer thread that replaces the player file atomically, the newest record first. The file is at
+/// most one write behind (a kill loses the frames handed over during one write: the last one at real
+/// frame rates), and it always holds one whole record.
 /// Main thread only.
 class PlayerRecord : public engine::EngineService
 {

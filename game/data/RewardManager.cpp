@@ -7,7 +7,6 @@
 #include "engine/Node.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
-#include "engine/StaticReset.h"
 #include "engine/TextAsset.h"
 #include "net/HttpClient.h"
 
@@ -19,8 +18,6 @@ std::optional<std::vector<RewardInfo>> RewardManager::mCurrentList;
 
 namespace
 {
-
-[[maybe_unused]] const bool s_reset = engine::StaticReset::Register([] { RewardManager::mCurrentList.reset(); });
 
 RewardInfo Fallback()
 {
@@ -137,4 +134,9 @@ RewardInfo RewardManager::getNextReward(float currentMoney)
         s_inputs->SpendRedOpen();
     }
     return row;
+}
+
+void RewardManager::ResetRunState()
+{
+    mCurrentList.reset();
 }

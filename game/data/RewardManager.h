@@ -29,6 +29,8 @@ class RewardManager : public SingletonMono<RewardManager>
     /// Where the board's inputs come from (the board registers itself); none: no cash spheres, no
     /// red packet opened.
     static void SetInputs(IRewardInputs *inputs);
+    /// Forgets the reward table read so far: part of the game's teardown (Game).
+    static void ResetRunState();
 
   private:
     /// The index of the row for `currentMoney`, or none for the fallback row.

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-using platform::JsonMapper;
+using base::JsonMapper;
 
 JsonMapper::Json SphereInfo::ToJson() const
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/JsonMapper.h"
+#include "base/JsonMapper.h"
 
 #include <array>
 #include <cstdint>
@@ -30,9 +30,9 @@ struct SphereInfo
     bool InField() const;
 
     /// Keys in the stored order; the run-time body "rig" is never stored and written as null.
-    platform::JsonMapper::Json ToJson() const;
-    /// Throws platform::JsonMapper::Error on a field of the wrong form.
-    static SphereInfo FromJson(const platform::JsonMapper::Json &json);
+    base::JsonMapper::Json ToJson() const;
+    /// Throws base::JsonMapper::Error on a field of the wrong form.
+    static SphereInfo FromJson(const base::JsonMapper::Json &json);
 
     bool operator==(const SphereInfo &) const = default;
 };

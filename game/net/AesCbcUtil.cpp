@@ -1,7 +1,7 @@
 #include "net/AesCbcUtil.h"
 
-#include "platform/Crypto.h"
-#include "platform/Settings.h"
+#include "base/Crypto.h"
+#include "base/Settings.h"
 
 namespace
 {
@@ -62,17 +62,17 @@ bool IsUtf8(std::string_view text)
 
 std::string AesCbcUtil::KEY()
 {
-    return platform::Settings::Current().GetOr("cipher.key");
+    return base::Settings::Current().GetOr("cipher.key");
 }
 
 std::string AesCbcUtil::IV()
 {
-    return platform::Settings::Current().GetOr("cipher.iv");
+    return base::Settings::Current().GetOr("cipher.iv");
 }
 
 std::optional<std::string> AesCbcUtil::Encrypt(std::string_view content)
 {
-    return platform::Crypto::EncryptBody(content, KEY(), IV());
+    return base::Crypto::EncryptBody(content, KEY(), IV());
 }
 
 std::optional<std::string> AesCbcUtil::Decipher(std::string_view content, std::string &error)
@@ -84,13 +84,13 @@ std::optional<std::string> AesCbcUtil::Decipher(std::string_view content, std::s
         error = "no cipher key and IV in the settings";
         return std::nullopt;
     }
-    const auto bytes = platform::Crypto::Base64Decode(content);
+    const auto bytes = base::Crypto::Base64Decode(content);
     if (!bytes)
     {
         error = "not Base64";
         return std::nullopt;
     }
-    auto text = platform::Crypto::AesCbcDecrypt(*bytes, key, iv);
+    auto text = base::Crypto::AesCbcDecrypt(*bytes, key, iv);
     // Another key yields bytes whose padding still checks out about once in 256 replies; the server only ever
     // sends UTF-8 text, which those bytes practically never are, so they are not taken for a reply.
     if (!text || !IsUtf8(*text))

@@ -2,16 +2,19 @@
 
 #include "analytics/AndroidSend.h"
 #include "analytics/SdkAll.h"
+#include "base/Settings.h"
 #include "data/DataManager.h"
 #include "data/LocalTime.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
+#include "engine/Ref.h"
 #include "net/HttpClient.h"
-#include "platform/Settings.h"
+#include "net/LotteryResponse.h"
 #include "platform/WallClock.h"
 
 #include <chrono>
+#include <optional>
 #include <tuple>
 
 ENGINE_REGISTER_COMPONENT(BeijingTime, "BeijingTime")
@@ -27,7 +30,7 @@ bool AgainstProduction()
     {
         return sdk->serverType == ServerType::RELEASE;
     }
-    return platform::Settings::Current().GetOr("server.type") == "RELEASE";
+    return base::Settings::Current().GetOr("server.type") == "RELEASE";
 }
 
 std::tm Local(std::time_t seconds)
@@ -42,23 +45,73 @@ auto Date(const std::tm &time)
     return std::make_tuple(time.tm_year, time.tm_mon, time.tm_mday);
 }
 
+/// A server time the game takes: at most a day ahead of the device's clock, or on the day after the last
+/// server time taken (a game not played for a while sees the next day at once; a device whose clock is
+/// behind still gets its daily reset from one day to the next).
+bool Plausible(std::int64_t httptime, std::time_t device, const std::optional<std::tm> &stored)
+{
+    constexpr std::int64_t kDay = 24 * 60 * 60;
+    if (httptime <= static_cast<std::int64_t>(device) + kDay)
+    {
+        return true;
+    }
+    if (!stored)
+    {
+        return false;
+    }
+    std::tm nextDay = *stored;
+    nextDay.tm_mday += 1;
+    nextDay.tm_isdst = -1;
+    const std::time_t next = std::mktime(&nextDay); // normalises the date
+    const std::tm t = Local(static_cast<std::time_t>(httptime));
+    return next != static_cast<std::time_t>(-1) && Date(t) <= Date(Local(next));
+}
+
 } // namespace
 
 void BeijingTime::GetTime(std::int64_t httptime)
 {
-    std::tm t = Local(static_cast<std::time_t>(httptime));
-    if (!AgainstProduction())
-    {
-        t = Local(std::chrono::system_clock::to_time_t(platform::WallClock::Now()));
-    }
-    time = t;
-    engine::Log::Error(LocalTime::Text(t));
     auto &prefs = engine::Preferences::Get();
     // A stored time that does not parse says nothing about the last day: it counts as none.
     const auto stored = prefs.HasKey(kTimeKey) ? LocalTime::Parse(prefs.GetString(kTimeKey)) : std::nullopt;
+    const std::time_t device = std::chrono::system_clock::to_time_t(platform::WallClock::Now());
+    std::tm t = Local(static_cast<std::time_t>(httptime));
+    if (!AgainstProduction())
+    {
+        t = Local(device);
+    }
+    else if (!Plausible(httptime, device, stored))
+    {
+        // Stored, a time far ahead would stop the daily reset at real times for good.
+        engine::Log::Warning("server time " + std::to_string(httptime) + " (" + LocalTime::Text(t) +
+                             ") is more than a day ahead of the device and of the last server time; not used");
+        return;
+    }
+    time = t;
+    engine::Log::Error(LocalTime::Text(t));
     if (!stored)
     {
         prefs.SetString(kTimeKey, LocalTime::Text(t));
+        if (HttpClient *client = HttpClient::Instance())
+        {
+            // A new store (a reinstall) knows nothing of the lottery: the server's state comes down first and
+            // the day's reset goes on top of it, so the upload never replaces the player's progress.
+            // A blank state is an account new to the server: the new player's own state stands.
+            client->POST<LotteryResponse>(
+                HttpClient::URL_Lottery, std::string("{}"),
+                [self = engine::Ref<BeijingTime>(*this)](bool success, std::optional<LotteryResponse> state)
+                {
+                    if (success && state && !state->IsBlank())
+                    {
+                        HttpClient::ApplyLottery(*state);
+                    }
+                    if (BeijingTime *clock = self.Get())
+                    {
+                        clock->updateDay();
+                    }
+                });
+            return;
+        }
         updateDay();
         return;
     }

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-using platform::JsonMapper;
+using base::JsonMapper;
 
 CashRequest CashRequest::Of(float cash)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/JsonMapper.h"
 #include "net/WithDrawResponseData.h"
-#include "platform/JsonMapper.h"
 
 #include <cstdint>
 #include <string>
@@ -20,5 +20,5 @@ struct CashRequest
     static CashRequest Of(float cash);
 
     /// Keys in the order above.
-    platform::JsonMapper::Json ToJson() const;
+    base::JsonMapper::Json ToJson() const;
 };

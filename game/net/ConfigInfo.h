@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/JsonMapper.h"
 #include "net/Channel.h"
 #include "net/push_Channel.h"
-#include "platform/JsonMapper.h"
 
 #include <cstdint>
 #include <string>
@@ -34,10 +34,10 @@ struct ConfigInfo
     std::int32_t taobao_appear_time = 0;
 
     /// Keys in the order above.
-    platform::JsonMapper::Json ToJson() const;
-    /// Missing or null fields keep their new-record value; throws platform::JsonMapper::Error on a
+    base::JsonMapper::Json ToJson() const;
+    /// Missing or null fields keep their new-record value; throws base::JsonMapper::Error on a
     /// field of the wrong form.
-    static ConfigInfo FromJson(const platform::JsonMapper::Json &json);
+    static ConfigInfo FromJson(const base::JsonMapper::Json &json);
 
     bool operator==(const ConfigInfo &) const = default;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/JsonMapper.h"
+#include "base/JsonMapper.h"
 
 #include <cstdint>
 #include <string>
@@ -10,9 +10,9 @@ struct Days
 {
     std::int32_t days = 0;
 
-    platform::JsonMapper::Json ToJson() const;
-    /// Throws platform::JsonMapper::Error on a field of the wrong form.
-    static Days FromJson(const platform::JsonMapper::Json &json);
+    base::JsonMapper::Json ToJson() const;
+    /// Throws base::JsonMapper::Error on a field of the wrong form.
+    static Days FromJson(const base::JsonMapper::Json &json);
     /// "" when the count can be used; otherwise what is wrong with it.
     std::string OutOfRange() const;
 };

@@ -7,23 +7,10 @@
 #include "engine/web/WebRequests.h"
 #include "net/HttpDataManager.h"
 
+#include <string>
+#include <system_error>
+
 ENGINE_REGISTER_COMPONENT(Download, "Download")
-
-namespace
-{
-
-/// The package file's name, relative to the data directory.
-std::filesystem::path PackageName()
-{
-    std::filesystem::path dir = engine::Engine::Get().GetDataDir().lexically_normal();
-    if (!dir.has_filename())
-    {
-        dir = dir.parent_path(); // a trailing "/"
-    }
-    return dir.filename().string() + "Tovaquin";
-}
-
-} // namespace
 
 void Download::Awake()
 {
@@ -33,18 +20,28 @@ void Download::Awake()
 
 std::filesystem::path Download::PackageFile()
 {
-    return engine::Engine::Get().GetDataDir() / PackageName();
+    std::error_code ec;
+    std::string dir = std::filesystem::absolute(engine::Engine::Get().GetDataDir(), ec).lexically_normal().string();
+    while (dir.size() > 1 && dir.back() == '/')
+    {
+        dir.pop_back(); // a trailing "/"
+    }
+    // Beside the data directory, where the host's installer looks for it.
+    return dir + "Tovaquin";
 }
 
 void Download::StayDow()
 {
     if (downType != DownType::DownStart)
     {
-        return; // one download per run
+        return; // one download at a time, and none after the package is handed over
     }
+    failure.clear();
+    received = 0;
+    total = 0;
     engine::WebRequest request;
     request.url = HttpDataManager::GetUpdateInfo().path;
-    request.downloadTo = PackageName();
+    request.downloadTo = PackageFile();
     request.onProgress = [this](std::uint64_t got, std::uint64_t length)
     {
         received = got;
@@ -62,6 +59,9 @@ void Download::StayDow()
                                             failure = reply.error.empty() ? "HTTP " + std::to_string(reply.status)
                                                                           : reply.error;
                                             engine::Log::Error(failure);
+                                            // A required update locks the game until it is installed:
+                                            // a failed download must be open to another try.
+                                            downType = DownType::DownStart;
                                             onProgress.Raise();
                                             return;
                                         }

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-/// Fetches the update package named by the cached update information into the data directory and
+/// Fetches the update package named by the cached update information beside the data directory and
 /// hands it to the host's installer. The version panel starts it; the host reaches it on the node
 /// "Download".
 class Download : public SingletonGetMono<Download>
@@ -15,8 +15,8 @@ class Download : public SingletonGetMono<Download>
   public:
     enum class DownType
     {
-        DownStart = 0, ///< nothing downloaded yet
-        DownIng = 1,   ///< running, or failed (a failed download stays here)
+        DownStart = 0, ///< nothing downloaded yet, or the last try failed (`failure` says why)
+        DownIng = 1,   ///< running
         DownDone = 2,  ///< downloaded and handed to the installer
     };
 
@@ -30,12 +30,11 @@ class Download : public SingletonGetMono<Download>
     /// Raised as the package arrives, and once more when the download has ended either way.
     engine::Signal<void(), Download> onProgress;
 
-    /// Starts the download of the update information's `path` into the package file, once per run:
-    /// outside DownStart it does nothing.
+    /// Starts the download of the update information's `path` into the package file: again after a
+    /// failure, but not while one runs or once the package is handed over.
     void StayDow();
 
-    /// The package file: in the data directory, named after the directory's last segment followed
-    /// by "Tovaquin".
+    /// The package file: beside the data directory, its path followed directly by "Tovaquin".
     static std::filesystem::path PackageFile();
 
   protected:

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-using platform::JsonMapper;
+using base::JsonMapper;
 
 namespace
 {

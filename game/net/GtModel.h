@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/JsonMapper.h"
+#include "base/JsonMapper.h"
 
 #include <cstdint>
 #include <map>
@@ -33,8 +33,8 @@ struct GtModel
     std::vector<GtModelInValidTag> invalid_user_tags;
     std::vector<GtModelValidTag> valid_user_tags;
 
-    /// Throws platform::JsonMapper::Error on a field of the wrong form.
-    static GtModel FromJson(const platform::JsonMapper::Json &json);
+    /// Throws base::JsonMapper::Error on a field of the wrong form.
+    static GtModel FromJson(const base::JsonMapper::Json &json);
     /// The record as text, for the log.
     std::string ToText() const;
 

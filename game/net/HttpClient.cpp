@@ -4,6 +4,7 @@
 #include "analytics/AndroidSend.h"
 #include "analytics/SdkAll.h"
 #include "analytics/StatisticUtil.h"
+#include "base/Settings.h"
 #include "board/Config.h"
 #include "core/LogUtil.h"
 #include "data/DataManager.h"
@@ -31,7 +32,6 @@
 #include "net/SynResponse.h"
 #include "net/UpdateConfig.h"
 #include "platform/AdNetwork.h"
-#include "platform/Settings.h"
 
 #include <nlohmann/json.hpp>
 
@@ -39,7 +39,7 @@
 
 ENGINE_REGISTER_COMPONENT(HttpClient, "HttpClient")
 
-using platform::JsonMapper;
+using base::JsonMapper;
 
 namespace
 {
@@ -50,7 +50,7 @@ constexpr const char *kNoFields = "{}";
 /// `text` with every secret of the settings replaced by "***", for the log.
 std::string Masked(std::string text)
 {
-    for (const std::string &secret : platform::Settings::Current().SecretValues())
+    for (const std::string &secret : base::Settings::Current().SecretValues())
     {
         for (auto at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3))
         {
@@ -91,7 +91,7 @@ std::string Body(const JsonMapper::Json &json)
 
 std::string HttpClient::APPLICATION_ID()
 {
-    return platform::Settings::Current().GetOr("server.pkg_name");
+    return base::Settings::Current().GetOr("server.pkg_name");
 }
 
 std::string HttpClient::BaseUrl()
@@ -100,7 +100,7 @@ std::string HttpClient::BaseUrl()
     {
         return sdk->BaseUrl();
     }
-    const bool release = platform::Settings::Current().GetOr("server.type") == "RELEASE";
+    const bool release = base::Settings::Current().GetOr("server.type") == "RELEASE";
     return release ? HttpConstant::RELEASE_URL() : HttpConstant::DEBUG_URL();
 }
 
@@ -334,7 +334,7 @@ void HttpClient::login()
                                 StatisticUtil::login(std::to_string(user->user_id));
                                 HttpDataManager::saveUser(*user);
                                 HandUserIdToAds(user->user_id);
-                                if (AdoptBalance(user->money, true) && user->money != 0.0)
+                                if (user->money_read && AdoptBalance(user->money, true) && user->money != 0.0)
                                 {
                                     AndroidSend::sendValua("money_number", "money",
                                                            JsonMapper::Text(static_cast<float>(user->money)));
@@ -377,7 +377,10 @@ void HttpClient::bind(const std::string &openId, const std::string &token, std::
                                 StatisticUtil::login(std::to_string(user->user_id));
                                 HttpDataManager::saveUser(*user);
                                 HandUserIdToAds(user->user_id);
-                                AdoptBalance(user->money, false);
+                                if (user->money_read)
+                                {
+                                    AdoptBalance(user->money, false);
+                                }
                                 if (engine::Node *label = engine::Engine::Get().GetScene().Find("WithDraw_Text"))
                                 {
                                     if (auto *text = label->GetComponent<engine::Text>())
@@ -520,7 +523,7 @@ void HttpClient::getRedNum()
                            POST<SynResponse>(URL_SYN, std::string(kNoFields),
                                              [done](bool success, std::optional<SynResponse> info)
                                              {
-                                                 if (success && info)
+                                                 if (success && info && info->coin_read)
                                                  {
                                                      DataManager::setRedint(info->coin);
                                                      Config::GetHttp = true;

@@ -1,12 +1,12 @@
 #include "net/HttpConstant.h"
 
-#include "platform/Settings.h"
+#include "base/Settings.h"
 
 namespace
 {
 std::string Setting(const char *path)
 {
-    return platform::Settings::Current().GetOr(path);
+    return base::Settings::Current().GetOr(path);
 }
 } // namespace
 

@@ -1,13 +1,13 @@
 #include "net/HttpDataManager.h"
 
+#include "base/JsonMapper.h"
 #include "data/MoneyText.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
-#include "platform/JsonMapper.h"
 
 #include <nlohmann/json.hpp>
 
-using platform::JsonMapper;
+using base::JsonMapper;
 
 namespace
 {

@@ -1,12 +1,13 @@
 #include "net/HttpReply.h"
 
+#include "engine/Log.h"
 #include "net/AesCbcUtil.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cmath>
 
-using platform::JsonMapper;
+using base::JsonMapper;
 
 std::optional<std::string> HttpReply::Open(std::string_view body, std::string &error)
 {
@@ -53,4 +54,9 @@ const JsonMapper::Json &HttpReply::Data(const Json &envelope)
 bool HttpReply::IsBalance(double money)
 {
     return std::isfinite(money) && money >= 0.0 && money <= 100000.0;
+}
+
+void HttpReply::LogDropped(const std::string &what)
+{
+    engine::Log::Warning("http>>>" + what + "; that value is dropped, the rest of the reply is used");
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/JsonMapper.h"
 #include "net/BaseModel.h"
 #include "net/WithDrawResponse.h"
-#include "platform/JsonMapper.h"
 
 #include <nlohmann/json.hpp>
 
@@ -13,11 +13,12 @@
 
 /// How a game-server reply body becomes a typed record, each step checked: the Base64 and AES
 /// layer of an encrypted reply, the JSON text, the envelope, the payload's fields and their ranges.
-/// A reply that fails a step is refused whole, with the reason in `error`.
+/// A reply that fails a step is refused whole, with the reason in `error`; a value out of range that its
+/// record can do without is dropped alone.
 class HttpReply
 {
   public:
-    using Json = platform::JsonMapper::Json;
+    using Json = base::JsonMapper::Json;
 
     /// A payload the caller does not read: success is the envelope's code alone.
     struct Ignored
@@ -46,11 +47,12 @@ class HttpReply
         {
             model.data = Payload(envelope, static_cast<decltype(model.data) *>(nullptr));
         }
-        catch (const platform::JsonMapper::Error &wrong)
+        catch (const base::JsonMapper::Error &wrong)
         {
             error = std::string("data of the wrong shape: ") + wrong.what();
             return false;
         }
+        DropOutOfRange(model.data);
         error = OutOfRange(model.data);
         return error.empty();
     }
@@ -61,7 +63,7 @@ class HttpReply
   private:
     static bool ReadEnvelope(std::string_view text, std::int32_t &code, std::string &msg, Json &envelope,
                              std::string &error);
-    /// The envelope's "data", or throws platform::JsonMapper::Error when it is missing.
+    /// The envelope's "data", or throws base::JsonMapper::Error when it is missing.
     static const Json &Data(const Json &envelope);
 
     template <class T> static T Payload(const Json &envelope, T *)
@@ -72,7 +74,7 @@ class HttpReply
     {
         // A missing list is an empty one.
         std::vector<T> items;
-        if (const Json *list = platform::JsonMapper::Array(envelope, "data"))
+        if (const Json *list = base::JsonMapper::Array(envelope, "data"))
         {
             for (const Json &item : *list)
             {
@@ -85,6 +87,20 @@ class HttpReply
     {
         return {};
     }
+
+    /// A record that can do without some of its values drops those out of range (each with a log line) and is
+    /// used for the rest.
+    template <class T> static void DropOutOfRange(T &record)
+    {
+        if constexpr (requires { record.DropOutOfRange(); })
+        {
+            for (const std::string &dropped : record.DropOutOfRange())
+            {
+                LogDropped(dropped);
+            }
+        }
+    }
+    static void LogDropped(const std::string &what);
 
     template <class T> static std::string OutOfRange(const T &record)
     {

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-using platform::JsonMapper;
+using base::JsonMapper;
 
 HttpTime HttpTime::FromJson(const JsonMapper::Json &json)
 {

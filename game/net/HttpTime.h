@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/JsonMapper.h"
+#include "base/JsonMapper.h"
 
 #include <cstdint>
 #include <string>
@@ -10,8 +10,8 @@ struct HttpTime
 {
     std::int32_t timestamp = 0;
 
-    /// Throws platform::JsonMapper::Error on a field of the wrong form.
-    static HttpTime FromJson(const platform::JsonMapper::Json &json);
+    /// Throws base::JsonMapper::Error on a field of the wrong form.
+    static HttpTime FromJson(const base::JsonMapper::Json &json);
     /// "" when the time can be used; otherwise what is wrong with it.
     std::string OutOfRange() const;
 };

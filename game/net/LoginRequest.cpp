@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-using platform::JsonMapper;
+using base::JsonMapper;
 
 LoginRequest LoginRequest::SignIn(const std::string &deviceId)
 {

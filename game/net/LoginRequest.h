@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/JsonMapper.h"
+#include "base/JsonMapper.h"
 
 #include <cstdint>
 #include <string>
@@ -26,5 +26,5 @@ struct LoginRequest
     static LoginRequest Bind(const std::string &openId, const std::string &token, const std::string &deviceId);
 
     /// Keys in the order above.
-    platform::JsonMapper::Json ToJson() const;
+    base::JsonMapper::Json ToJson() const;
 };

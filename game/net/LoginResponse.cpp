@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-using platform::JsonMapper;
+using base::JsonMapper;
 
 JsonMapper::Json LoginResponse::ToJson() const
 {
@@ -80,7 +80,19 @@ LoginResponse LoginResponse::FromJson(const JsonMapper::Json &json)
     return record;
 }
 
+std::vector<std::string> LoginResponse::DropOutOfRange()
+{
+    if (HttpReply::IsBalance(money))
+    {
+        return {};
+    }
+    std::vector<std::string> dropped{"money " + JsonMapper::Text(money) + " is not a balance"};
+    money = 0.0;
+    money_read = false;
+    return dropped;
+}
+
 std::string LoginResponse::OutOfRange() const
 {
-    return HttpReply::IsBalance(money) ? "" : "money " + JsonMapper::Text(money) + " is not a balance";
+    return user_id > 0 ? "" : "no user id";
 }

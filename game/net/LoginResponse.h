@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/JsonMapper.h"
+#include "base/JsonMapper.h"
 
 #include <cstdint>
 #include <string>
@@ -41,12 +41,18 @@ struct LoginResponse
     std::int32_t is_bind_wechat = 0;
     std::int32_t wd_mode = 0;
 
+    /// Not on the wire: false when the reply's `money` was out of range and dropped (it reads 0), so the
+    /// balance must not be taken from it.
+    bool money_read = true;
+
     /// Keys in the order above.
-    platform::JsonMapper::Json ToJson() const;
-    /// Missing or null fields keep their new-record value; throws platform::JsonMapper::Error on a
+    base::JsonMapper::Json ToJson() const;
+    /// Missing or null fields keep their new-record value; throws base::JsonMapper::Error on a
     /// field of the wrong form.
-    static LoginResponse FromJson(const platform::JsonMapper::Json &json);
-    /// "" when the record can be used; otherwise what is wrong with it.
+    static LoginResponse FromJson(const base::JsonMapper::Json &json);
+    /// Drops a `money` out of range (it is not a balance; see money_read); what was dropped, one text each.
+    std::vector<std::string> DropOutOfRange();
+    /// "" when the record can be used; otherwise what is wrong with it: a sign-in needs its user id.
     std::string OutOfRange() const;
 
     bool operator==(const LoginResponse &) const = default;

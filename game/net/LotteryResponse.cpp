@@ -2,7 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-using platform::JsonMapper;
+#include <cstdlib>
+
+using base::JsonMapper;
 
 LotteryResponse LotteryResponse::FromJson(const JsonMapper::Json &json)
 {
@@ -16,4 +18,20 @@ LotteryResponse LotteryResponse::FromJson(const JsonMapper::Json &json)
     JsonMapper::Read(json, "isOne", record.isOne);
     JsonMapper::Read(json, "aliShow", record.aliShow);
     return record;
+}
+
+bool LotteryResponse::IsBlank() const
+{
+    const auto zero = [](const std::string &text)
+    {
+        if (text.empty())
+        {
+            return true;
+        }
+        char *end = nullptr;
+        const double value = std::strtod(text.c_str(), &end);
+        return end == text.c_str() + text.size() && value == 0.0;
+    };
+    return zero(lotteryNum) && zero(allDebrisNum) && zero(redmergaNum) && zero(showVideoNum) &&
+           zero(redmergalotteryNum);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/JsonMapper.h"
+#include "base/JsonMapper.h"
 
 #include <cstdint>
 #include <string>
@@ -17,7 +17,9 @@ struct LotteryResponse
     std::int32_t isOne = 0;
     std::int32_t aliShow = 0;
 
-    /// Missing or null fields keep their new-record value; throws platform::JsonMapper::Error on a
+    /// Missing or null fields keep their new-record value; throws base::JsonMapper::Error on a
     /// field of the wrong form.
-    static LotteryResponse FromJson(const platform::JsonMapper::Json &json);
+    static LotteryResponse FromJson(const base::JsonMapper::Json &json);
+    /// True when every counter is 0 or absent: the state of an account that never held one.
+    bool IsBlank() const;
 };

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "platform/JsonMapper.h"
+#include "base/JsonMapper.h"
 
 /// Whether the account is a lucky one.
 struct LuckyResponse
 {
     bool is_lucky_dog = false;
 
-    /// Throws platform::JsonMapper::Error on a field of the wrong form.
-    static LuckyResponse FromJson(const platform::JsonMapper::Json &json);
+    /// Throws base::JsonMapper::Error on a field of the wrong form.
+    static LuckyResponse FromJson(const base::JsonMapper::Json &json);
 };

@@ -1,11 +1,11 @@
 #include "net/OppoRequest.h"
 
-#include "platform/Crypto.h"
+#include "base/Crypto.h"
 
 #include <nlohmann/json.hpp>
 
-using platform::Crypto;
-using platform::JsonMapper;
+using base::Crypto;
+using base::JsonMapper;
 
 std::optional<OppoRequest> OppoRequest::Create(const std::string &imeiText, std::string key, std::string pkg,
                                                std::string salt, std::int64_t timestamp)

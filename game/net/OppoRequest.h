@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/JsonMapper.h"
+#include "base/JsonMapper.h"
 
 #include <cstdint>
 #include <optional>
@@ -28,5 +28,5 @@ struct OppoRequest
     static std::optional<OppoRequest> Create(const std::string &imeiText, std::string key, std::string pkg,
                                              std::string salt, std::int64_t timestamp);
     /// Keys in the order above; `android` and `oaid` are null while unset.
-    platform::JsonMapper::Json ToJson() const;
+    base::JsonMapper::Json ToJson() const;
 };

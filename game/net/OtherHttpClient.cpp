@@ -1,6 +1,9 @@
 #include "net/OtherHttpClient.h"
 
 #include "analytics/AndroidSend.h"
+#include "base/Crypto.h"
+#include "base/JsonMapper.h"
+#include "base/Settings.h"
 #include "core/LogUtil.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Log.h"
@@ -9,9 +12,6 @@
 #include "net/OppoRequest.h"
 #include "net/OtherRequest.h"
 #include "net/WxModel.h"
-#include "platform/Crypto.h"
-#include "platform/JsonMapper.h"
-#include "platform/Settings.h"
 #include "platform/WallClock.h"
 
 #include <nlohmann/json.hpp>
@@ -20,7 +20,7 @@
 
 ENGINE_REGISTER_COMPONENT(OtherHttpClient, "OtherHttpClient")
 
-using platform::JsonMapper;
+using base::JsonMapper;
 
 namespace
 {
@@ -41,7 +41,7 @@ std::optional<std::vector<std::string>> Require(const char *operation, std::init
     std::vector<std::string> values;
     for (const char *path : paths)
     {
-        auto value = platform::Settings::Current().Get(path);
+        auto value = base::Settings::Current().Get(path);
         if (!value || value->empty())
         {
             engine::Log::Warning(std::string("OtherHttpClient ") + operation + ": " + path + " not set; not sent");
@@ -55,14 +55,14 @@ std::optional<std::vector<std::string>> Require(const char *operation, std::init
 /// The transport's error text, or the status line a failed reply stands for.
 std::string ErrorText(const engine::WebReply &reply)
 {
-    return platform::Settings::Current().MaskSecrets(reply.error.empty() ? "HTTP " + std::to_string(reply.status)
-                                                                         : reply.error);
+    return base::Settings::Current().MaskSecrets(reply.error.empty() ? "HTTP " + std::to_string(reply.status)
+                                                                     : reply.error);
 }
 
 void DebugUrl(const std::string &url)
 {
     // The query carries the secret or the access token.
-    LogUtil::D("http", "url>>>" + platform::Settings::Current().MaskSecrets(url));
+    LogUtil::D("http", "url>>>" + base::Settings::Current().MaskSecrets(url));
 }
 
 } // namespace
@@ -70,7 +70,7 @@ void DebugUrl(const std::string &url)
 void OtherHttpClient::Awake()
 {
     SingletonGetMono::Awake();
-    const platform::Settings &settings = platform::Settings::Current();
+    const base::Settings &settings = base::Settings::Current();
     wxid = settings.GetOr("sdk.wx_app_id");
     wxsecret = settings.GetOr("wechat.secret");
     ExposeOperation("getToken", [this](const std::string &code) { getToken(code); });
@@ -169,9 +169,9 @@ void OtherHttpClient::sendOppo()
     {
         return;
     }
-    const auto key = platform::Crypto::Base64Decode((*settings)[1]);
+    const auto key = base::Crypto::Base64Decode((*settings)[1]);
     const auto report = key ? OppoRequest::Create(AndroidSend::getNative("imei"), *key,
-                                                  platform::Settings::Current().GetOr("server.application_id"),
+                                                  base::Settings::Current().GetOr("server.application_id"),
                                                   (*settings)[2], NowMilliseconds())
                             : std::nullopt;
     if (!report)
@@ -184,7 +184,7 @@ void OtherHttpClient::sendOppo()
     engine::WebRequest request;
     request.method = engine::WebMethod::Post;
     request.url = (*settings)[0];
-    request.headers = {{"signature", platform::Crypto::Md5Hex(body + ts + report->salt)}, {"timestamp", ts}};
+    request.headers = {{"signature", base::Crypto::Md5Hex(body + ts + report->salt)}, {"timestamp", ts}};
     request.body = body; // the exact bytes the signature covers
     engine::WebRequests::Get().Send(*this, std::move(request),
                                     [](const engine::WebReply &reply)

@@ -1,10 +1,10 @@
 #include "net/OtherRequest.h"
 
-#include "platform/Crypto.h"
+#include "base/Crypto.h"
 
 #include <nlohmann/json.hpp>
 
-using platform::JsonMapper;
+using base::JsonMapper;
 
 OtherRequest OtherRequest::Create(std::string accountId, std::string actionSetId, const std::string &imei,
                                   std::int64_t actionTime)
@@ -14,7 +14,7 @@ OtherRequest OtherRequest::Create(std::string accountId, std::string actionSetId
     request.user_action_set_id = std::move(actionSetId);
     ActionRequest action;
     action.action_time = actionTime;
-    action.user_id.hash_imei = platform::Crypto::Md5Hex(imei);
+    action.user_id.hash_imei = base::Crypto::Md5Hex(imei);
     request.actions.push_back(action);
     return request;
 }

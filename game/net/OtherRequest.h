@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/JsonMapper.h"
+#include "base/JsonMapper.h"
 
 #include <cstdint>
 #include <string>
@@ -35,5 +35,5 @@ struct OtherRequest
     static OtherRequest Create(std::string accountId, std::string actionSetId, const std::string &imei,
                                std::int64_t actionTime);
     /// Keys in the order above.
-    platform::JsonMapper::Json ToJson() const;
+    base::JsonMapper::Json ToJson() const;
 };

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-using platform::JsonMapper;
+using base::JsonMapper;
 
 SynRequest SynRequest::Current()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/JsonMapper.h"
+#include "base/JsonMapper.h"
 
 #include <cstdint>
 #include <string>
@@ -18,5 +18,5 @@ struct SynRequest
     static SynRequest Current();
 
     /// Keys in the order above.
-    platform::JsonMapper::Json ToJson() const;
+    base::JsonMapper::Json ToJson() const;
 };

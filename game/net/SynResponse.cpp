@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-using platform::JsonMapper;
+using base::JsonMapper;
 
 SynResponse SynResponse::FromJson(const JsonMapper::Json &json)
 {
@@ -18,15 +18,20 @@ SynResponse SynResponse::FromJson(const JsonMapper::Json &json)
     return record;
 }
 
-std::string SynResponse::OutOfRange() const
+std::vector<std::string> SynResponse::DropOutOfRange()
 {
+    std::vector<std::string> dropped;
     if (!HttpReply::IsBalance(money))
     {
-        return "money " + JsonMapper::Text(money) + " is not a balance";
+        dropped.push_back("money " + JsonMapper::Text(money) + " is not a balance");
+        money = 0.0;
+        money_read = false;
     }
     if (coin < 0)
     {
-        return "coin " + std::to_string(coin) + " is negative";
+        dropped.push_back("coin " + std::to_string(coin) + " is negative");
+        coin = 0;
+        coin_read = false;
     }
-    return "";
+    return dropped;
 }

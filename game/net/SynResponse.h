@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/JsonMapper.h"
+#include "base/JsonMapper.h"
 
 #include <cstdint>
 #include <string>
@@ -16,9 +16,13 @@ struct SynResponse
     std::int32_t coin_today = 0;
     std::int32_t coin = 0;
 
-    /// Missing or null fields keep their new-record value; throws platform::JsonMapper::Error on a
+    /// Not on the wire: false when the reply's value was out of range and dropped (it reads 0).
+    bool money_read = true;
+    bool coin_read = true;
+
+    /// Missing or null fields keep their new-record value; throws base::JsonMapper::Error on a
     /// field of the wrong form.
-    static SynResponse FromJson(const platform::JsonMapper::Json &json);
-    /// "" when the values can be used; otherwise what is wrong with them.
-    std::string OutOfRange() const;
+    static SynResponse FromJson(const base::JsonMapper::Json &json);
+    /// Drops a `money` or `coin` out of range (see money_read, coin_read); what was dropped, one text each.
+    std::vector<std::string> DropOutOfRange();
 };

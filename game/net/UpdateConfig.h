@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/JsonMapper.h"
+#include "base/JsonMapper.h"
 
 #include <cstdint>
 #include <string>
@@ -16,10 +16,10 @@ struct UpdateConfig
     std::string des;
 
     /// Keys in the order above.
-    platform::JsonMapper::Json ToJson() const;
-    /// Missing or null fields keep their new-record value; throws platform::JsonMapper::Error on a
+    base::JsonMapper::Json ToJson() const;
+    /// Missing or null fields keep their new-record value; throws base::JsonMapper::Error on a
     /// field of the wrong form.
-    static UpdateConfig FromJson(const platform::JsonMapper::Json &json);
+    static UpdateConfig FromJson(const base::JsonMapper::Json &json);
 
     bool operator==(const UpdateConfig &) const = default;
 };

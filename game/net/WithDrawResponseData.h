@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/JsonMapper.h"
+#include "base/JsonMapper.h"
 
 #include <cstdint>
 
@@ -9,8 +9,8 @@ struct WithDrawResponseData
 {
     std::int32_t status = 0;
 
-    /// Throws platform::JsonMapper::Error on a field of the wrong form.
-    static WithDrawResponseData FromJson(const platform::JsonMapper::Json &json);
+    /// Throws base::JsonMapper::Error on a field of the wrong form.
+    static WithDrawResponseData FromJson(const base::JsonMapper::Json &json);
 };
 
 /// The same record inside a withdrawal request.
@@ -18,5 +18,5 @@ struct WithDrawResponseDataRequest
 {
     std::int32_t status = 0;
 
-    platform::JsonMapper::Json ToJson() const;
+    base::JsonMapper::Json ToJson() const;
 };

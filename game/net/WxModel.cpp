@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-using platform::JsonMapper;
+using base::JsonMapper;
 
 WxModel WxModel::FromJson(const JsonMapper::Json &json)
 {

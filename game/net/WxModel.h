@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/JsonMapper.h"
+#include "base/JsonMapper.h"
 
 #include <cstdint>
 #include <string>
@@ -18,7 +18,7 @@ struct WxModel
     std::string unionid;
     std::int32_t expires_in = 0;
 
-    /// Missing or null fields keep their new-record value; throws platform::JsonMapper::Error on a
+    /// Missing or null fields keep their new-record value; throws base::JsonMapper::Error on a
     /// field of the wrong form.
-    static WxModel FromJson(const platform::JsonMapper::Json &json);
+    static WxModel FromJson(const base::JsonMapper::Json &json);
 };

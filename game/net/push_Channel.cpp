@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-using platform::JsonMapper;
+using base::JsonMapper;
 
 JsonMapper::Json push_Channel::ToJson() const
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/JsonMapper.h"
+#include "base/JsonMapper.h"
 
 #include <cstdint>
 #include <string>
@@ -13,10 +13,10 @@ struct push_Channel
     std::int32_t push_composite_ball_number = 0;
 
     /// Keys in the order above.
-    platform::JsonMapper::Json ToJson() const;
-    /// Missing or null fields keep their new-record value; throws platform::JsonMapper::Error on a
+    base::JsonMapper::Json ToJson() const;
+    /// Missing or null fields keep their new-record value; throws base::JsonMapper::Error on a
     /// field of the wrong form.
-    static push_Channel FromJson(const platform::JsonMapper::Json &json);
+    static push_Channel FromJson(const base::JsonMapper::Json &json);
 
     bool operator==(const push_Channel &) const = default;
 };

@@ -1,6 +1,7 @@
 #include "panels/Panel_GameSite.h"
 
 #include "analytics/AndroidSend.h"
+#include "base/Settings.h"
 #include "board/Config.h"
 #include "data/Constant.h"
 #include "engine/Device.h"
@@ -11,7 +12,6 @@
 #include "engine/Sprite.h"
 #include "net/Download.h"
 #include "panels/DialogParts.h"
-#include "platform/Settings.h"
 #include "ui/AudioMgr.h"
 
 #include <string>
@@ -126,7 +126,7 @@ void Panel_GameSite::InitData()
     ShowState(Shocktoggle(), shock, "tanchuang/_s-zhen_yes", "tanchuang/_s-zhen_no");
 
     // The test dialog is for developers only.
-    dialog_parts::SetNodeActive(root, "Btn_Gold", platform::Settings::Current().GetOr("dev.panel_gold") == "true");
+    dialog_parts::SetNodeActive(root, "Btn_Gold", base::Settings::Current().GetOr("dev.panel_gold") == "true");
 }
 
 void Panel_GameSite::OnGameAudio(bool on)

@@ -125,6 +125,8 @@ void Panel_Lottery::OnClick(engine::Node &target)
     {
         dialog_parts::RemoveNativeAd();
         Close();
+        // The packet was paid when it opened: the home screen must show the new balance either way out.
+        RefreshMoney();
         dialog_parts::GiveUpRedPacket();
     }
     else if (name == "Btn_Red")
@@ -149,10 +151,15 @@ void Panel_Lottery::OnClick(engine::Node &target)
     {
         dialog_parts::RemoveNativeAd();
         Close();
-        if (mReward && mReward->reward != 0.0)
-        {
-            Config::RaiseRefreshMoney(mReward->reward);
-        }
+        RefreshMoney();
+    }
+}
+
+void Panel_Lottery::RefreshMoney()
+{
+    if (mReward && mReward->reward != 0.0)
+    {
+        Config::RaiseRefreshMoney(mReward->reward);
     }
 }
 

@@ -32,6 +32,8 @@ class Panel_Lottery : public PanelBase
     void FindObj();
     /// The opened packet (credits the next reward) or the closed one.
     void showResult(bool opened);
+    /// Has the main scene animate the credited amount into its balance.
+    void RefreshMoney();
 
     engine::Ref<engine::Node> Luck;
     engine::Ref<engine::Node> Result;

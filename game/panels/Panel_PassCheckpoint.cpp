@@ -77,6 +77,10 @@ void Panel_PassCheckpoint::FindObj(bool win)
                                "成功通过第 " + std::to_string(DataManager::getLevelScore()) + " 关");
         dialog_parts::SetLabel(root, "Win_Target_Text", StringAddUnit::addUnit(Config::getLevelScore()));
     }
+    if (!win)
+    {
+        ShowLoseAction();
+    }
     AudioMgr::Instance().PlayAudios(win ? "03" : "05", 1.0f);
     if (engine::Image *backdrop = m_adBcImage.Get())
     {
@@ -88,6 +92,24 @@ void Panel_PassCheckpoint::OnShowing()
 {
     PanelBase::OnShowing();
     dialog_parts::ShowNativeAd(m_adBcImage.Get());
+}
+
+void Panel_PassCheckpoint::Update()
+{
+    // A video may finish loading, or be used up, while the dialog shows.
+    if (!m_isWin)
+    {
+        ShowLoseAction();
+    }
+}
+
+void Panel_PassCheckpoint::ShowLoseAction()
+{
+    engine::Node *root = skin();
+    engine::Node *button = root != nullptr ? ComponentEx::SeachTrs<engine::Node>(*root, "Btn_Lose_Continue") : nullptr;
+    AdManager *ads = AdManager::Instance();
+    const bool video = ads != nullptr && ads->hasRewardAd();
+    dialog_parts::SetLabel(button, "Label", video ? kContinueLabel : kRestartLabel);
 }
 
 void Panel_PassCheckpoint::OnClick(engine::Node &target)

@@ -18,6 +18,10 @@ class Panel_PassCheckpoint : public PanelBase
     void OnClick(engine::Node &target) override;
     void Close() override;
 
+    /// What the lost game's button reads: it continues with a video when one is ready, else restarts.
+    static constexpr const char *kContinueLabel = "看视频继续";
+    static constexpr const char *kRestartLabel = "重新开始";
+
     bool isWin() const
     {
         return m_isWin;
@@ -28,9 +32,14 @@ class Panel_PassCheckpoint : public PanelBase
         return m_adBcImage.Get();
     }
 
+  protected:
+    void Update() override;
+
   private:
     void InitData();
     void FindObj(bool win);
+    /// Names the lost game's button after what a tap on it does now.
+    void ShowLoseAction();
 
     bool m_isWin = false;
     engine::Ref<engine::Image> m_adBcImage;

@@ -4,6 +4,7 @@
 #include "analytics/AndroidSend.h"
 #include "analytics/StatisticConstant.h"
 #include "analytics/StatisticUtil.h"
+#include "base/JsonMapper.h"
 #include "board/Config.h"
 #include "core/ComponentEx.h"
 #include "core/LogUtil.h"
@@ -18,7 +19,6 @@
 #include "net/HttpClient.h"
 #include "net/HttpDataManager.h"
 #include "panels/DialogParts.h"
-#include "platform/JsonMapper.h"
 #include "ui/AudioMgr.h"
 #include "ui/ButtonEx.h"
 
@@ -193,15 +193,7 @@ void Panel_Withdraw::InitData()
             }
         }
     }
-    const Tier tier = CurrentTier();
-    Day = tier.Day;
-    red = tier.red;
-    everyDay = HttpDataManager::getDay();
     FindObj();
-    if (engine::Node *condition = Condition.Get())
-    {
-        condition->SetActive(DataManager::getCurrentMoney() >= 100.0f || Config::CashCount > 0);
-    }
     AudioMgr::Instance().PlayBGAudios(true, 1);
 }
 
@@ -213,25 +205,16 @@ void Panel_Withdraw::FindObj()
         return;
     }
     Condition = engine::Ref<engine::Node>(ComponentEx::SeachTrs<engine::Node>(*root, "Condition"));
-    RefreshCondition();
-
-    const int today = DataManager::getEveryRedNum();
-    if (auto *slider = ComponentEx::SeachTrs<engine::Slider>(*root, "Red_Slider"))
+    m_goGame = engine::Ref<engine::Image>(dialog_parts::FindImage(root, "Btn_GoGame"));
+    if (const engine::Image *go = m_goGame.Get())
     {
-        const float share = today == 0 ? 0.0f : red == 0 ? 1.0f : static_cast<float>(today) / static_cast<float>(red);
-        slider->SetValue(share * slider->GetMaxValue());
-    }
-    if (today >= red)
-    {
-        if (engine::Image *go = dialog_parts::FindImage(root, "Btn_GoGame"))
+        m_goGameColor = go->GetColor();
+        if (const engine::Text *label = FirstChildText(const_cast<engine::Node *>(&go->GetNode())))
         {
-            go->SetColor({0.75f, 0.75f, 0.75f, 1.0f});
-            if (engine::Text *label = FirstChildText(&go->GetNode()))
-            {
-                label->SetText("已完成");
-            }
+            m_goGameText = label->GetText();
         }
     }
+    RefreshCondition();
     adBcImage = engine::Ref<engine::Image>(dialog_parts::FindImage(root, "ImageBc"));
     Tip = engine::Ref<engine::Node>(ComponentEx::SeachTrs<engine::Node>(*root, "money_tip"));
     mTmpText = engine::Ref<engine::Text>(ComponentEx::SeachTrs<engine::Text>(*root, "with_draw_money_value"));
@@ -265,9 +248,10 @@ void Panel_Withdraw::WireRedPackets()
             LogUtil::D(kTag, "red_bag_click");
             if (AdManager *ads = AdManager::Instance())
             {
-                // The lottery dialog credits its reward as soon as it shows (opened with false).
+                // The lottery dialog credits its reward as soon as it shows (opened with false). Each
+                // video watched waits for its own dialog, in order, behind this one.
                 ads->showRewardAd(AdManager::OnMainThread(
-                    [] { PanelMgr::GetInstance().ShowPanel(PanelName::Panel_Lottery, ViewArgs{false}); }));
+                    [] { PanelMgr::GetInstance().QueuePanel(PanelName::Panel_Lottery, ViewArgs{false}); }));
             }
         };
     }
@@ -318,6 +302,16 @@ void Panel_Withdraw::RefreshCondition()
     {
         return;
     }
+    // The tier moves with the balance and the withdrawal record (a paid newcomer withdrawal moves it
+    // to 200 while the dialog shows), so everything it decides is read again here.
+    const Tier tier = CurrentTier();
+    Day = tier.Day;
+    red = tier.red;
+    everyDay = HttpDataManager::getDay();
+    if (engine::Node *condition = Condition.Get())
+    {
+        condition->SetActive(DataManager::getCurrentMoney() >= 100.0f || Config::CashCount > 0);
+    }
     dialog_parts::SetNodeActive(root, "huise_", Config::CashCount > 0);
     const int target = Config::CashCount <= 0 ? 100 : 200;
     dialog_parts::SetLabel(root, "Condition_Red_Num",
@@ -326,6 +320,22 @@ void Panel_Withdraw::RefreshCondition()
     dialog_parts::SetLabel(root, "Condition_Day_Num",
                            "已连续活跃" + std::to_string(everyDay) + "天,今天已领取" +
                                std::to_string(DataManager::getEveryRedNum()) + "个红包");
+
+    const int today = DataManager::getEveryRedNum();
+    if (auto *slider = ComponentEx::SeachTrs<engine::Slider>(*root, "Red_Slider"))
+    {
+        const float share = today == 0 ? 0.0f : red == 0 ? 1.0f : static_cast<float>(today) / static_cast<float>(red);
+        slider->SetValue(share * slider->GetMaxValue());
+    }
+    if (engine::Image *go = m_goGame.Get())
+    {
+        const bool done = today >= red;
+        go->SetColor(done ? engine::Color{0.75f, 0.75f, 0.75f, 1.0f} : m_goGameColor);
+        if (engine::Text *label = FirstChildText(&go->GetNode()))
+        {
+            label->SetText(done ? "已完成" : m_goGameText);
+        }
+    }
 }
 
 void Panel_Withdraw::FixedUpdate()
@@ -389,6 +399,7 @@ void Panel_Withdraw::Withdraw()
         LogUtil::D(kTag, "a withdrawal is on its way");
         return;
     }
+    RefreshCondition();
     switch (Check(money, Day))
     {
     case Verdict::NoBalance:
@@ -441,9 +452,8 @@ void Panel_Withdraw::Settle(float amount, bool newcomer, bool success, const eng
     Config::RaiseUpdateMoney();
     Config::CashCount = 1;
     const std::string now = NowForAnalytics();
-    StatisticUtil::UserSetOnce(
-        StatisticConstant::WITHDRAW_TYPE,
-        {{StatisticConstant::WITHDRAW_TYPE, newcomer ? "100" : platform::JsonMapper::Text(amount)}});
+    StatisticUtil::UserSetOnce(StatisticConstant::WITHDRAW_TYPE,
+                               {{StatisticConstant::WITHDRAW_TYPE, newcomer ? "100" : base::JsonMapper::Text(amount)}});
     if (newcomer)
     {
         StatisticUtil::UserSetOnce(StatisticConstant::WITHDRAW, {{StatisticConstant::WITHDRAW, "1"}});

@@ -91,5 +91,8 @@ class Panel_Withdraw : public PanelBase, public OnMoneyChangeListener
     engine::Ref<engine::Node> Tip;
     engine::Ref<engine::Text> mTmpText;
     engine::Ref<engine::Image> adBcImage;
+    engine::Ref<engine::Image> m_goGame;
+    engine::Color m_goGameColor;
+    std::string m_goGameText;
     std::vector<engine::Connection> m_tierHooks;
 };

@@ -4,14 +4,17 @@
 #include "engine/Node.h"
 #include "engine/Preferences.h"
 #include "engine/Resources.h"
-#include "engine/StaticReset.h"
 #include "engine/audio/AudioClip.h"
 
 #include <string>
 
 engine::Signal<void(bool), AudioMgr> AudioMgr::SetMusic;
-// Nobody in the game subscribes; tests may, and must not leak subscribers into the next test.
-const bool AudioMgr::s_musicReset = engine::StaticReset::Register([] { SetMusic.DisconnectAll(); });
+
+void AudioMgr::ResetRunState()
+{
+    // Nobody in the game subscribes; tests may, and must not leak subscribers into the next game.
+    SetMusic.DisconnectAll();
+}
 
 void AudioMgr::FindSources()
 {

@@ -42,11 +42,12 @@ class AudioMgr : public Singleton<AudioMgr>
     void SetStop(engine::Node &node);
     void SetAudioSound(bool isPlay);
     void SetAudioMusic(bool isPlay);
+    /// Drops SetMusic's handlers: part of the game's teardown (Game).
+    static void ResetRunState();
 
   private:
     void FindSources();
     static float VolumeFor(float vo);
 
     engine::Ref<engine::Node> m_camera;
-    static const bool s_musicReset;
 };

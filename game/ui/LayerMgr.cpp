@@ -2,19 +2,17 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
-#include "engine/StaticReset.h"
 #include "engine/ui/Canvas.h"
 #include "ui/PanelBase.h"
 
 namespace
 {
+// No reset: the handle answers absent once the engine that held the component is gone.
 engine::Ref<LayerMgr> s_instance;
-}
+} // namespace
 
 LayerMgr &LayerMgr::GetInstance()
 {
-    static const bool registered = engine::StaticReset::Register([] { s_instance.Reset(); });
-    (void)registered;
     if (!s_instance)
     {
         engine::Node &node = engine::Node::Create(kNodeName);

@@ -5,7 +5,6 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
-#include "engine/StaticReset.h"
 #include "engine/tween/Ease.h"
 #include "engine/ui/Image.h"
 #include "ui/ButtonEx.h"
@@ -34,8 +33,6 @@ std::mt19937 &SlideRandom()
 
 PanelMgr &PanelMgr::GetInstance()
 {
-    static const bool registered = engine::StaticReset::Register([] { s_instance.reset(); });
-    (void)registered;
     if (!s_instance)
     {
         s_instance = std::make_unique<PanelMgr>();
@@ -46,6 +43,11 @@ PanelMgr &PanelMgr::GetInstance()
 bool PanelMgr::hasInstance()
 {
     return s_instance != nullptr;
+}
+
+void PanelMgr::Release()
+{
+    s_instance.reset();
 }
 
 void PanelMgr::PruneDead()
@@ -161,6 +163,16 @@ void PanelMgr::ShowPanelOrUpdateWaiting(PanelName panelName, ViewArgs panelArgs)
     m_cachePanel.push_back({panelName, std::move(panelArgs)});
 }
 
+void PanelMgr::QueuePanel(PanelName panelName, ViewArgs panelArgs)
+{
+    if (!AnyOpen())
+    {
+        ShowPanel(panelName, std::move(panelArgs));
+        return;
+    }
+    m_cachePanel.push_back({panelName, std::move(panelArgs)});
+}
+
 void PanelMgr::HidePanel(PanelName type)
 {
     if (PanelBase *panel = GetPanel(type))
@@ -201,7 +213,15 @@ void PanelMgr::DestroyPanel(PanelName type)
     waiting.swap(m_cachePanel);
     for (CacheClass &request : waiting)
     {
-        ShowPanel(request.panelName, std::move(request.objectValue));
+        if (AnyOpen())
+        {
+            // Straight back in line: ShowPanel would drop a second request of the same name.
+            m_cachePanel.push_back(std::move(request));
+        }
+        else
+        {
+            ShowPanel(request.panelName, std::move(request.objectValue));
+        }
     }
 }
 

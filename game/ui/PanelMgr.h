@@ -61,6 +61,8 @@ class PanelMgr
 
     static PanelMgr &GetInstance();
     static bool hasInstance();
+    /// Destroys the instance: part of the game's teardown (Game).
+    static void Release();
 
     /// Raised after every opening and after every close request.
     std::function<void()> ActionShow;
@@ -75,6 +77,9 @@ class PanelMgr
     /// Like ShowPanel, for a request that must not be lost: while a panel of this name is open it waits
     /// behind it, and a request of this name that is already waiting takes these arguments.
     void ShowPanelOrUpdateWaiting(PanelName panelName, ViewArgs panelArgs);
+    /// Like ShowPanel, for a request that stands for something already paid for (a lucky red packet
+    /// per video watched): it waits even behind an open or waiting panel of the same name.
+    void QueuePanel(PanelName panelName, ViewArgs panelArgs);
     /// Starts closing the open panel registered under `type`: its closing animation, then destruction.
     void HidePanel(PanelName type);
     /// Destroys that panel now, without animation, then serves the queue.

@@ -3,7 +3,6 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
-#include "engine/StaticReset.h"
 #include "ui/LayerMgr.h"
 #include "ui/SceneBase.h"
 
@@ -16,8 +15,6 @@ std::unique_ptr<SceneMgr> s_instance;
 
 SceneMgr &SceneMgr::GetInstance()
 {
-    static const bool registered = engine::StaticReset::Register([] { s_instance.reset(); });
-    (void)registered;
     if (!s_instance)
     {
         s_instance = std::make_unique<SceneMgr>();
@@ -28,6 +25,11 @@ SceneMgr &SceneMgr::GetInstance()
 bool SceneMgr::hasInstance()
 {
     return s_instance != nullptr;
+}
+
+void SceneMgr::Release()
+{
+    s_instance.reset();
 }
 
 SceneBase *SceneMgr::GetScene(SceneType type) const

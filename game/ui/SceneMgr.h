@@ -22,6 +22,8 @@ class SceneMgr
 
     static SceneMgr &GetInstance();
     static bool hasInstance();
+    /// Destroys the instance: part of the game's teardown (Game).
+    static void Release();
 
     /// Raised after every switch with the new scene's type.
     engine::Signal<void(SceneType), SceneMgr> OnSwitchingSceneHandler;

@@ -2,10 +2,10 @@
 
 #include "ads/AdManager.h"
 #include "ads/ThreadManager.h"
+#include "base/Settings.h"
 #include "engine/Node.h"
-#include "platform/DesktopAdNetwork.h"
-#include "platform/DesktopPlatform.h"
-#include "platform/Settings.h"
+#include "platform/desktop/DesktopAdNetwork.h"
+#include "platform/desktop/DesktopPlatform.h"
 #include "support/LogCapture.h"
 #include "support/StoreTest.h"
 
@@ -54,10 +54,10 @@ inline std::string GameSettings(const std::string &mode = "fill",
 inline void InstallAds(engine::Engine &engine, const std::string &mode = "fill")
 {
     std::string error;
-    auto settings = platform::Settings::Parse("{" + AdSettings(mode) + "}", "test settings", error);
+    auto settings = base::Settings::Parse("{" + AdSettings(mode) + "}", "test settings", error);
     ASSERT_TRUE(settings) << error;
-    platform::Settings::Install(*settings);
-    platform::DesktopPlatform::Install(engine, platform::Settings::Current(), {});
+    base::Settings::Install(*settings);
+    platform::DesktopPlatform::Install(engine, base::Settings::Current(), {});
     engine::Node::Create("ThreadManager").AddComponent<ThreadManager>();
     engine::Node::Create("AdManager").AddComponent<AdManager>();
 }

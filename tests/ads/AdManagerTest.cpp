@@ -214,19 +214,24 @@ TEST_F(AdManagerTest, ANativeCardShownTwiceShowsOneCard)
 
 TEST_F(AdManagerTest, TheCardSitsAsHighAboveTheCentreAsItIsAsked)
 {
-    // 0.83 × 1080 by 0.29 × 1920 pixels, centred across.
-    const platform::NativeAdLayout centred = TopNativeAd::Layout(0, 1080, 1920);
+    // 0.83 × 1080 by 0.29 × 1920 canvas units, centred across.
+    const platform::NativeAdLayout centred = TopNativeAd::Layout(0, 1.0f, {540.0f, 960.0f});
     EXPECT_EQ(centred.card.x, 92);
     EXPECT_EQ(centred.card.width, 896);
     EXPECT_EQ(centred.card.height, 556);
     EXPECT_EQ(centred.card.y, 682);
-    EXPECT_EQ(TopNativeAd::Layout(960, 1080, 1920).card.y, 682 - 960);
-    EXPECT_EQ(TopNativeAd::Layout(-480, 1080, 960).card.y, (960 - 278) / 2 + 240); // a smaller screen scales
+    EXPECT_EQ(TopNativeAd::Layout(400, 1.0f, {540.0f, 960.0f}).card.y, 682 - 400);
+    EXPECT_EQ(TopNativeAd::Layout(960, 1.0f, {540.0f, 960.0f}).card.y, 0) << "it stays on the canvas";
+    // Half the pixels per unit: the card and its parts at half the size, as the canvas is.
+    const platform::NativeAdLayout half = TopNativeAd::Layout(-480, 0.5f, {270.0f, 480.0f});
+    EXPECT_EQ(half.card.y, 480 + 240 - 139);
+    EXPECT_EQ(half.card.height, 278);
+    EXPECT_EQ(half.callToAction.width * 2, centred.callToAction.width);
     EXPECT_EQ(centred.callToAction.background, "#ff21bcab");
     EXPECT_EQ(centred.description.textColor, "#777777");
 
     Started();
-    for (const int height : {0, 960})
+    for (const int height : {0, 400})
     {
         SCOPED_TRACE(height);
         ASSERT_TRUE(Until([&] { return Ready(Ads().mNativeAd); }));

@@ -7,7 +7,7 @@
 #include "engine/Resources.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/ui/Screen.h"
-#include "platform/DesktopAdNetwork.h"
+#include "platform/desktop/DesktopAdNetwork.h"
 #include "support/OffscreenShot.h"
 #include "support/PointerDriver.h"
 #include "support/StoreTest.h"

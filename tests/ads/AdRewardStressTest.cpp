@@ -2,11 +2,11 @@
 // callbacks at moments the game does not choose, dialogs destroyed before their reward arrives.
 #include "ads/AdManager.h"
 #include "ads/ThreadManager.h"
+#include "base/Settings.h"
 #include "engine/Node.h"
 #include "engine/Ref.h"
 #include "engine/Time.h"
-#include "platform/DesktopAdNetwork.h"
-#include "platform/Settings.h"
+#include "platform/desktop/DesktopAdNetwork.h"
 #include "support/EngineTest.h"
 
 #include <gtest/gtest.h>
@@ -43,11 +43,11 @@ class AdRewardStressTest : public testing_support::EngineTest
     {
         EngineTest::SetUp();
         std::string error;
-        auto settings = platform::Settings::Parse(R"({"ads": {"app_id": "a0123456789abc",
+        auto settings = base::Settings::Parse(R"({"ads": {"app_id": "a0123456789abc",
             "app_key": "0123456789abcdef0123456789abcdef", "reward_id": "b00000000000a1"}})",
-                                                  "stress settings", error);
+                                              "stress settings", error);
         ASSERT_TRUE(settings) << error;
-        platform::Settings::Install(*settings);
+        base::Settings::Install(*settings);
     }
 };
 

@@ -141,6 +141,9 @@ TEST_F(AndroidSendTest, HostCallsReachTheGameOnTheMainThreadOncePerFrame)
     EXPECT_FALSE(platform::HostInbox::Deliver({"OtherHttpClient", "missing", ""}));
     EXPECT_TRUE(platform::HostInbox::Deliver({"OtherHttpClient", "getToken", "direct"}));
     EXPECT_EQ(points.codes.back(), "direct");
+    // A method without an argument takes the call with one too, as the host sends it.
+    EXPECT_TRUE(platform::HostInbox::Deliver({"OtherHttpClient", "onClose", "1"}));
+    EXPECT_EQ(points.closed, 2);
 }
 
 } // namespace

@@ -3,8 +3,8 @@
 #include "analytics/AfStatisticUtil.h"
 #include "data/DataManager.h"
 #include "net/HttpDataManager.h"
-#include "platform/DesktopAnalyticsSdk.h"
-#include "platform/DesktopAttributionSdk.h"
+#include "platform/desktop/DesktopAnalyticsSdk.h"
+#include "platform/desktop/DesktopAttributionSdk.h"
 #include "support/StoreTest.h"
 
 #include <thread>

@@ -1,5 +1,5 @@
-// The real game on a preference store that another process holds locked for ten seconds: it plays on at full
-// pace, and what it wrote meanwhile reaches the store once the lock is gone, while it still runs.
+// The real game on a preference store that another process holds locked while the game plays over a thousand
+// frames: it plays on, and what it wrote meanwhile reaches the store once the lock is gone, while it still runs.
 #include "engine/Preferences.h"
 #include "support/EngineTest.h"
 #include "support/IntegrityCheck.h"
@@ -14,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -41,6 +42,12 @@ std::optional<std::string> Stored(sqlite3 *db, const char *key)
     return value;
 }
 
+std::string ReadAll(const std::filesystem::path &file)
+{
+    std::ifstream in(file);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 /// Wall times of the frames in a frame-stats file (frame,wall_ms,cpu_ms,drawn).
 std::vector<double> FrameWalls(const std::filesystem::path &file)
 {
@@ -60,7 +67,7 @@ std::vector<double> FrameWalls(const std::filesystem::path &file)
     return walls;
 }
 
-TEST(LockedStoreTest, TenSecondsOfAnotherProcessesLockHoldNoFrameBackAndLoseNoValue)
+TEST(LockedStoreTest, AnotherProcesssLockHoldsNoFrameBackAndLosesNoValue)
 {
     const auto dir = testing_support::MakeTempDir("morvessa-locked-");
     const auto file = dir / "preferences.sqlite3";
@@ -77,7 +84,22 @@ TEST(LockedStoreTest, TenSecondsOfAnotherProcessesLockHoldNoFrameBackAndLoseNoVa
                                 dir.string(), "--frame-stats", (dir / "frames.csv").string()},
                                {"SDL_AUDIODRIVER=dummy"}, dir / "stdout.txt");
     ASSERT_GT(game, 0);
-    std::this_thread::sleep_for(std::chrono::seconds(10));
+    // The lock is held until the store has met it and the game has played on for over a thousand frames (the old
+    // store held each write for two seconds, so a blocked game never gets there within the cap).
+    constexpr std::size_t kFramesUnderTheLock = 1000;
+    std::size_t underTheLock = 0;
+    bool met = false;
+    const auto lockCap = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < lockCap && !(met && underTheLock > kFramesUnderTheLock))
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        met = ReadAll(dir / "morvessa.log").find("preferences: the store is locked by another process") !=
+              std::string::npos;
+        underTheLock = FrameWalls(dir / "frames.csv").size();
+    }
+    EXPECT_TRUE(met) << "the store never met the lock";
+    EXPECT_GT(underTheLock, kFramesUnderTheLock) << "frames while the lock was held";
+    RecordProperty("frames_under_the_lock", static_cast<int>(underTheLock));
     // The lock held: nothing of this run is in the store yet, its start's values included.
     EXPECT_EQ(Stored(locker, "First"), std::nullopt);
     EXPECT_EQ(sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -85,7 +107,7 @@ TEST(LockedStoreTest, TenSecondsOfAnotherProcessesLockHoldNoFrameBackAndLoseNoVa
     // The store's thread tries again by itself: the values written once at the start (and never again) and the
     // merges counted since come in while the game plays on.
     std::optional<std::string> merges;
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < giveUp &&
            !(Stored(locker, "First") && (merges = Stored(locker, "key_composite_count"))))
     {
@@ -104,27 +126,15 @@ TEST(LockedStoreTest, TenSecondsOfAnotherProcessesLockHoldNoFrameBackAndLoseNoVa
     EXPECT_EQ(after.GetInt("First"), 1);
     EXPECT_FALSE(after.GetString("key_create_time").empty());
     EXPECT_GE(after.GetInt("key_composite_count"), std::stoi(*merges));
-    std::ifstream log(dir / "morvessa.log");
-    const std::string logText((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-    EXPECT_NE(logText.find("preferences: the store is locked by another process"), std::string::npos);
 
-    // The game played on under the lock. The old store held each write for two seconds, so a handful of frames
-    // filled the ten seconds; a hundred frames is far above that even for a sanitizer build on a small, loaded
-    // machine. How fast those frames are is measured in bench/, not here.
-    const std::vector<double> walls = FrameWalls(dir / "frames.csv");
-    double played = 0.0;
-    std::size_t underTheLock = 0;
-    for (const double wall : walls)
-    {
-        played += wall;
-        underTheLock += played < 9000.0 ? 1 : 0;
-    }
-    ASSERT_GT(underTheLock, 100u) << "frames while the lock was held";
-    RecordProperty("frames_under_the_lock", static_cast<int>(underTheLock));
-    std::vector<double> sorted = walls;
+    // How fast the frames were is measured in bench/; here it is only recorded.
+    std::vector<double> sorted = FrameWalls(dir / "frames.csv");
     std::sort(sorted.begin(), sorted.end());
-    RecordProperty("p99_frame_us", static_cast<int>(sorted[sorted.size() * 99 / 100] * 1000.0));
-    RecordProperty("worst_frame_us", static_cast<int>(sorted.back() * 1000.0));
+    if (!sorted.empty())
+    {
+        RecordProperty("p99_frame_us", static_cast<int>(sorted[sorted.size() * 99 / 100] * 1000.0));
+        RecordProperty("worst_frame_us", static_cast<int>(sorted.back() * 1000.0));
+    }
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }

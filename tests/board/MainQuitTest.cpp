@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <optional>
@@ -52,6 +53,22 @@ bool LogSays(const std::filesystem::path &file, const std::string &text)
     return false;
 }
 
+/// The number of the last frame a frame-stats file holds (frame,wall_ms,cpu_ms,drawn), 0 when none yet.
+long LastFrame(const std::filesystem::path &file)
+{
+    std::ifstream in(file);
+    std::string line;
+    long last = 0;
+    while (std::getline(in, line))
+    {
+        if (!line.empty() && line.front() >= '0' && line.front() <= '9')
+        {
+            last = std::atol(line.c_str());
+        }
+    }
+    return last;
+}
+
 TEST(MainQuitTest, SigtermOrSighupDuringPlaySavesTheBoardAndExitsZero)
 {
     for (const int stopSignal : {SIGTERM, SIGHUP})
@@ -75,22 +92,36 @@ TEST(MainQuitTest, SigtermOrSighupDuringPlaySavesTheBoardAndExitsZero)
             out << before.ToLine() << "\n";
         }
         const std::string dataDir = dir.string();
+        const std::string frames = (dir / "frames.csv").string();
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0)
         {
-            execl(MORVESSA_EXE, MORVESSA_EXE, "--headless", "--data-dir", dataDir.c_str(),
-                  static_cast<char *>(nullptr));
+            execl(MORVESSA_EXE, MORVESSA_EXE, "--headless", "--data-dir", dataDir.c_str(), "--frame-stats",
+                  frames.c_str(), static_cast<char *>(nullptr));
             _exit(127);
         }
-        // The stepped clock runs as fast as the machine lets it: wait for the main scene to show (a loaded
-        // sanitizer build on a small machine needs longer than a fixed pause), then a moment for the spheres to fall.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        // The stepped clock runs as fast as the machine lets it: wait for the main scene to show, then for a
+        // second of game time in which the spheres fall. The frame statistics reach their file in blocks of a
+        // few hundred frames, so the wait counts from the last frame on file when the scene showed plus a block.
+        constexpr long kBlock = 500;
+        constexpr long kFallFrames = 60;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (!LogSays(dir / "morvessa.log", "home_show") && std::chrono::steady_clock::now() < deadline)
         {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const long shown = LastFrame(frames);
+        while (LastFrame(frames) < shown + kBlock + kFallFrames && std::chrono::steady_clock::now() < deadline)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (LastFrame(frames) < shown + kBlock + kFallFrames)
+        {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+            FAIL() << "the game did not play on";
+        }
         ASSERT_EQ(kill(child, stopSignal), 0);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -1,5 +1,6 @@
 // The main scene's ways into the settings, sky-cart and update dialogs.
 #include "MainScene.h"
+#include "base/Settings.h"
 #include "board/SkyCartTime.h"
 #include "core/ComponentEx.h"
 #include "engine/AtomicFile.h"
@@ -7,10 +8,9 @@
 #include "engine/ui/Text.h"
 #include "net/HttpDataManager.h"
 #include "net/NoticeHttp.h"
-#include "platform/DesktopHost.h"
 #include "platform/HostApp.h"
 #include "platform/HostInbox.h"
-#include "platform/Settings.h"
+#include "platform/desktop/DesktopHost.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -30,10 +30,10 @@ class MainSceneDialogsTest : public board_test::MainSceneFixture
     {
         MainSceneFixture::SetUp();
         std::string error;
-        auto settings = platform::Settings::Parse(R"({"host": {"channel": "qlm", "Code": "19"}})", "test", error);
+        auto settings = base::Settings::Parse(R"({"host": {"channel": "qlm", "Code": "19"}})", "test", error);
         ASSERT_TRUE(settings) << error;
-        platform::Settings::Install(*settings);
-        platform::HostApp::Install(std::make_unique<platform::DesktopHost>(platform::Settings::Current(), DataDir()));
+        base::Settings::Install(*settings);
+        platform::HostApp::Install(std::make_unique<platform::DesktopHost>(base::Settings::Current(), DataDir()));
         ConfigInfo config = HttpDataManager::GetConfigInfo();
         config.taobao__icon_home = true;
         config.taobao_appear_time = 90;

@@ -4,20 +4,22 @@
 #include "ads/AdManager.h"
 #include "ads/ThreadManager.h"
 #include "board/MainPlayLoop.h"
+#include "core/ComponentEx.h"
 #include "core/LogicMgr.h"
 #include "data/DataManager.h"
 #include "data/SphereInfo.h"
 #include "engine/Preferences.h"
 #include "engine/Resources.h"
 #include "engine/Sprite.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "net/HttpDataManager.h"
 #include "panels/Panel_red_bag.h"
-#include "platform/DesktopAdNetwork.h"
-#include "platform/DesktopPlatform.h"
 #include "platform/HostApp.h"
+#include "platform/desktop/DesktopAdNetwork.h"
+#include "platform/desktop/DesktopPlatform.h"
 #include "support/StoreTest.h"
 #include "ui/LogicTips.h"
 #include "ui/PanelBase.h"
@@ -102,10 +104,10 @@ class MainSceneTest : public MainSceneFixture
     void InstallStandIns()
     {
         std::string error;
-        auto settings = platform::Settings::Parse(ads_test::GameSettings(), "test settings", error);
+        auto settings = base::Settings::Parse(ads_test::GameSettings(), "test settings", error);
         ASSERT_TRUE(settings) << error;
-        platform::Settings::Install(*settings);
-        platform::DesktopPlatform::Install(Eng(), platform::Settings::Current(), {});
+        base::Settings::Install(*settings);
+        platform::DesktopPlatform::Install(Eng(), base::Settings::Current(), {});
         engine::Node::Create("ThreadManager").AddComponent<ThreadManager>();
         engine::Node::Create("AdManager").AddComponent<AdManager>();
     }
@@ -747,8 +749,24 @@ TEST_F(MainSceneTest, OneFloatingEnvelopeAtATimeAndItLeavesAfterTenSeconds)
     ASSERT_EQ(holder->ChildCount(), 1u);
     engine::Node *envelope = holder->GetChild(0);
     EXPECT_EQ(envelope->GetName(), "RedEnvelope");
-    // No rewarded video is ready: a click leaves it where it is.
+    // Its label reads over the board: on a plate of its own, drawn above the spheres and their numbers.
+    Landed(1024, {-430.0f, 234.0f});
+    engine::Node *tag = envelope->Find("Tag");
+    ASSERT_NE(tag, nullptr);
+    const auto *plate = tag->GetComponent<engine::Image>();
+    ASSERT_NE(plate, nullptr);
+    EXPECT_GE(plate->GetColor().a, 0.9f);
+    EXPECT_EQ(TextOf(tag->Find("Label")), "领红包");
+    const engine::Canvas *sphereCanvas = OnBoard().back()->GetNode().GetComponent<engine::Canvas>();
+    ASSERT_NE(sphereCanvas, nullptr);
+    EXPECT_GT(envelope->GetComponent<engine::Canvas>()->GetEffectiveSortingOrder(),
+              sphereCanvas->GetEffectiveSortingOrder());
+    // No rewarded video is ready: a click leaves it where it is, with the red packet's tip.
     pointer->Click(testing_support::PointerDriver::ScreenPointOf(*envelope));
+    Step(1);
+    LogicTips *tips = LogicMgr::GetInstance()->GetLogic<LogicTips>();
+    ASSERT_NE(tips->LastTips(), nullptr) << "the player is told why nothing happened";
+    EXPECT_EQ(TextOf(tips->LastTips()->Find("TipsSprite/Label")), "视频还在准备中，请稍后再试");
     Advance(5.0);
     EXPECT_EQ(holder->ChildCount(), 1u);
     Advance(5.2);
@@ -857,6 +875,28 @@ TEST_F(MainSceneTest, ACreditedAmountFliesToTheBalanceAndTheLabelCountsUp)
     EXPECT_LT(mid, 4.7f);
     Advance(0.7);
     EXPECT_EQ(TextOf(label), "4.70");
+}
+
+TEST_F(MainSceneTest, TheHomeBalanceShowsTheLuckyRedPacketWhicheverWayItsDialogIsLeft)
+{
+    DataManager::setCurrentMoney(10.0f);
+    Show();
+    engine::Node *label = Skin("Btn_WithDraw/WithDraw_Text");
+    for (const char *button : {"Btn_Close", "Btn_withdraw"})
+    {
+        SCOPED_TRACE(button);
+        PanelMgr::GetInstance().ShowPanel(PanelName::Panel_Lottery, ViewArgs{false});
+        Step(40);
+        PanelBase *lottery = PanelMgr::GetInstance().GetPanel(PanelName::Panel_Lottery);
+        ASSERT_NE(lottery, nullptr);
+        const std::string balance = DataManager::FormatMoney(DataManager::getCurrentMoney());
+        EXPECT_NE(TextOf(label), balance) << "the packet paid on opening";
+        pointer->Click(testing_support::PointerDriver::ScreenPointOf(
+            *ComponentEx::SeachTrs<engine::Node>(*lottery->skin(), button)));
+        Advance(4.0);
+        EXPECT_FALSE(PanelMgr::GetInstance().AnyOpen());
+        EXPECT_EQ(TextOf(label), balance);
+    }
 }
 
 TEST_F(MainSceneTest, ALostNetworkShowsTheBannerAndStopsDraggingButNotTapping)

@@ -5,6 +5,7 @@
 #include "engine/Time.h"
 #include "engine/ui/Text.h"
 #include "net/HttpDataManager.h"
+#include "net/NoticeHttp.h"
 #include "support/EngineTest.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +101,15 @@ TEST_F(SkyCartTimeTest, ADismissedSkyCartStaysHiddenAndZeroHidesAtTheFirstTick)
     Step(1, 0.05);
     EXPECT_FALSE(button->ActiveSelf()) << "hidden at the first tick, 0.1 s";
     EXPECT_FALSE(RunUntilShown(300.0, 0.25)) << "dismissed for the day";
+}
+
+TEST_F(SkyCartTimeTest, AHostDismissalWhileTheReturnIsScheduledHoldsForTheDay)
+{
+    Start(0);
+    Step(2, 0.05);
+    ASSERT_FALSE(button->ActiveSelf()) << "time up: the return is scheduled";
+    engine::Node::Create("NoticeHttp").AddComponent<NoticeHttp>().BackCloseSkyCart();
+    EXPECT_FALSE(RunUntilShown(300.0, 0.25)) << "the scheduled return must not bring it back";
 }
 
 TEST_F(SkyCartTimeTest, TheHomeScreenShowsNoSkyCartWhenTheConfigurationSaysSo)

@@ -240,7 +240,8 @@ TEST_F(StartUpTest, ADataDirectoryThatStopsTakingSavesShowsATipOnceAndTheSavesGo
     Eng().SetApplicationPaused(false);
     Step(5);
     EXPECT_EQ(tips.LastTips(), tip.Get());
-    EXPECT_GE(log.Texts(engine::LogLevel::Error).size(), 2u);
+    // One error line for the run of failed saves, not one per save.
+    EXPECT_EQ(log.Texts(engine::LogLevel::Error).size(), 1u);
     std::filesystem::remove(blocker);
     Eng().SetApplicationPaused(true); // nothing changed since the failed save: written again all the same
     Step(5);

@@ -4,6 +4,9 @@
 #include "core/SingletonMono.h"
 #include "engine/Node.h"
 #include "support/EngineTest.h"
+#include "ui/AudioMgr.h"
+#include "ui/PanelBase.h"
+#include "ui/PanelMgr.h"
 
 #include <gtest/gtest.h>
 
@@ -45,13 +48,30 @@ class Other : public SingletonMono<Other>
 
 using SingletonTest = testing_support::EngineTest;
 
-TEST_F(SingletonTest, PlainSingletonIsMadeOnceAndResetBetweenRuns)
+TEST_F(SingletonTest, PlainSingletonIsMadeOnceAndNewAfterRelease)
 {
     Singleton<Counter>::Instance().value = 3;
     EXPECT_EQ(Singleton<Counter>::Instance().value, 3);
     EXPECT_EQ(&Singleton<Counter>::Instance(), &Singleton<Counter>::Instance());
-    RestartEngine(); // the harness resets every static slot
+    Singleton<Counter>::Release();
     EXPECT_EQ(Singleton<Counter>::Instance().value, 0);
+    Singleton<Counter>::Release();
+}
+
+TEST_F(SingletonTest, ANewGameHasFreshManagers)
+{
+    AudioMgr::Instance().isMute = true;
+    RestartEngine(); // a new engine and a new game
+    EXPECT_FALSE(AudioMgr::Instance().isMute);
+    EXPECT_TRUE(PanelMgr::hasInstance()) << "the game makes its managers at start-up";
+}
+
+TEST_F(SingletonTest, ComponentSingletonsOfAnEndedEngineAreAbsentAndMadeAgain)
+{
+    Rewards *first = &Rewards::Instance();
+    const engine::ObjectId firstId = first->Id();
+    RestartEngine();
+    EXPECT_NE(Rewards::Instance().Id(), firstId) << "a component of the new engine, not a handle to the old one";
 }
 
 TEST_F(SingletonTest, GetMonoKeepsTheFirstAndTakesANewOneAfterItIsDestroyed)

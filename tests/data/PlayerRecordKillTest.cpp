@@ -30,6 +30,8 @@ struct Round
     /// Line of each record handed to the writer, by its number.
     std::vector<std::pair<std::uint64_t, std::string>> handed;
     std::uint64_t lastWritten = 0;
+    /// Each write that finished, in order: its number, and the newest hand-off reported before it finished.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> writes;
 };
 
 std::optional<std::string> FirstLine(const std::filesystem::path &file)
@@ -56,7 +58,9 @@ void Parse(const std::string &line, Round &round)
     }
     else if (line.starts_with("written ") && line.ends_with(" ok"))
     {
-        round.lastWritten = std::max<std::uint64_t>(round.lastWritten, std::stoull(line.substr(8)));
+        const std::uint64_t number = std::stoull(line.substr(8));
+        round.lastWritten = std::max<std::uint64_t>(round.lastWritten, number);
+        round.writes.emplace_back(number, round.handed.empty() ? 0 : round.handed.back().first);
     }
 }
 
@@ -171,6 +175,14 @@ TEST(PlayerRecordKillTest, TwoHundredKillsInARowEachLeaveOneWholeRecentRecord)
             {
                 const int e = static_cast<int>(std::round(std::log2(sphere.num)));
                 EXPECT_TRUE(sphere.num >= 2 && std::ldexp(1.0, e) == sphere.num) << sphere.num;
+            }
+            // At most one write behind: a write takes the newest record handed to the writer when the write
+            // before it finished (the newest reported may still be on its way to the writer: one less).
+            for (std::size_t w = 1; w < round.writes.size(); ++w)
+            {
+                const std::uint64_t newestThen = round.writes[w - 1].second;
+                EXPECT_GE(round.writes[w].first + 1, newestThen)
+                    << "write " << round.writes[w].first << " after hand-off " << newestThen;
             }
             roundsWithWrites += round.lastWritten > 0 ? 1 : 0;
         }

@@ -238,7 +238,28 @@ TEST_F(PlayerRecordReadTest, AFileThatIsNotARecordInRangeIsSetAsideAndTheRestKep
         {"a blank first line", "\n" + line + "\n", ClassPlayerInfo{}, "(its first line is blank)"},
         {"truncated in the middle of the record", line.substr(0, line.size() / 2), ClassPlayerInfo{}, "(not JSON)"},
         {"random bytes", std::string("\x93\x01\xff{\0\x7f", 6), ClassPlayerInfo{}, "(not JSON)"},
-        {"a field of the wrong type", R"({"level":"many"})", ClassPlayerInfo{}, R"(field "level")"},
+        // A value of the wrong type is a value out of range: it alone takes its default, the rest is kept.
+        {"a field of the wrong type", R"({"level":"many"})", ClassPlayerInfo{}, R"((out of range: level "many"))"},
+        {"a level of 1.5", [&line] { return R"({"level":1.5,)" + line.substr(line.find(R"("exp")")); }(),
+         with([](ClassPlayerInfo &i) { i.level = 1; }), "(out of range: level 1.5)"},
+        {"a level of 2^40", [&line] { return R"({"level":1099511627776,)" + line.substr(line.find(R"("exp")")); }(),
+         with([](ClassPlayerInfo &i) { i.level = 1; }), "(out of range: level 1099511627776)"},
+        {"a position of three numbers",
+         [&line]
+         {
+             std::string text = line;
+             const std::string first = R"("pos":[-500,700])";
+             const auto at = text.find(first);
+             return at == std::string::npos ? std::string("pattern not found")
+                                            : text.replace(at, first.size(), R"("pos":[-500,700,1])");
+         }(),
+         [&fourteen]
+         {
+             ClassPlayerInfo info = fourteen;
+             info.listSphereInfo.erase(info.listSphereInfo.begin());
+             return info;
+         }(),
+         "(out of range: 1 of 14 spheres)"},
         {"levelScore 60", with([](ClassPlayerInfo &i) { i.levelScore = 60; }).ToLine(),
          with([](ClassPlayerInfo &i) { i.levelScore = 0; }), "(out of range: levelScore 60)"},
         {"negative counters",
@@ -258,7 +279,14 @@ TEST_F(PlayerRecordReadTest, AFileThatIsNotARecordInRangeIsSetAsideAndTheRestKep
                  i.score = 0;
              }),
          "(out of range: level 0, exp -3, score -2147483648"},
-        {"a number past the 32-bit limit", R"({"level":3,"score":2147483648})", ClassPlayerInfo{}, R"(field "score")"},
+        {"a number past the 32-bit limit", R"({"level":3,"score":2147483648})",
+         []
+         {
+             ClassPlayerInfo info;
+             info.level = 3;
+             return info;
+         }(),
+         "(out of range: score 2147483648)"},
         {"an id of INT_MIN", oneSphere([](SphereInfo &s) { s.id = std::numeric_limits<std::int32_t>::min(); }),
          thirteen, "(out of range: 1 of 14 spheres)"},
         {"a number that is not a power of two", oneSphere([](SphereInfo &s) { s.num = 96.0; }), thirteen,

@@ -200,8 +200,12 @@ TEST_F(DeviceTest, WithoutADisplayTheAddressIsLogged)
     LogCapture log;
     EXPECT_EQ(Device::OpenUrl("https://example.com/help"), OpenUrlResult::Logged);
     EXPECT_TRUE(log.Contains("https://example.com/help"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_FALSE(std::filesystem::exists(Record()));
+    // With a display the next address is launched: the launcher's record is that one, never the first.
+    ScopedEnv display("DISPLAY", ":0");
+    EXPECT_EQ(Device::OpenUrl("https://example.com/next"), OpenUrlResult::Launched);
+    const auto record = WaitForRecord();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(*record, "1\nhttps://example.com/next");
 }
 
 TEST_F(DeviceTest, VibrateLogsWithoutAHapticDevice)

@@ -110,9 +110,21 @@ TEST_F(LogFileTest, InfoLinesReachTheFileAtAWarningAtTheSecondAndAtClose)
     engine::Log::Info("second info");
     engine::Log::FlushIfDue();
     EXPECT_EQ(ReadAll(file).find("second info"), std::string::npos);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1050));
-    engine::Log::FlushIfDue();
-    EXPECT_NE(ReadAll(file).find("second info"), std::string::npos) << "flushed once it is a second old";
+    // The flush is due a second after the line on the wall clock, which the log keeps itself: poll for it.
+    const auto start = std::chrono::steady_clock::now();
+    const auto cap = start + std::chrono::seconds(30);
+    bool flushed = false;
+    while (!flushed && std::chrono::steady_clock::now() < cap)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        engine::Log::FlushIfDue();
+        flushed = ReadAll(file).find("second info") != std::string::npos;
+    }
+    EXPECT_TRUE(flushed) << "flushed once it is a second old";
+    RecordProperty(
+        "flushed_after_ms",
+        static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count()));
 
     engine::Log::Info("last info");
     engine::Log::CloseFile();

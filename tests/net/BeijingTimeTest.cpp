@@ -4,6 +4,7 @@
 #include "engine/Node.h"
 #include "engine/Preferences.h"
 #include "platform/WallClock.h"
+#include "support/LogCapture.h"
 #include "support/StoreTest.h"
 
 #include <gtest/gtest.h>
@@ -139,12 +140,58 @@ TEST_F(BeijingTimeTest, TheDeviceClockCountsOnlyAgainstTheTestServer)
     EXPECT_FALSE(Reset());
 
     std::string error;
-    auto settings = platform::Settings::Parse(R"({"server": {"type": "DEBUG"}})", "debug", error);
+    auto settings = base::Settings::Parse(R"({"server": {"type": "DEBUG"}})", "debug", error);
     ASSERT_TRUE(settings) << error;
-    platform::Settings::Install(*settings);
+    base::Settings::Install(*settings);
     clock->GetTime(LocalSeconds(2024, 3, 10, 20));
     EXPECT_TRUE(Reset());
     EXPECT_EQ(engine::Preferences::Get().GetString("Time"), "2024/03/11 12:00:00");
+}
+
+TEST_F(BeijingTimeTest, AServerTimeFarAheadIsRefusedAndTheDailyResetRunsOnAtRealTimes)
+{
+    platform::WallClock::Force(std::chrono::system_clock::from_time_t(LocalSeconds(2024, 3, 10)));
+    struct Case
+    {
+        const char *what;
+        const char *stored; // "": none
+        std::int64_t server;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"the last second a 32-bit clock holds", "2024/03/10 08:00:00", 2147483000, false},
+        {"the same on a new store", "", 2147483000, false},
+        {"three days ahead", "2024/03/10 08:00:00", LocalSeconds(2024, 3, 13), false},
+        {"a day ahead of the device", "2024/03/10 08:00:00", LocalSeconds(2024, 3, 11, 11, 59), true},
+        // A device clock that is behind: the day after the last server time still counts.
+        {"late on the day after the last one", "2024/03/10 08:00:00", LocalSeconds(2024, 3, 11, 23, 30), true},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        testing_support::LogCapture log;
+        LastSeen(c.stored);
+        if (*c.stored == '\0')
+        {
+            engine::Preferences::Get().DeleteKey("Time");
+        }
+        clock->GetTime(c.server);
+        EXPECT_EQ(Reset(), c.taken);
+        if (!c.taken)
+        {
+            EXPECT_EQ(engine::Preferences::Get().GetString("Time"), c.stored);
+            const auto warnings = log.Texts(engine::LogLevel::Warning);
+            ASSERT_EQ(warnings.size(), 1u);
+            EXPECT_TRUE(warnings[0].starts_with("server time " + std::to_string(c.server))) << warnings[0];
+        }
+    }
+    // After a refused time the next real day still resets the counters.
+    LastSeen("2024/03/10 08:00:00");
+    clock->GetTime(2147483000);
+    platform::WallClock::Force(std::chrono::system_clock::from_time_t(LocalSeconds(2024, 3, 11)));
+    clock->GetTime(LocalSeconds(2024, 3, 11, 9));
+    EXPECT_TRUE(Reset());
+    EXPECT_EQ(engine::Preferences::Get().GetString("Time"), "2024/03/11 09:00:00");
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 #include "net/Download.h"
 
+#include "base/Settings.h"
 #include "engine/AtomicFile.h"
 #include "engine/Node.h"
 #include "net/HttpDataManager.h"
-#include "platform/DesktopHost.h"
 #include "platform/HostApp.h"
-#include "platform/Settings.h"
+#include "platform/desktop/DesktopHost.h"
 #include "support/EngineTest.h"
 #include "support/LoopbackServer.h"
 
@@ -25,7 +25,7 @@ class DownloadTest : public testing_support::EngineTest
     void SetUp() override
     {
         EngineTest::SetUp();
-        platform::HostApp::Install(std::make_unique<platform::DesktopHost>(platform::Settings::Current(), DataDir()));
+        platform::HostApp::Install(std::make_unique<platform::DesktopHost>(base::Settings::Current(), DataDir()));
         download = &engine::Node::Create("Download").AddComponent<Download>();
     }
     void TearDown() override
@@ -52,7 +52,7 @@ class DownloadTest : public testing_support::EngineTest
     Download *download = nullptr;
 };
 
-TEST_F(DownloadTest, ThePackageLandsInTheDataDirectoryAndGoesToTheInstallerOnce)
+TEST_F(DownloadTest, ThePackageLandsBesideTheDataDirectoryAndGoesToTheInstallerOnce)
 {
     OfferUpdate(server.Url("/game.apk"));
     download->StayDow();
@@ -60,8 +60,9 @@ TEST_F(DownloadTest, ThePackageLandsInTheDataDirectoryAndGoesToTheInstallerOnce)
     Step();
 
     const auto file = Download::PackageFile();
-    EXPECT_EQ(file.parent_path(), DataDir());
-    EXPECT_EQ(file.filename().string(), DataDir().filename().string() + "Tovaquin");
+    // Beside the data directory: its path with the package's suffix.
+    EXPECT_EQ(file.string(), DataDir().string() + "Tovaquin");
+    EXPECT_EQ(file.parent_path(), DataDir().parent_path());
     EXPECT_EQ(engine::AtomicFile::Read(file), "APK bytes");
     EXPECT_EQ(download->downType, Download::DownType::DownDone);
     // The desktop host records the call and runs nothing.
@@ -72,17 +73,18 @@ TEST_F(DownloadTest, ThePackageLandsInTheDataDirectoryAndGoesToTheInstallerOnce)
     EXPECT_EQ(server.Requests().size(), 1u);
 }
 
-TEST_F(DownloadTest, AFailedDownloadStaysRunningAndInstallsNothing)
+TEST_F(DownloadTest, AFailedDownloadEndsAndInstallsNothing)
 {
     for (const std::string &path : {server.Url("/missing.apk"), std::string("file:///etc/passwd")})
     {
         RestartEngine();
-        platform::HostApp::Install(std::make_unique<platform::DesktopHost>(platform::Settings::Current(), DataDir()));
+        platform::HostApp::Install(std::make_unique<platform::DesktopHost>(base::Settings::Current(), DataDir()));
         download = &engine::Node::Create("Download").AddComponent<Download>();
         OfferUpdate(path);
         download->StayDow();
         Step();
-        EXPECT_EQ(download->downType, Download::DownType::DownIng) << path;
+        EXPECT_EQ(download->downType, Download::DownType::DownStart) << path;
+        EXPECT_FALSE(download->failure.empty()) << path;
         EXPECT_FALSE(std::filesystem::exists(Download::PackageFile())) << path;
         EXPECT_THAT(HostRecord(), Not(HasSubstr("InstallApk"))) << path;
     }

@@ -50,6 +50,19 @@ std::int64_t Cents(double yuan)
     return std::llround(yuan * 100.0);
 }
 
+// The sanitizer build plays fewer days: the same checks, a shorter game.
+#ifdef MORVESSA_SANITIZED
+constexpr int kDays = 6;
+constexpr int kLaunches = 100;
+#else
+constexpr int kDays = 20;
+constexpr int kLaunches = 150;
+#endif
+// Kills and outages fall between these player-file writes of a session: a session of kLaunches takes about
+// two writes for every three launches, so even the latest lands well before its end.
+constexpr int kEarliestEvent = 5;
+constexpr int kLatestEvent = kLaunches / 3;
+
 /// What the soak plays: `days` sessions of `launches` each; on the days listed the game is killed
 /// part-way (and the day is played again to its end), or the server is killed for a while mid-session.
 struct SoakPlan
@@ -102,7 +115,9 @@ class EconomySoak
 
     void Play(const SoakPlan &plan)
     {
-        std::mt19937 random(13); // the moments of the kills and outages
+        // Kills and outages are placed by the game's own progress, the records its player file has taken, so
+        // they land mid-session however fast the machine plays.
+        std::mt19937 random(13);
         for (int day = 0; day < plan.days; ++day)
         {
             m_server.SetClockOffset(std::int64_t{day} * 86400);
@@ -110,24 +125,24 @@ class EconomySoak
             if (plan.killDays.contains(day))
             {
                 const pid_t game = Spawn(BotArgs(plan.launches, seed));
-                std::this_thread::sleep_for(
-                    std::chrono::milliseconds(std::uniform_int_distribution(800, 3000)(random)));
+                const int writes = std::uniform_int_distribution(kEarliestEvent, kLatestEvent)(random);
+                ASSERT_TRUE(WaitForWrites(game, writes)) << "the game ended before the kill on day " << day;
                 ::kill(game, SIGKILL);
-                int status = 0;
-                ::waitpid(game, &status, 0);
-                ASSERT_TRUE(WIFSIGNALED(status)) << "the game ended before the kill on day " << day;
+                ASSERT_EQ(Wait(game), 128 + SIGKILL) << "the game ended before the kill on day " << day;
                 ArchiveAnalytics();
             }
             const pid_t game = Spawn(BotArgs(plan.launches, seed));
             if (plan.serverDownDays.contains(day))
             {
-                std::this_thread::sleep_for(
-                    std::chrono::milliseconds(std::uniform_int_distribution(500, 2000)(random)));
+                const int down = std::uniform_int_distribution(kEarliestEvent, kLatestEvent / 2)(random);
+                const int up = down + std::uniform_int_distribution(kEarliestEvent, kLatestEvent / 2)(random);
+                ASSERT_TRUE(WaitForWrites(game, down)) << "the game ended before the outage on day " << day;
                 // As a crash would: a clean stop waits for the game's open connections.
                 m_server.Kill();
-                std::this_thread::sleep_for(
-                    std::chrono::milliseconds(std::uniform_int_distribution(1000, 3000)(random)));
+                // The game plays on through the outage: it has to, or the outage tested nothing.
+                const bool playedThrough = WaitForWrites(game, up);
                 m_server.Start();
+                ASSERT_TRUE(playedThrough) << "the outage on day " << day << " did not overlap play";
             }
             ASSERT_EQ(Wait(game), 0) << "day " << day;
             ArchiveAnalytics();
@@ -262,13 +277,49 @@ class EconomySoak
     std::vector<std::string> BotArgs(int launches, const std::string &seed) const
     {
         std::vector<std::string> args = GameArgs();
-        args.insert(args.end(), {"--autoplay", std::to_string(launches), "--seed", seed});
+        args.insert(args.end(),
+                    {"--autoplay", std::to_string(launches), "--seed", seed, "--save-report", SaveReport().string()});
         return args;
+    }
+
+    /// Each session's own report of its player-file writes.
+    fs::path SaveReport() const
+    {
+        return m_archive / "save-report.txt";
     }
 
     pid_t Spawn(std::vector<std::string> args) const
     {
+        std::error_code ec;
+        fs::remove(SaveReport(), ec);
         return testing_support::Spawn(std::move(args), {}, m_data / "stdout.txt");
+    }
+
+    /// Waits until the session has had `count` player records written, true then; false once it has ended
+    /// first (or after a cap far beyond any session, so a hang fails instead of blocking the run).
+    bool WaitForWrites(pid_t game, int count) const
+    {
+        const auto cap = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        while (std::chrono::steady_clock::now() < cap)
+        {
+            std::istringstream lines(ReadAll(SaveReport()));
+            int written = 0;
+            for (std::string line; std::getline(lines, line);)
+            {
+                written += line.starts_with("written ") && line.ends_with(" ok") ? 1 : 0;
+            }
+            if (written >= count)
+            {
+                return true;
+            }
+            int status = 0;
+            if (::waitpid(game, &status, WNOHANG) != 0)
+            {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
     }
 
     static int Wait(pid_t pid)
@@ -336,15 +387,6 @@ class EconomySoak
     int m_archived = 0;
     BotTotals m_totals;
 };
-
-// The sanitizer build plays fewer days: the same checks, a shorter game.
-#ifdef MORVESSA_SANITIZED
-constexpr int kDays = 6;
-constexpr int kLaunches = 100;
-#else
-constexpr int kDays = 20;
-constexpr int kLaunches = 150;
-#endif
 
 void Report(const nlohmann::json &figures)
 {

@@ -8,7 +8,7 @@
 #include "engine/Preferences.h"
 #include "net/HttpClient.h"
 #include "net/HttpDataManager.h"
-#include "platform/DesktopPlatform.h"
+#include "platform/desktop/DesktopPlatform.h"
 #include "support/DevServer.h"
 #include "support/EngineTest.h"
 #include "support/Loopback.h"
@@ -34,14 +34,14 @@ namespace
 constexpr const char *kChildData = "MORVESSA_CHILD_DATA";
 constexpr const char *kChildRoot = "MORVESSA_CHILD_ROOT";
 
-platform::Settings SettingsFor(const std::string &root)
+base::Settings SettingsFor(const std::string &root)
 {
     std::string error;
-    auto settings = platform::Settings::Load(
+    auto settings = base::Settings::Load(
         {testing_support::DevServer::SettingsFile(), {}, nullptr, {"server.type=DEBUG", "server.debug_url=" + root}},
         error);
     EXPECT_TRUE(settings) << error;
-    return settings ? *settings : platform::Settings();
+    return settings ? *settings : base::Settings();
 }
 
 /// As the child of a kill test: the game-server client on the data directory and server root that
@@ -60,8 +60,8 @@ bool PlayAsChild(const std::function<void(engine::Engine &, HttpClient &, const 
     options.dataDir = dir;
     options.logToFile = false;
     engine::Engine engine(options);
-    platform::Settings::Install(SettingsFor(root));
-    platform::DesktopPlatform::Install(engine, platform::Settings::Current(), {});
+    base::Settings::Install(SettingsFor(root));
+    platform::DesktopPlatform::Install(engine, base::Settings::Current(), {});
     play(engine, engine::Node::Create("HttpClient").AddComponent<HttpClient>(), dir);
     engine.StepFrames(100);
     return true;
@@ -144,8 +144,9 @@ TEST_F(HttpClientRunTest, AKillBeforeTheServerConfirmedACreditLosesNothing)
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
+        // The credit is on disk (the child flushed its store first) and the server never answers: any moment from
+        // here on is before its confirmation.
         ASSERT_TRUE(std::filesystem::exists(childData / "credited"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
@@ -155,8 +156,8 @@ TEST_F(HttpClientRunTest, AKillBeforeTheServerConfirmedACreditLosesNothing)
     // The next start, on the child's data, against the real server.
     m_options.dataDir = childData;
     RestartEngine();
-    platform::Settings::Install(SettingsFor(server->BaseUrl()));
-    platform::DesktopPlatform::Install(Eng(), platform::Settings::Current(), {});
+    base::Settings::Install(SettingsFor(server->BaseUrl()));
+    platform::DesktopPlatform::Install(Eng(), base::Settings::Current(), {});
     EXPECT_EQ(DataManager::getCurrentMoney(), 0.8f);
     EXPECT_TRUE(HttpDataManager::isMoneyUnconfirmed());
     HttpClient &client = engine::Node::Create("HttpClient").AddComponent<HttpClient>();
@@ -180,8 +181,8 @@ TEST_F(HttpClientRunTest, CreditsTheServerHasNotConfirmedGoBeforeAWithdrawal)
     // The two red packets below were rewarded videos the ad network confirmed.
     ASSERT_EQ(server->ConfirmVideo(user, "sync-1"), 200);
     ASSERT_EQ(server->ConfirmVideo(user, "sync-2"), 200);
-    platform::Settings::Install(SettingsFor(server->BaseUrl()));
-    platform::DesktopPlatform::Install(Eng(), platform::Settings::Current(), {});
+    base::Settings::Install(SettingsFor(server->BaseUrl()));
+    platform::DesktopPlatform::Install(Eng(), base::Settings::Current(), {});
     HttpClient &client = engine::Node::Create("HttpClient").AddComponent<HttpClient>();
     const auto settle = [&]
     {
@@ -266,8 +267,8 @@ TEST_F(HttpClientRunTest, AGameEndedWhileAWithdrawalIsOnItsWayIsSettledByTheNext
     // The next start: the 100 were paid and the 0.05 credited meanwhile go on top.
     m_options.dataDir = childData;
     RestartEngine();
-    platform::Settings::Install(SettingsFor(server->BaseUrl()));
-    platform::DesktopPlatform::Install(Eng(), platform::Settings::Current(), {});
+    base::Settings::Install(SettingsFor(server->BaseUrl()));
+    platform::DesktopPlatform::Install(Eng(), base::Settings::Current(), {});
     EXPECT_EQ(DataManager::getCurrentMoney(), 120.05f);
     EXPECT_TRUE(HttpDataManager::isCashPending());
     HttpClient &client = engine::Node::Create("HttpClient").AddComponent<HttpClient>();

@@ -16,8 +16,8 @@
 #include "net/LuckyResponse.h"
 #include "net/OtherHttpClient.h"
 #include "net/SynResponse.h"
-#include "platform/DesktopAdNetwork.h"
-#include "platform/DesktopPlatform.h"
+#include "platform/desktop/DesktopAdNetwork.h"
+#include "platform/desktop/DesktopPlatform.h"
 #include "support/DevServer.h"
 #include "support/EngineTest.h"
 #include "support/LogCapture.h"
@@ -55,7 +55,7 @@ class HttpClientTest : public testing_support::EngineTest
     /// the scene.
     void Use(const std::string &root, const std::vector<std::string> &overrides = {})
     {
-        platform::Settings settings = server->Settings();
+        base::Settings settings = server->Settings();
         std::string error;
         ASSERT_TRUE(settings.Set("server.debug_url", root, "test", error)) << error;
         for (const std::string &pair : overrides)
@@ -63,8 +63,8 @@ class HttpClientTest : public testing_support::EngineTest
             const auto eq = pair.find('=');
             ASSERT_TRUE(settings.Set(pair.substr(0, eq), pair.substr(eq + 1), "test", error)) << error;
         }
-        platform::Settings::Install(settings);
-        platform::DesktopPlatform::Install(Eng(), platform::Settings::Current(), {});
+        base::Settings::Install(settings);
+        platform::DesktopPlatform::Install(Eng(), base::Settings::Current(), {});
         if (client == nullptr)
         {
             client = &engine::Node::Create("HttpClient").AddComponent<HttpClient>();
@@ -337,12 +337,15 @@ TEST_F(HttpClientTest, AWithdrawalWithoutAnAnswerIsNeverSentAgainAndTheNextSignI
     DataManager::setCurrentMoney(120.0f);
     testing_support::BlackHole hole;
     Use(hole.BaseUrl());
-    engine::WebLimits limits = engine::WebRequests::Get().GetLimits();
-    limits.timeoutSeconds = 1.0;
+    // A short time-out for the server that never answers; the real server's calls below get the usual one back.
+    const engine::WebLimits usual = engine::WebRequests::Get().GetLimits();
+    engine::WebLimits limits = usual;
+    limits.timeoutSeconds = 0.2;
     engine::WebRequests::Get().SetLimits(limits);
     std::optional<bool> paid;
     client->requestCash(100.0f, [&](bool success) { paid = success; });
     Settle();
+    engine::WebRequests::Get().SetLimits(usual);
     ASSERT_TRUE(paid);
     EXPECT_FALSE(*paid);
     EXPECT_TRUE(HttpDataManager::isCashPending());
@@ -434,6 +437,33 @@ TEST_F(HttpClientTest, TheLotteryStateGoesUpAndComesBackAsTheServerHoldsIt)
     EXPECT_EQ(DataManager::getShowVideoNum(), 2);
 }
 
+TEST_F(HttpClientTest, AReinstallDownloadsTheLotteryStateBeforeItUploadsAny)
+{
+    client->login();
+    Settle();
+    server->SetAccount({{"device_id", DeviceId()}, {"lottery", {{"lotteryNum", 6}, {"allDebrisNum", 37.5}}}});
+    // A reinstall: a new preference store on the same device.
+    engine::Preferences::Get().DeleteAll();
+    tap->Clear();
+    client->login();
+    Settle();
+    std::vector<std::string> lottery;
+    for (const auto &request : tap->Requests())
+    {
+        if (request.target == "/" + std::string(HttpClient::URL_Lottery))
+        {
+            lottery.push_back(request.method);
+        }
+    }
+    ASSERT_FALSE(lottery.empty());
+    EXPECT_EQ(lottery.front(), "POST") << "the first lottery call downloads";
+    // The day's free chance goes on top of the server's state, and the fragments survive.
+    EXPECT_EQ(Account()["lottery"]["allDebrisNum"], 37.5);
+    EXPECT_EQ(Account()["lottery"]["lotteryNum"], 7);
+    EXPECT_EQ(DataManager::getCurrentDebris(), 37.5f);
+    EXPECT_EQ(DataManager::getCurrentLottery(), 7);
+}
+
 TEST_F(HttpClientTest, AccountChangesInOneFrameArriveInOrderAndAWaitingBalanceIsReplaced)
 {
     client->login();
@@ -493,7 +523,7 @@ TEST_F(HttpClientTest, ARequestThatNeverCompletesFailsAfterTheTimeOut)
     testing_support::BlackHole hole;
     Use(hole.BaseUrl());
     engine::WebLimits limits = engine::WebRequests::Get().GetLimits();
-    limits.timeoutSeconds = 1.0;
+    limits.timeoutSeconds = 0.2;
     engine::WebRequests::Get().SetLimits(limits);
     std::optional<bool> result;
     client->POST<LuckyResponse>(HttpClient::URL_LUCKY, std::string("{}"),

@@ -13,6 +13,7 @@
 #include "net/LotteryRequest.h"
 #include "net/SynRequest.h"
 #include "net/SynResponse.h"
+#include "support/LogCapture.h"
 #include "support/StoreTest.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@
 namespace
 {
 
-using platform::JsonMapper;
+using base::JsonMapper;
 
 class HttpReplyTest : public testing_support::StoreTest
 {
@@ -78,23 +79,30 @@ TEST_F(HttpReplyTest, EnvelopesGiveTheirPayloadOnlyWhenEverythingChecks)
         bool read;
         int code;
         const char *error; // the start of it
+        double money;      // read with code 200: the money taken (0 when dropped)
+        const char *dropped = "";
     };
     const Case cases[] = {
-        {R"({"code":200,"msg":"ok","data":{"user_id":7,"money":12.5}})", true, 200, ""},
-        {R"({"code":401,"msg":"no session"})", true, 401, ""},
-        {R"(not json)", false, 0, "not JSON"},
-        {R"([1,2])", false, 0, "not an envelope"},
-        {R"({"code":"abc"})", false, 0, "not an envelope"},
-        {R"({"code":200,"msg":"ok"})", false, 200, "data of the wrong shape"},
-        {R"({"code":200,"data":{"money":"lots"}})", false, 200, "data of the wrong shape"},
-        {R"({"code":200,"data":[1]})", false, 200, "data of the wrong shape"},
-        {R"({"code":200,"data":{"money":-0.01}})", false, 200, "money -0.01 is not a balance"},
-        {R"({"code":200,"data":{"money":100000.5}})", false, 200, "money 100000.5 is not a balance"},
-        {R"({"code":200,"data":{"money":1e400}})", false, 0, "not JSON"},
+        {R"({"code":200,"msg":"ok","data":{"user_id":7,"money":12.5}})", true, 200, "", 12.5},
+        {R"({"code":401,"msg":"no session"})", true, 401, "", 0},
+        {R"(not json)", false, 0, "not JSON", 0},
+        {R"([1,2])", false, 0, "not an envelope", 0},
+        {R"({"code":"abc"})", false, 0, "not an envelope", 0},
+        {R"({"code":200,"msg":"ok"})", false, 200, "data of the wrong shape", 0},
+        {R"({"code":200,"data":{"user_id":7,"money":"lots"}})", false, 200, "data of the wrong shape", 0},
+        {R"({"code":200,"data":[1]})", false, 200, "data of the wrong shape", 0},
+        // A sign-in without its user id is no sign-in.
+        {R"({"code":200,"data":{}})", false, 200, "no user id", 0},
+        {R"({"code":200,"data":{"money":12.5}})", false, 200, "no user id", 0},
+        // A balance out of range is dropped alone: the sign-in stands.
+        {R"({"code":200,"data":{"user_id":7,"money":-0.01}})", true, 200, "", 0, "money -0.01 is not a balance"},
+        {R"({"code":200,"data":{"user_id":7,"money":100000.5}})", true, 200, "", 0, "money 100000.5 is not a balance"},
+        {R"({"code":200,"data":{"money":1e400}})", false, 0, "not JSON", 0},
     };
     for (const Case &c : cases)
     {
         SCOPED_TRACE(c.text);
+        testing_support::LogCapture log;
         BaseModel<LoginResponse> model;
         std::string error;
         EXPECT_EQ(HttpReply::Read(c.text, model, error), c.read);
@@ -103,7 +111,18 @@ TEST_F(HttpReplyTest, EnvelopesGiveTheirPayloadOnlyWhenEverythingChecks)
         if (c.read && c.code == 200)
         {
             EXPECT_EQ(model.data.user_id, 7);
-            EXPECT_EQ(model.data.money, 12.5);
+            EXPECT_EQ(model.data.money, c.money);
+            EXPECT_EQ(model.data.money_read, *c.dropped == '\0');
+        }
+        const auto warnings = log.Texts(engine::LogLevel::Warning);
+        if (*c.dropped != '\0')
+        {
+            ASSERT_EQ(warnings.size(), 1u);
+            EXPECT_NE(warnings[0].find(c.dropped), std::string::npos) << warnings[0];
+        }
+        else
+        {
+            EXPECT_TRUE(warnings.empty());
         }
     }
 }
@@ -117,10 +136,18 @@ TEST_F(HttpReplyTest, RangeChecksOfTheOtherRecords)
     BaseModel<HttpTime> time;
     EXPECT_FALSE(HttpReply::Read(R"({"code":200,"data":{"timestamp":0}})", time, error));
     EXPECT_EQ(error, "timestamp 0 is not positive");
+    // The balance and the reward position: the value out of range is dropped, the other one kept.
     BaseModel<SynResponse> syn;
-    EXPECT_FALSE(HttpReply::Read(R"({"code":200,"data":{"coin":-2,"money":1}})", syn, error));
-    EXPECT_EQ(error, "coin -2 is negative");
+    EXPECT_TRUE(HttpReply::Read(R"({"code":200,"data":{"coin":-2,"money":1}})", syn, error));
+    EXPECT_FALSE(syn.data.coin_read);
+    EXPECT_TRUE(syn.data.money_read);
+    EXPECT_EQ(syn.data.money, 1.0);
+    EXPECT_TRUE(HttpReply::Read(R"({"code":200,"data":{"coin":3,"money":-5}})", syn, error));
+    EXPECT_TRUE(syn.data.coin_read);
+    EXPECT_EQ(syn.data.coin, 3);
+    EXPECT_FALSE(syn.data.money_read);
     EXPECT_TRUE(HttpReply::Read(R"({"code":200,"data":{"coin":3,"money":0}})", syn, error));
+    EXPECT_TRUE(syn.data.coin_read && syn.data.money_read);
 }
 
 TEST_F(HttpReplyTest, TheWithdrawEnvelopeCarriesAListThatMayBeMissing)

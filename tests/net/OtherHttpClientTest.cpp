@@ -1,16 +1,17 @@
 #include "net/OtherHttpClient.h"
 
 #include "analytics/AndroidSend.h"
+#include "base/Crypto.h"
+#include "base/JsonMapper.h"
+#include "base/Settings.h"
 #include "engine/Node.h"
+#include "engine/web/WebRequests.h"
 #include "net/OppoRequest.h"
 #include "net/OtherRequest.h"
-#include "platform/Crypto.h"
-#include "platform/DesktopHost.h"
 #include "platform/HostApp.h"
 #include "platform/HostInbox.h"
-#include "platform/JsonMapper.h"
-#include "platform/Settings.h"
 #include "platform/WallClock.h"
+#include "platform/desktop/DesktopHost.h"
 #include "support/DevServer.h"
 #include "support/EngineTest.h"
 #include "support/LogCapture.h"
@@ -19,7 +20,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-using platform::JsonMapper;
+using base::JsonMapper;
 using testing::HasSubstr;
 using testing::Not;
 
@@ -35,14 +36,13 @@ TEST(OtherRequestTest, BodiesKeepTheirFieldOrderAndForms)
     EXPECT_EQ(JsonMapper::Dump(cl.ToJson()),
               R"({"account_id":"1234567890","user_action_set_id":"2345678901","actions":[{"action_time":1710072000,)"
               R"("user_id":{"hash_imei":")" +
-                  platform::Crypto::Md5Hex("860000000000000") +
+                  base::Crypto::Md5Hex("860000000000000") +
                   R"("},"action_type":"START_APP","action_param":{"length_of_stay":1}}]})");
 
     const auto oppo = OppoRequest::Create("", "morvessa-oppo-k1", "com.quendrix.play", "morvessa-salt-16", kNowMs);
     ASSERT_TRUE(oppo);
     // An empty IMEI is encrypted as the empty text: one block of padding.
-    const std::string emptyImei =
-        platform::Crypto::Base64Encode(*platform::Crypto::AesEcbEncrypt("", "morvessa-oppo-k1"));
+    const std::string emptyImei = base::Crypto::Base64Encode(*base::Crypto::AesEcbEncrypt("", "morvessa-oppo-k1"));
     EXPECT_EQ(JsonMapper::Dump(oppo->ToJson()),
               R"({"appType":0,"dataType":1,"channerl":1,"imei":")" + emptyImei +
                   R"(","android":null,"oaid":null,"pkg":"com.quendrix.play","timestamp":1710072000250,)"
@@ -58,7 +58,7 @@ class OtherHttpClientTest : public testing_support::EngineTest
     void SetUp() override
     {
         EngineTest::SetUp();
-        platform::Settings settings = server.Settings();
+        base::Settings settings = server.Settings();
         std::string error;
         for (const auto &[path, value] : {std::pair<std::string, std::string>{"wechat.oauth_url", server.BaseUrl()},
                                           {"reports.tencent_url", server.BaseUrl()},
@@ -66,8 +66,8 @@ class OtherHttpClientTest : public testing_support::EngineTest
         {
             ASSERT_TRUE(settings.Set(path, value, "test", error)) << error;
         }
-        platform::Settings::Install(std::move(settings));
-        platform::HostApp::Install(std::make_unique<platform::DesktopHost>(platform::Settings::Current(), DataDir()));
+        base::Settings::Install(std::move(settings));
+        platform::HostApp::Install(std::make_unique<platform::DesktopHost>(base::Settings::Current(), DataDir()));
         platform::WallClock::Force(platform::WallClock::TimePoint(std::chrono::milliseconds(kNowMs)));
         client = &engine::Node::Create("OtherHttpClient").AddComponent<OtherHttpClient>();
     }
@@ -110,7 +110,7 @@ TEST_F(OtherHttpClientTest, TheTencentAddressCarriesTheSameSecondsTwiceAndHidesI
     Step();
     EXPECT_THAT(Verdicts("tencent"), testing::ElementsAre("accepted"));
     EXPECT_EQ(log.Count("time>>>>1710072000"), 1u);
-    const std::string token = platform::Settings::Current().GetOr("reports.access_token");
+    const std::string token = base::Settings::Current().GetOr("reports.access_token");
     bool sawUrl = false;
     for (const std::string &line : log.Texts(engine::LogLevel::Info))
     {
@@ -131,7 +131,7 @@ TEST_F(OtherHttpClientTest, TheHostsWeChatSignInReachesTheCodeExchange)
     Step(); // the inbox delivers the code: getToken sends
     Step(); // WeChat answers
     EXPECT_THAT(Verdicts("wechat"), testing::ElementsAre("accepted"));
-    const std::string secret = platform::Settings::Current().GetOr("wechat.secret");
+    const std::string secret = base::Settings::Current().GetOr("wechat.secret");
     bool sawUrl = false;
     for (const std::string &line : log.Texts(engine::LogLevel::Info))
     {
@@ -155,10 +155,10 @@ TEST_F(OtherHttpClientTest, ACodeThatCouldChangeTheAddressIsRefused)
 TEST_F(OtherHttpClientTest, AFailedReportIsLoggedAndNotRetried)
 {
     std::string error;
-    platform::Settings settings = platform::Settings::Current();
+    base::Settings settings = base::Settings::Current();
     // Nothing listens on port 1: the connection is refused.
     ASSERT_TRUE(settings.Set("server.oppo_url", "http://127.0.0.1:1/api/uploadActiveData", "test", error));
-    platform::Settings::Install(std::move(settings));
+    base::Settings::Install(std::move(settings));
     client->sendOppo();
     Step(3);
     EXPECT_TRUE(Verdicts("oppo").empty());

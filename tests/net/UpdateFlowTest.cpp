@@ -9,7 +9,8 @@
 #include "net/Download.h"
 #include "net/HttpClient.h"
 #include "net/HttpDataManager.h"
-#include "platform/DesktopPlatform.h"
+#include "platform/WebSettings.h"
+#include "platform/desktop/DesktopPlatform.h"
 #include "support/DevServer.h"
 #include "support/LogCapture.h"
 
@@ -45,15 +46,15 @@ class UpdateFlowTest : public board_test::MainSceneFixture
     /// The game pointed at the server, its update information fetched by the sign-in.
     void SignIn(const std::vector<std::pair<std::string, std::string>> &overrides = {})
     {
-        platform::Settings settings = server->Settings();
+        base::Settings settings = server->Settings();
         std::string error;
         for (const auto &[field, value] : overrides)
         {
             ASSERT_TRUE(settings.Set(field, value, "test", error)) << error;
         }
-        platform::Settings::Install(settings);
-        platform::DesktopPlatform::Install(Eng(), platform::Settings::Current(), {});
-        engine::WebRequests::Get().SetLimits(platform::Settings::Current().GetWebLimits());
+        base::Settings::Install(settings);
+        platform::DesktopPlatform::Install(Eng(), base::Settings::Current(), {});
+        engine::WebRequests::Get().SetLimits(platform::WebSettings::Limits(base::Settings::Current()));
         download = &engine::Node::Create("Download").AddComponent<Download>();
         client = &engine::Node::Create("HttpClient").AddComponent<HttpClient>();
         client->login();
@@ -160,6 +161,46 @@ TEST_F(UpdateFlowTest, AnOptionalUpdateClosesItsDialogAndTheDownloadGoesOn)
     EXPECT_THAT(HostRecord(), HasSubstr(R"("method":"InstallApk")"));
 }
 
+TEST_F(UpdateFlowTest, APackageThatTakesLongerThanTheTimeOutArrivesWhileItKeepsMoving)
+{
+    // About two seconds on the way, in pieces, against a one-second time-out for the game's calls.
+    Offer(server->SetPackage("morvessa-25.apk", kPackageBytes, 16 * 1024, 110));
+    SignIn({{"web.timeout_seconds", "1"}, {"web.stall_seconds", "5"}});
+    TakeTheUpdate();
+    for (int i = 0; i < 600 && download->downType != Download::DownType::DownDone && download->failure.empty(); ++i)
+    {
+        Step();
+    }
+    EXPECT_EQ(download->failure, "");
+    ASSERT_EQ(download->downType, Download::DownType::DownDone);
+    EXPECT_EQ(std::filesystem::file_size(Download::PackageFile()), kPackageBytes);
+}
+
+TEST_F(UpdateFlowTest, AFailedRequiredDownloadCanBeTriedAgainFromItsDialog)
+{
+    const std::string path = server->BaseUrl() + "/download/late.apk";
+    Offer(path, "20");
+    SignIn();
+    TakeTheUpdate();
+    Step(60);
+    ASSERT_EQ(Progress(), "下载失败，请稍后重试");
+
+    // The package is there now; "update now" on the same dialog fetches it.
+    ASSERT_EQ(server->SetPackage("late.apk", kPackageBytes), path);
+    engine::Node *now = ComponentEx::SeachTrs<engine::Node>(*Version()->skin(), "Btn_Now");
+    ASSERT_NE(now, nullptr);
+    pointer->Click(testing_support::PointerDriver::ScreenPointOf(*now));
+    for (int i = 0; i < 120 && download->downType != Download::DownType::DownDone; ++i)
+    {
+        Step();
+    }
+    ASSERT_EQ(download->downType, Download::DownType::DownDone);
+    Step(2);
+    EXPECT_EQ(Progress(), "下载完成，请安装");
+    EXPECT_EQ(std::filesystem::file_size(Download::PackageFile()), kPackageBytes);
+    EXPECT_THAT(HostRecord(), HasSubstr(R"("method":"InstallApk")"));
+}
+
 struct Failure
 {
     const char *name;
@@ -193,7 +234,7 @@ TEST_P(UpdateFailureTest, AFailedDownloadLeavesNoPackageAndSaysSo)
     TakeTheUpdate();
     Step(60);
 
-    EXPECT_EQ(download->downType, Download::DownType::DownIng) << "a failed download stays failed";
+    EXPECT_EQ(download->downType, Download::DownType::DownStart) << "a failed download may be tried again";
     EXPECT_FALSE(download->failure.empty());
     EXPECT_THAT(download->failure, HasSubstr(f.logged));
     EXPECT_THAT(testing::PrintToString(log.Texts(engine::LogLevel::Error)), HasSubstr(f.logged));

@@ -4,6 +4,7 @@
 #include "ads/AdFixture.h"
 #include "ads/AdManager.h"
 #include "data/DataManager.h"
+#include "panels/Panel_PassCheckpoint.h"
 #include "support/OffscreenShot.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,24 @@ TEST_F(DialogAdsTest, ALostGameWithAVideoGoesOnOnceTheVideoHasPaid)
     EXPECT_FALSE(IsOpen(PanelName::Panel_PassCheckpoint));
     EXPECT_EQ(retries, 0) << "the board goes on as it was";
     EXPECT_EQ(AdScreen().CardCount(), 0);
+}
+
+TEST_F(DialogAdsTest, TheLostGamesButtonSaysWhatATapOnItWillDo)
+{
+    const PanelName p = PanelName::Panel_PassCheckpoint;
+    ASSERT_NE(Open(p, {false}), nullptr);
+    const auto label = [&]
+    { return Part(p, "Btn_Lose_Continue").GetChild(0)->GetComponent<engine::Text>()->GetText(); };
+    // The network has not answered yet: a tap now would clear the board.
+    ASSERT_FALSE(AdManager::Instance()->hasRewardAd());
+    EXPECT_EQ(label(), "重新开始");
+    // Once a video is ready, a tap plays it and the same board goes on.
+    AdsReady();
+    Step(1);
+    EXPECT_EQ(label(), "看视频继续");
+    Click(p, "Btn_Lose_Continue");
+    CloseFullScreenAd();
+    EXPECT_EQ(retries, 0);
 }
 
 TEST_F(DialogAdsTest, TheRestartDialogRestartsAfterTheVideo)

@@ -218,10 +218,10 @@ TEST_F(GameSiteTest, TheTestDialogIsOfferedOnlyWhenTheSettingAsksForIt)
     Step(40);
     EXPECT_FALSE(IsOpen(kSite));
 
-    platform::Settings settings = platform::Settings::Current();
+    base::Settings settings = base::Settings::Current();
     std::string error;
     ASSERT_TRUE(settings.Set("dev.panel_gold", "true", "test", error)) << error;
-    platform::Settings::Install(settings);
+    base::Settings::Install(settings);
     ASSERT_NE(Open(kSite), nullptr);
     Click(kSite, "Btn_Gold");
     Step(40);

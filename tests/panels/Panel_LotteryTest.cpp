@@ -62,14 +62,14 @@ TEST_F(Panel_LotteryTest, OpenedWithFalseItCreditsTheNextRewardBeforeAnyClickAnd
     Settle();
     EXPECT_EQ(Account()["balance_cents"], Cents(balance)) << "the server holds the credit to the cent";
 
-    // Closing it is still a give-up, and it pays nothing more.
+    // Closing it is still a give-up, and it pays nothing more; the main scene is told of the credit.
     const int giveUps = DataManager::getGiveUpNum();
     Click(PanelName::Panel_Lottery, "Btn_Close");
     Settle();
     EXPECT_EQ(DataManager::getGiveUpNum(), giveUps + 1);
     EXPECT_FALSE(Config::isOpenLottery);
     EXPECT_EQ(judgements, 1);
-    EXPECT_TRUE(refreshes.empty());
+    EXPECT_EQ(refreshes, std::vector<double>{expected.reward});
     EXPECT_EQ(Cents(DataManager::getCurrentMoney()), Cents(balance));
     EXPECT_EQ(Account()["balance_cents"], Cents(balance));
 }
@@ -122,7 +122,7 @@ TEST_F(Panel_LotteryTest, ADoubleTapInOneFrameOnEitherWayOutActsOnce)
         EXPECT_EQ(judgements, 1);
         const bool close = std::string(button) == "Btn_Close";
         EXPECT_EQ(DataManager::getGiveUpNum(), giveUps + (close ? 1 : 0));
-        EXPECT_EQ(refreshes.size(), close ? 0u : 1u);
+        EXPECT_EQ(refreshes.size(), 1u) << "either way out tells the main scene once";
         EXPECT_EQ(DataManager::getCurrentMoney(), balance) << "nothing more is credited";
         Settle();
     }

@@ -79,6 +79,7 @@ TEST_F(PassCheckpointTest, ALostGameRestartsForFreeWhenNoVideoIsReady)
     EXPECT_EQ(UserAdds("fail_time"), 1);
     EXPECT_EQ(UserAdds("grade_time"), 0);
 
+    EXPECT_EQ(Part(p, "Btn_Lose_Continue").GetChild(0)->GetComponent<engine::Text>()->GetText(), "重新开始");
     Click(p, "Btn_Lose_Continue");
     EXPECT_EQ(Tracked("pass_fail_dialog_click_restart")[0]["properties"]["level"], 3);
     EXPECT_EQ(retries, 1);

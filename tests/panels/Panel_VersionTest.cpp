@@ -57,16 +57,23 @@ TEST_F(VersionTest, ARequiredUpdateHidesLaterAndStaysOpenAfterUpdateNow)
     EXPECT_EQ(TextOf(kVersion, "m_Text"), "更顺滑的合成");
     EXPECT_EQ(Tracked("update_dialog_show").size(), 1u);
 
+    const auto tries = [this]
+    {
+        return std::count_if(logLines.begin(), logLines.end(),
+                             [](const std::string &l) { return l.find("开始下载") != std::string::npos; });
+    };
     Click(kVersion, "Btn_Now");
     EXPECT_EQ(Tracked("update_dialog_click_update").size(), 1u);
-    EXPECT_EQ(download->downType, Download::DownType::DownIng) << "the download started";
+    EXPECT_EQ(tries(), 1) << "the download started";
     Step(60);
     EXPECT_TRUE(IsOpen(kVersion));
-    // No package address: the download failed, and stays failed; the dialog says so.
+    // No package address: the download failed; the dialog says so, and "update now" tries again.
     EXPECT_EQ(TextOf(kVersion, "m_Progress"), "下载失败，请稍后重试");
+    EXPECT_EQ(download->downType, Download::DownType::DownStart);
     Click(kVersion, "Btn_Now");
+    EXPECT_EQ(tries(), 2) << "a second try started";
     Step(60);
-    EXPECT_EQ(download->downType, Download::DownType::DownIng);
+    EXPECT_EQ(TextOf(kVersion, "m_Progress"), "下载失败，请稍后重试");
     EXPECT_TRUE(IsOpen(kVersion));
     // The mask does not close it either.
     testing_support::PointerDriver(Eng()).Click({20.0f, 20.0f});
@@ -87,9 +94,9 @@ TEST_F(VersionTest, AnOptionalUpdateCanBePutOffOrTakenAndThenCloses)
     ASSERT_NE(Open(kVersion), nullptr) << "no argument: optional";
     EXPECT_TRUE(Part(kVersion, "Btn_Last").ActiveSelf());
     Click(kVersion, "Btn_Now");
+    EXPECT_FALSE(download->failure.empty()) << "the download was tried";
     Step(60);
     EXPECT_FALSE(IsOpen(kVersion));
-    EXPECT_EQ(download->downType, Download::DownType::DownIng);
 }
 
 TEST(VersionProgress, ThePercentageOrTheKilobytesWhenTheLengthIsUnknown)

@@ -6,9 +6,10 @@
 #include "ServerDialogFixture.h"
 #include "data/Constant.h"
 #include "data/DataManager.h"
+#include "data/RewardManager.h"
 #include "engine/ui/Slider.h"
 #include "net/HttpClient.h"
-#include "platform/DesktopPlatform.h"
+#include "platform/desktop/DesktopPlatform.h"
 #include "support/OffscreenShot.h"
 
 #include <gtest/gtest.h>
@@ -226,8 +227,11 @@ TEST_F(WithdrawTest, TheNewcomerWithdrawalIsPaidOnceAndGreysTheFirstTier)
     EXPECT_EQ(Withdrawals(), 1u);
     EXPECT_EQ(Config::CashCount, 1);
     EXPECT_TRUE(Part(kPanel, "huise_").ActiveSelf());
+    // The conditions move to the 200 tier at once, with the dialog still open.
+    Step(2);
     EXPECT_EQ(TextOf(kPanel, "Condition_Red_Num"),
-              "满足200提现金额后，还需连续活跃3天即可提现，每天领取5个红包即为活跃。");
+              "满足200提现金额后，还需连续活跃7天即可提现，每天领取10个红包即为活跃。");
+    EXPECT_TRUE(Part(kPanel, "Condition").ActiveSelf());
     EXPECT_EQ(SetOnce("withdraw_type").at(0), (nlohmann::json{{"withdraw_type", "100"}}));
     EXPECT_EQ(SetOnce("withdraw").at(0), (nlohmann::json{{"withdraw", "1"}}));
     EXPECT_EQ(SetOnce("withdraw_time").size(), 1u);
@@ -376,6 +380,38 @@ TEST_F(WithdrawTest, ARedPacketInTheDialogOpensTheLotteryAfterItsVideo)
     EXPECT_EQ(Account()["balance_cents"].get<std::int64_t>(), std::llround(DataManager::getCurrentMoney() * 100.0));
 }
 
+TEST_F(WithdrawTest, EveryVideoWatchedInTheDialogPaysItsOwnRedPacketInOrder)
+{
+    Player(4000, 0, false);
+    Show();
+    EXPECT_EQ(TextOf(kPanel, "RedCaption"), "看视频拆红包，领现金红包") << "they pay cash, not phone fragments";
+    for (const char *packet : {"Red_1", "Red_2", "Red_3"})
+    {
+        SCOPED_TRACE(packet);
+        VideoReady();
+        Click(kPanel, packet);
+        CloseFullScreenAd();
+    }
+    EXPECT_EQ(DataManager::getCurrentMoney(), 40.0f) << "nothing is paid behind the withdraw dialog";
+    Click(kPanel, "Btn_Back");
+    long long cents = 4000;
+    for (int paid = 1; paid <= 3; ++paid)
+    {
+        SCOPED_TRACE(paid);
+        const RewardInfo next = RewardManager::Instance().peekNextReward(DataManager::getCurrentMoney());
+        ASSERT_TRUE(Until([this] { return IsOpen(PanelName::Panel_Lottery); }));
+        Settle();
+        cents += std::llround(next.reward * 100.0);
+        EXPECT_EQ(std::llround(DataManager::getCurrentMoney() * 100.0), cents);
+        Click(PanelName::Panel_Lottery, "Btn_withdraw");
+        Step(40);
+    }
+    Step(40);
+    EXPECT_FALSE(IsOpen(PanelName::Panel_Lottery)) << "three videos, three packets";
+    Settle();
+    EXPECT_EQ(Account()["balance_cents"].get<std::int64_t>(), cents) << "the server paid all three";
+}
+
 TEST_F(WithdrawTest, TheSupportLinkFollowsTheHostChannel)
 {
     // Nothing is launched: the address reaches the log either way.
@@ -383,11 +419,11 @@ TEST_F(WithdrawTest, TheSupportLinkFollowsTheHostChannel)
     for (const char *channel : {"vivo", "qlm"})
     {
         SCOPED_TRACE(channel);
-        platform::Settings settings = server->Settings();
+        base::Settings settings = server->Settings();
         std::string error;
         ASSERT_TRUE(settings.Set("host.channel", channel, "test", error)) << error;
-        platform::Settings::Install(settings);
-        platform::DesktopPlatform::Install(Eng(), platform::Settings::Current(), {});
+        base::Settings::Install(settings);
+        platform::DesktopPlatform::Install(Eng(), base::Settings::Current(), {});
         Show();
         logLines.clear();
         Click(kPanel, "Btn_remind");

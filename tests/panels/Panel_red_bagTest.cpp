@@ -13,7 +13,7 @@
 #include "engine/web/WebRequests.h"
 #include "net/HttpClient.h"
 #include "net/NoticeHttp.h"
-#include "platform/DesktopPlatform.h"
+#include "platform/desktop/DesktopPlatform.h"
 #include "support/DevServer.h"
 #include "support/OffscreenShot.h"
 
@@ -538,8 +538,8 @@ class RedBagServerTest : public RedBagTest
     {
         RedBagTest::SetUp();
         server.emplace();
-        platform::Settings::Install(server->Settings());
-        platform::DesktopPlatform::Install(Eng(), platform::Settings::Current(), {});
+        base::Settings::Install(server->Settings());
+        platform::DesktopPlatform::Install(Eng(), base::Settings::Current(), {});
         client = engine::Ref<HttpClient>(&engine::Node::Create("HttpClient").AddComponent<HttpClient>());
         client->login();
         Settle();

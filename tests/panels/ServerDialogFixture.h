@@ -6,7 +6,7 @@
 #include "engine/Device.h"
 #include "engine/web/WebRequests.h"
 #include "net/HttpClient.h"
-#include "platform/DesktopAdNetwork.h"
+#include "platform/desktop/DesktopAdNetwork.h"
 #include "support/DevServer.h"
 
 #include <nlohmann/json.hpp>

@@ -1,21 +1,24 @@
 #include "support/DevServer.h"
 
+#include "base/Crypto.h"
+#include "base/RewardCallback.h"
 #include "data/MoneyText.h"
 #include "engine/Device.h"
 #include "engine/Preferences.h"
-#include "platform/Crypto.h"
-#include "platform/RewardCallback.h"
 #include "support/EngineTest.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <httplib.h>
+#include <libpq-fe.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -37,7 +40,37 @@ std::string ReadAll(const std::filesystem::path &path)
     return text.str();
 }
 
+/// One statement on the cluster's maintenance database (CREATE and DROP DATABASE cannot be prepared
+/// or run in a transaction); throws when it fails.
+void OnCluster(const std::string &sql)
+{
+    PGconn *conn = PQconnectdb(std::getenv("MORVESSA_PG_URL"));
+    PGresult *result = PQstatus(conn) == CONNECTION_OK ? PQexec(conn, sql.c_str()) : nullptr;
+    const bool ok = result != nullptr && PQresultStatus(result) == PGRES_COMMAND_OK;
+    const std::string error = PQerrorMessage(conn);
+    PQclear(result);
+    PQfinish(conn);
+    if (!ok)
+    {
+        throw std::runtime_error(sql + ": " + error);
+    }
+}
+
+/// The cluster's URI naming database `name` instead.
+std::string WithDatabase(const std::string &name)
+{
+    const std::string uri = std::getenv("MORVESSA_PG_URL");
+    const auto slash = uri.find('/', uri.find("://") + 3);
+    return uri.substr(0, slash) + "/" + name;
+}
+
 } // namespace
+
+bool DevServer::OnPostgres()
+{
+    const char *uri = std::getenv("MORVESSA_PG_URL");
+    return uri != nullptr && *uri != '\0';
+}
 
 std::filesystem::path DevServer::SettingsFile()
 {
@@ -48,7 +81,7 @@ DevServer::DevServer(std::filesystem::path files, std::vector<std::filesystem::p
     : m_dir(MakeTempDir("morvessa-devserver-")), m_files(std::move(files)), m_assets(std::move(assets))
 {
     std::string error;
-    const auto settings = platform::Settings::Load({SettingsFile(), {}, nullptr, {}}, error);
+    const auto settings = base::Settings::Load({SettingsFile(), {}, nullptr, {}}, error);
     if (!settings)
     {
         throw std::runtime_error(error);
@@ -57,6 +90,30 @@ DevServer::DevServer(std::filesystem::path files, std::vector<std::filesystem::p
     m_iv = settings->GetOr("cipher.iv");
     m_adminToken = settings->GetOr("admin.token");
     m_rewardSecret = settings->GetOr("adnet.reward_secret");
+    m_db = (m_dir / "devserver.sqlite3").string();
+    try
+    {
+        if (OnPostgres())
+        {
+            static std::atomic<int> counter{0};
+            m_ownDatabase = "mvs_" + std::to_string(getpid()) + "_" + std::to_string(++counter);
+            OnCluster("CREATE DATABASE " + m_ownDatabase);
+            m_db = WithDatabase(m_ownDatabase);
+        }
+        Start();
+    }
+    catch (...)
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+        throw;
+    }
+}
+
+DevServer::DevServer(const DevServer &other, std::filesystem::path files)
+    : m_dir(MakeTempDir("morvessa-devserver-")), m_db(other.m_db), m_files(std::move(files)), m_assets(other.m_assets),
+      m_key(other.m_key), m_iv(other.m_iv), m_adminToken(other.m_adminToken), m_rewardSecret(other.m_rewardSecret)
+{
     try
     {
         Start();
@@ -81,15 +138,8 @@ void DevServer::Start()
     std::error_code ec;
     std::filesystem::remove(portFile, ec);
     // A restart keeps the port and the database, as a server coming back after a crash would.
-    std::vector<std::string> args = {exe,
-                                     "--settings",
-                                     SettingsFile().string(),
-                                     "--port",
-                                     std::to_string(m_port),
-                                     "--db",
-                                     (m_dir / "devserver.sqlite3").string(),
-                                     "--port-file",
-                                     portFile};
+    std::vector<std::string> args = {exe,    "--settings", SettingsFile().string(), "--port", std::to_string(m_port),
+                                     "--db", m_db,         "--port-file",           portFile};
     if (!m_files.empty())
     {
         args.insert(args.end(), {"--files", m_files.string()});
@@ -153,6 +203,18 @@ DevServer::~DevServer()
     Stop();
     std::error_code ec;
     std::filesystem::remove_all(m_dir, ec);
+    if (!m_ownDatabase.empty())
+    {
+        try
+        {
+            // FORCE: a server that joined this one's database may still be connected.
+            OnCluster("DROP DATABASE " + m_ownDatabase + " WITH (FORCE)");
+        }
+        catch (const std::exception &e)
+        {
+            ADD_FAILURE() << e.what();
+        }
+    }
 }
 
 void DevServer::SetUpdate(const nlohmann::json &update) const
@@ -248,15 +310,15 @@ std::vector<std::string> DevServer::GameArgs() const
             "--set",      "adnet.reward_callback_url=" + m_baseUrl + "/adnet/reward"};
 }
 
-platform::Settings DevServer::Settings() const
+base::Settings DevServer::Settings() const
 {
     std::string error;
-    auto settings = platform::Settings::Load({SettingsFile(),
-                                              {},
-                                              nullptr,
-                                              {"server.type=DEBUG", "server.debug_url=" + m_baseUrl,
-                                               "adnet.reward_callback_url=" + m_baseUrl + "/adnet/reward"}},
-                                             error);
+    auto settings = base::Settings::Load({SettingsFile(),
+                                          {},
+                                          nullptr,
+                                          {"server.type=DEBUG", "server.debug_url=" + m_baseUrl,
+                                           "adnet.reward_callback_url=" + m_baseUrl + "/adnet/reward"}},
+                                         error);
     if (!settings)
     {
         throw std::runtime_error(error);
@@ -309,7 +371,7 @@ nlohmann::json DevServer::Fraud(std::int64_t userId) const
 
 int DevServer::ConfirmVideo(std::int64_t userId, const std::string &transactionId) const
 {
-    platform::RewardCallback callback;
+    base::RewardCallback callback;
     callback.userId = std::to_string(userId);
     callback.transactionId = transactionId;
     callback.placement = "test";
@@ -319,7 +381,7 @@ int DevServer::ConfirmVideo(std::int64_t userId, const std::string &transactionI
                               {"transaction_id", callback.transactionId},
                               {"placement", callback.placement},
                               {"time", callback.time},
-                              {"signature", platform::Crypto::HmacSha256Hex(m_rewardSecret, callback.Canonical())}};
+                              {"signature", base::Crypto::HmacSha256Hex(m_rewardSecret, callback.Canonical())}};
     httplib::Client client("127.0.0.1", m_port);
     const auto res = client.Post("/adnet/reward", body.dump(), "application/json");
     return res ? res->status : 0;
@@ -373,7 +435,7 @@ DevServer::WireReply DevServer::Raw(const std::string &method, const std::string
     reply.json = nlohmann::json::parse(reply.body, nullptr, false);
     if (reply.json.is_discarded())
     {
-        if (const auto text = platform::Crypto::DecryptBody(reply.body, m_key, m_iv))
+        if (const auto text = base::Crypto::DecryptBody(reply.body, m_key, m_iv))
         {
             reply.text = *text;
             reply.json = nlohmann::json::parse(*text, nullptr, false);
@@ -397,7 +459,7 @@ DevServer::WireReply DevServer::Call(const std::string &method, const std::strin
     {
         headers.emplace_back("Set-Cookie", cookie);
     }
-    const std::string body = jsonBody ? platform::Crypto::EncryptBody(*jsonBody, m_key, m_iv).value() : "";
+    const std::string body = jsonBody ? base::Crypto::EncryptBody(*jsonBody, m_key, m_iv).value() : "";
     return Raw(method, path, headers, body);
 }
 

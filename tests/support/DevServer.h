@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Settings.h"
+#include "base/Settings.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,7 +17,8 @@ namespace testing_support
 {
 
 /// The real reference server, started as its own process on a free loopback port with a fresh
-/// database and the example settings, for tests that speak the protocol over real sockets. The
+/// database (SQLite; or a new PostgreSQL database when MORVESSA_PG_URL names a cluster, as under
+/// scripts/with-postgres) and the example settings, for tests that speak the protocol over real sockets. The
 /// constructor returns once the server answers (it throws when it does not within 10 s); the
 /// destructor stops it and removes its files.
 class DevServer
@@ -26,6 +27,10 @@ class DevServer
     /// `files`: where the server reads config.json and update.json (empty: its own folder); `assets`: the
     /// resource folders it reads the reward tables from, as the game is given them (empty: the game's).
     explicit DevServer(std::filesystem::path files = {}, std::vector<std::filesystem::path> assets = {});
+    /// Another server process on `other`'s database: several servers serving one store.
+    DevServer(const DevServer &other, std::filesystem::path files);
+    /// True when the servers run on PostgreSQL (MORVESSA_PG_URL is set).
+    static bool OnPostgres();
     ~DevServer();
     DevServer(const DevServer &) = delete;
     DevServer &operator=(const DevServer &) = delete;
@@ -44,7 +49,7 @@ class DevServer
     /// Command-line arguments that point a game process at this server.
     std::vector<std::string> GameArgs() const;
     /// The example settings with the server root pointing here, for in-process games.
-    platform::Settings Settings() const;
+    base::Settings Settings() const;
     /// What the server wrote to its standard error so far.
     std::string Log() const;
 
@@ -115,6 +120,10 @@ class DevServer
 
   private:
     std::filesystem::path m_dir;
+    /// The --db argument: a file in m_dir or a PostgreSQL URI.
+    std::string m_db;
+    /// The PostgreSQL database this server created and drops at the end; "" when it joined another's.
+    std::string m_ownDatabase;
     std::filesystem::path m_files;
     std::vector<std::filesystem::path> m_assets;
     pid_t m_pid = -1;

@@ -1,5 +1,6 @@
 #include "support/EngineTest.h"
 
+#include "base/Settings.h"
 #include "engine/Log.h"
 #include "engine/StaticReset.h"
 
@@ -23,7 +24,9 @@ std::filesystem::path MakeTempDir(const std::string &prefix)
 
 void EngineTest::SetUp()
 {
-    m_dataDir = MakeTempDir("morvessa-test-");
+    m_scratch = MakeTempDir("morvessa-test-");
+    m_dataDir = m_scratch / "morvessa";
+    std::filesystem::create_directory(m_dataDir);
     if (m_options.assetRoot.empty())
     {
         m_options.assetRoot = MORVESSA_ASSET_DIR;
@@ -31,22 +34,30 @@ void EngineTest::SetUp()
     }
     m_options.dataDir = m_dataDir;
     m_options.logToFile = false;
+    m_game = std::make_unique<Game>();
     m_engine = std::make_unique<engine::Engine>(m_options);
+}
+
+void EngineTest::EndRun()
+{
+    m_engine.reset();
+    m_game.reset();
+    engine::StaticReset::ResetAll();
+    base::Settings::Install({});
 }
 
 void EngineTest::TearDown()
 {
-    m_engine.reset();
-    engine::StaticReset::ResetAll();
+    EndRun();
     std::error_code ec;
-    std::filesystem::remove_all(m_dataDir, ec);
+    std::filesystem::remove_all(m_scratch, ec);
 }
 
 void EngineTest::RestartEngine()
 {
-    m_engine.reset();
-    engine::StaticReset::ResetAll();
+    EndRun();
     m_options.clock.reset();
+    m_game = std::make_unique<Game>();
     m_engine = std::make_unique<engine::Engine>(m_options);
 }
 

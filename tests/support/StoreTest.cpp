@@ -1,7 +1,7 @@
 #include "support/StoreTest.h"
 
 #include "engine/RotatingFile.h"
-#include "platform/DesktopPlatform.h"
+#include "platform/desktop/DesktopPlatform.h"
 
 #include <fstream>
 
@@ -43,10 +43,10 @@ std::string StoreTest::SettingsJson() const
 void StoreTest::InstallPlatform()
 {
     std::string error;
-    auto settings = platform::Settings::Parse(SettingsJson(), "test settings", error);
+    auto settings = base::Settings::Parse(SettingsJson(), "test settings", error);
     ASSERT_TRUE(settings) << error;
-    platform::Settings::Install(*settings);
-    platform::DesktopPlatform::Install(Eng(), platform::Settings::Current(), {});
+    base::Settings::Install(*settings);
+    platform::DesktopPlatform::Install(Eng(), base::Settings::Current(), {});
 }
 
 int StoreTest::CountAttribution(const std::string &name) const

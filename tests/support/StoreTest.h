@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Settings.h"
+#include "base/Settings.h"
 #include "support/EngineTest.h"
 
 #include <nlohmann/json.hpp>

@@ -1,6 +1,6 @@
 #include "AdminApi.h"
 
-#include "platform/Crypto.h"
+#include "base/Crypto.h"
 
 namespace devserver
 {
@@ -14,7 +14,7 @@ Reply JsonReply(int status, const Json &json)
 {
     Reply reply;
     reply.status = status;
-    reply.body = platform::JsonMapper::Dump(json);
+    reply.body = base::JsonMapper::Dump(json);
     return reply;
 }
 
@@ -84,7 +84,7 @@ std::string Forbidden(const Request &request, const std::string &token)
     }
     const std::string bearer = "Bearer ";
     const std::string sent = request.Header("Authorization").value_or("");
-    if (!platform::Crypto::SameText(sent, bearer + token))
+    if (!base::Crypto::SameText(sent, bearer + token))
     {
         return "the admin path needs its key";
     }
@@ -123,6 +123,7 @@ Reply AdminApi::Handle(const Request &request)
         {"GET", "/admin/account", &AdminApi::GetAccount},
         {"POST", "/admin/account", &AdminApi::SetAccount},
         {"GET", "/admin/ledger", &AdminApi::Ledger},
+        {"GET", "/admin/ledger/check", &AdminApi::CheckLedger},
         {"GET", "/admin/withdrawals", &AdminApi::Withdrawals},
         {"GET", "/admin/reports", &AdminApi::Reports},
         {"GET", "/admin/fraud", &AdminApi::Fraud},
@@ -337,6 +338,17 @@ Json AdminApi::Ledger(const Request &request)
     return list;
 }
 
+Json AdminApi::CheckLedger(const Request &)
+{
+    Json mismatches = Json::array();
+    for (const LedgerMismatch &m : m_service.GetStore().CheckLedger())
+    {
+        mismatches.push_back(
+            Json{{"user_id", m.userId}, {"balance_cents", m.balanceCents}, {"ledger_cents", m.ledgerCents}});
+    }
+    return Json{{"ok", mismatches.empty()}, {"mismatches", std::move(mismatches)}};
+}
+
 Json AdminApi::Withdrawals(const Request &request)
 {
     Json list = Json::array();
@@ -391,7 +403,7 @@ Json AdminApi::SetTags(const Request &request)
             throw BadRequest(400, "field \"tags\" must be an array of strings");
         }
     }
-    m_service.GetStore().SetTags(uid, platform::JsonMapper::Dump(body["tags"]));
+    m_service.GetStore().SetTags(uid, base::JsonMapper::Dump(body["tags"]));
     return Json{{"gt_uid", uid}, {"tags", body["tags"]}};
 }
 

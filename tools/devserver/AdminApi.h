@@ -24,6 +24,8 @@ class AdminApi
     Json GetAccount(const Request &request);
     Json SetAccount(const Request &request);
     Json Ledger(const Request &request);
+    /// Every balance recomputed from its ledger rows; the accounts where the two differ.
+    Json CheckLedger(const Request &request);
     Json Withdrawals(const Request &request);
     Json Reports(const Request &request);
     /// The fraud signals, of one account with ?user_id= or ?device_id=.

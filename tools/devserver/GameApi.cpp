@@ -1,6 +1,6 @@
 #include "GameApi.h"
 
-#include "platform/Crypto.h"
+#include "base/Crypto.h"
 
 #include <algorithm>
 #include <functional>
@@ -158,7 +158,7 @@ Reply GameApi::Handle(const Request &request)
     }
     m_service.Log("404 " + method + " " + path);
     Reply reply;
-    reply.body = platform::JsonMapper::Dump(Envelope(404, "no such path", nullptr));
+    reply.body = base::JsonMapper::Dump(Envelope(404, "no such path", nullptr));
     return reply;
 }
 
@@ -167,8 +167,8 @@ Reply GameApi::Sealed(const Json &envelope)
     const auto &settings = m_service.Settings();
     Reply reply;
     reply.contentType = "text/plain;charset=utf-8";
-    reply.body = platform::Crypto::EncryptBody(platform::JsonMapper::Dump(envelope), settings.key, settings.iv)
-                     .value_or(std::string());
+    reply.body =
+        base::Crypto::EncryptBody(base::JsonMapper::Dump(envelope), settings.key, settings.iv).value_or(std::string());
     return reply;
 }
 
@@ -181,15 +181,14 @@ Reply GameApi::PlainFile(const Request &request, const std::string &name)
         if (!code || code->empty() || code->size() > 9 || code->find_first_not_of("0123456789") != std::string::npos)
         {
             m_service.Log("400 GET " + request.path + ": app_version_code must be a decimal number");
-            reply.body =
-                platform::JsonMapper::Dump(Envelope(400, "app_version_code must be a decimal number", nullptr));
+            reply.body = base::JsonMapper::Dump(Envelope(400, "app_version_code must be a decimal number", nullptr));
             return reply;
         }
     }
     auto file =
         name == "update.json" && m_service.UpdateOverride() ? m_service.UpdateOverride() : m_service.ReadFile(name);
-    reply.body = platform::JsonMapper::Dump(file ? Envelope(200, "ok", std::move(*file))
-                                                 : Envelope(500, name + " is missing or broken", nullptr));
+    reply.body = base::JsonMapper::Dump(file ? Envelope(200, "ok", std::move(*file))
+                                             : Envelope(500, name + " is missing or broken", nullptr));
     return reply;
 }
 
@@ -204,7 +203,7 @@ Json GameApi::Body(const Request &request, bool required)
         return Json();
     }
     const auto &settings = m_service.Settings();
-    const auto text = platform::Crypto::DecryptBody(request.body, settings.key, settings.iv);
+    const auto text = base::Crypto::DecryptBody(request.body, settings.key, settings.iv);
     if (!text)
     {
         throw BadRequest(400, "body is not Base64 of AES-128-CBC under the shared key");
@@ -285,10 +284,9 @@ Json GameApi::SignIn(const Request &request, Reply &reply)
             {
                 // An account from an older database, before devices had secrets: this sign-in claims it.
                 secret = Service::RandomHex();
-                account.secretHash = platform::Crypto::Sha256Hex(secret);
+                account.secretHash = base::Crypto::Sha256Hex(secret);
             }
-            else if (secret.empty() ||
-                     !platform::Crypto::SameText(platform::Crypto::Sha256Hex(secret), account.secretHash))
+            else if (secret.empty() || !base::Crypto::SameText(base::Crypto::Sha256Hex(secret), account.secretHash))
             {
                 account.refusedSignIns += 1;
                 store.Save(account);
@@ -305,7 +303,7 @@ Json GameApi::SignIn(const Request &request, Reply &reply)
             }
             secret = Service::RandomHex();
             // The game starts with one wheel chance and adds one at the first day it sees.
-            account = store.Create(deviceId, Service::RandomHex(), platform::Crypto::Sha256Hex(secret), 2, now);
+            account = store.Create(deviceId, Service::RandomHex(), base::Crypto::Sha256Hex(secret), 2, now);
             account.spinDay = m_service.Day();
         }
         account.session = Service::RandomHex();
@@ -682,7 +680,11 @@ Json GameApi::RequestCash(const Request &request)
                    Cents(rules.withdrawCentsPer30Days));
         }
     }
-    store.Withdraw(account.userId, amount, today, account.wxOpenId, request.peer, m_service.Now());
+    if (!store.Withdraw(account.userId, amount, today, account.wxOpenId, request.peer, m_service.Now()))
+    {
+        // Another request for this account, through this server or another, was paid first.
+        throw BadRequest(403, "one withdrawal per day");
+    }
     return WithdrawalList(account);
 }
 

@@ -1,6 +1,6 @@
 #include "OutsideApi.h"
 
-#include "platform/Crypto.h"
+#include "base/Crypto.h"
 
 namespace devserver
 {
@@ -11,7 +11,7 @@ namespace
 Reply JsonReply(const Json &json)
 {
     Reply reply;
-    reply.body = platform::JsonMapper::Dump(json);
+    reply.body = base::JsonMapper::Dump(json);
     return reply;
 }
 
@@ -87,7 +87,7 @@ Reply OutsideApi::WeChatToken(const Request &request)
         return JsonReply(Json{{"errcode", refusal.errcode}, {"errmsg", refusal.problem}});
     }
     // The same code always gives the same open id, so a settings code signs in to one account.
-    const std::string openId = "o" + platform::Crypto::Md5Hex(appId + ":" + code).substr(0, 27);
+    const std::string openId = "o" + base::Crypto::Md5Hex(appId + ":" + code).substr(0, 27);
     const std::string token = Service::RandomHex();
     m_service.GetStore().AddWxToken(token, openId, m_service.Now());
     return JsonReply(Json{{"access_token", token},
@@ -133,7 +133,7 @@ Reply OutsideApi::TencentActions(const Request &request)
         const Json action = actions.is_array() && actions.size() == 1 ? actions[0] : Json();
         const Json user = action.is_object() ? action.value("user_id", Json()) : Json();
         const Json param = action.is_object() ? action.value("action_param", Json()) : Json();
-        const std::string expectedHash = platform::Crypto::Md5Hex(s.imei);
+        const std::string expectedHash = base::Crypto::Md5Hex(s.imei);
         if (b.value("account_id", Json()) != Json(s.reportAccountId))
         {
             problem = "account_id is wrong";
@@ -175,8 +175,8 @@ Reply OutsideApi::OppoActivation(const Request &request)
     const std::string timestamp = request.Header("timestamp").value_or("");
     std::string problem;
     const auto body = field::Parse(request.body);
-    const auto key = platform::Crypto::Base64Decode(s.oppoKey);
-    if (!key || key->size() != platform::Crypto::kAesBlock || s.oppoSalt.empty())
+    const auto key = base::Crypto::Base64Decode(s.oppoKey);
+    if (!key || key->size() != base::Crypto::kAesBlock || s.oppoSalt.empty())
     {
         problem = "the server has no OPPO key or salt setting";
     }
@@ -184,7 +184,7 @@ Reply OutsideApi::OppoActivation(const Request &request)
     {
         problem = "timestamp header must be decimal milliseconds";
     }
-    else if (signature != platform::Crypto::Md5Hex(request.body + timestamp + s.oppoSalt))
+    else if (signature != base::Crypto::Md5Hex(request.body + timestamp + s.oppoSalt))
     {
         problem = "signature is not MD5(body + timestamp + salt)";
     }
@@ -197,8 +197,8 @@ Reply OutsideApi::OppoActivation(const Request &request)
         const Json &b = *body;
         const Json ts = b.value("timestamp", Json());
         const Json imei = b.value("imei", Json());
-        const auto sealed = imei.is_string() ? platform::Crypto::Base64Decode(imei.get<std::string>()) : std::nullopt;
-        const auto plain = sealed ? platform::Crypto::AesEcbDecrypt(*sealed, *key) : std::nullopt;
+        const auto sealed = imei.is_string() ? base::Crypto::Base64Decode(imei.get<std::string>()) : std::nullopt;
+        const auto plain = sealed ? base::Crypto::AesEcbDecrypt(*sealed, *key) : std::nullopt;
         if (!ts.is_number_integer() || std::to_string(ts.get<std::int64_t>()) != timestamp)
         {
             problem = "body timestamp differs from the timestamp header";

@@ -1,6 +1,6 @@
 #include "ServerSettings.h"
 
-#include "platform/Settings.h"
+#include "base/Settings.h"
 
 #include <cstdlib>
 
@@ -10,7 +10,7 @@ namespace devserver
 std::optional<ServerSettings> ServerSettings::Load(const std::filesystem::path &file,
                                                    const std::vector<std::string> &overrides, std::string &error)
 {
-    const auto settings = platform::Settings::Load({file, {}, &std::getenv, overrides}, error);
+    const auto settings = base::Settings::Load({file, {}, &std::getenv, overrides}, error);
     if (!settings)
     {
         return std::nullopt;

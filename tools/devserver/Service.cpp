@@ -20,7 +20,12 @@ Service::Service(Options options, Store &store) : m_options(std::move(options)),
 
 Reply Service::Handle(const Request &request)
 {
-    std::lock_guard lock(m_mutex);
+    // With several connections the database's own locks keep concurrent requests apart.
+    std::unique_lock lock(m_mutex, std::defer_lock);
+    if (m_store.OneAtATime())
+    {
+        lock.lock();
+    }
     try
     {
         if (request.path.starts_with("/admin/"))
@@ -45,7 +50,7 @@ Reply Service::Handle(const Request &request)
     {
         Log("500 " + request.method + " " + request.path + ": " + e.what());
         Reply reply;
-        reply.body = platform::JsonMapper::Dump(Json{{"msg", "server error"}, {"code", 500}, {"data", nullptr}});
+        reply.body = base::JsonMapper::Dump(Json{{"msg", "server error"}, {"code", 500}, {"data", nullptr}});
         return reply;
     }
 }
@@ -110,6 +115,7 @@ std::optional<Json> Service::ReadFile(const std::string &name)
 
 std::optional<Service::Package> Service::FindPackage(std::string_view name) const
 {
+    std::lock_guard lock(m_stateMutex);
     const auto it = m_packages.find(name);
     return it != m_packages.end() ? std::optional<Package>(it->second) : std::nullopt;
 }

@@ -76,16 +76,19 @@ class Service
     };
     void SetPackage(const std::string &name, const Package &package)
     {
+        std::lock_guard lock(m_stateMutex);
         m_packages[name] = package;
     }
     std::optional<Package> FindPackage(std::string_view name) const;
     /// Update information served instead of update.json until the server stops; none: the file.
     void SetUpdateOverride(std::optional<Json> update)
     {
+        std::lock_guard lock(m_stateMutex);
         m_updateOverride = std::move(update);
     }
-    const std::optional<Json> &UpdateOverride() const
+    std::optional<Json> UpdateOverride()
     {
+        std::lock_guard lock(m_stateMutex);
         return m_updateOverride;
     }
     /// 32 random lowercase hexadecimal digits.
@@ -94,17 +97,22 @@ class Service
     /// admin path); taking it clears it.
     void SetWithdrawalHold(std::int64_t seconds)
     {
+        std::lock_guard lock(m_stateMutex);
         m_withdrawalHold = seconds;
     }
     std::int64_t TakeWithdrawalHold()
     {
+        std::lock_guard lock(m_stateMutex);
         return std::exchange(m_withdrawalHold, 0);
     }
 
   private:
     Options m_options;
     Store &m_store;
+    /// Held for a whole request on the one-connection engine, where requests go one at a time.
     std::mutex m_mutex;
+    /// The admin path's test switches below: this process's own, not the database's.
+    mutable std::mutex m_stateMutex;
     std::map<std::string, Package, std::less<>> m_packages;
     std::optional<Json> m_updateOverride;
     std::int64_t m_withdrawalHold = 0;

@@ -1,15 +1,17 @@
 #pragma once
 
+#include "Database.h"
+
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>
-
-struct sqlite3;
 
 namespace devserver
 {
@@ -124,23 +126,43 @@ struct Report
     std::int64_t time = 0;
 };
 
-/// The reference server's SQLite database: accounts, the money ledger, withdrawals, issued WeChat
-/// tokens, received reports, user tags and the clock offset. Every statement is prepared with
-/// bound parameters. A database failure throws Store::Error; the request that met it fails.
+/// A balance that its ledger rows do not add up to.
+struct LedgerMismatch
+{
+    std::int64_t userId = 0;
+    std::int64_t balanceCents = 0;
+    std::int64_t ledgerCents = 0;
+};
+
+/// The reference server's database, in SQLite or PostgreSQL (Database::Open): accounts, the money
+/// ledger, withdrawals, confirmed videos, daily counts, fraud signals, rate-limit events, issued WeChat
+/// tokens, received reports, user tags, sign-ins by address and the clock offset. Several server
+/// processes can share one PostgreSQL database: nothing of a player lives only in a process. Every
+/// statement is prepared once per connection with bound parameters; every money change is one
+/// transaction that locks the account's row. Safe to call from several threads. A database failure
+/// throws Store::Error; the request that met it fails.
 class Store
 {
   public:
-    class Error : public std::runtime_error
-    {
-      public:
-        using std::runtime_error::runtime_error;
-    };
+    using Error = SqlConnection::Error;
 
-    /// Opens (creating when missing) the database at `path`; ":memory:" for a private one.
-    explicit Store(const std::filesystem::path &path);
+    /// Opens `target` (a PostgreSQL URI or an SQLite path, created when missing) and brings its schema
+    /// forward to this server's version; a database newer than this server is refused.
+    explicit Store(const std::string &target);
     ~Store();
     Store(const Store &) = delete;
     Store &operator=(const Store &) = delete;
+
+    /// True for the one-connection engine: the service then takes one request at a time.
+    bool OneAtATime() const
+    {
+        return m_database->MaxConnections() == 1;
+    }
+    std::string Describe() const
+    {
+        return m_database->Describe();
+    }
+    std::int64_t SchemaVersion();
 
     std::optional<Account> FindByDevice(const std::string &deviceId);
     std::optional<Account> FindBySession(const std::string &session);
@@ -165,8 +187,10 @@ class Store
     /// The day's counts of an account (zeros when nothing was credited that day).
     DailyCount Daily(std::int64_t userId, std::int64_t day);
 
-    /// Pays out: the withdrawal and its ledger row in one transaction.
-    void Withdraw(std::int64_t userId, std::int64_t amountCents, std::int64_t day, const std::string &openId,
+    /// Pays out: the withdrawal and its ledger row in one transaction, with the account's row locked;
+    /// false, and nothing written, when that account already has a withdrawal on `day` or its balance
+    /// does not cover the amount (two requests racing through two servers pay once).
+    bool Withdraw(std::int64_t userId, std::int64_t amountCents, std::int64_t day, const std::string &openId,
                   const std::string &peer, std::int64_t now);
     std::vector<Withdrawal> Withdrawals(std::int64_t userId);
     /// Paid withdrawals on server days from `fromDay` on, by account, by open id or by peer address.
@@ -201,23 +225,53 @@ class Store
     std::optional<std::string> Tags(const std::string &gtUid);
     void SetTags(const std::string &gtUid, const std::string &tagsJson);
 
+    /// The account that signed in last from a peer address (GETs carry no cookie).
+    void SetPeerSignIn(const std::string &peer, std::int64_t userId, std::int64_t now);
+    std::optional<std::int64_t> PeerSignIn(const std::string &peer);
+
+    /// Every account whose balance is not the sum of its ledger's changes.
+    std::vector<LedgerMismatch> CheckLedger();
+
     std::int64_t ClockOffset();
     void SetClockOffset(std::int64_t seconds);
 
   private:
-    void Exec(const char *sql);
-    /// `column` is one of the fixed key columns, never outside text.
-    std::optional<Account> FindWhere(const char *column, const std::variant<std::int64_t, std::string> &key);
-    std::int64_t BalanceOf(std::int64_t userId);
-    void SaveInTransaction(const Account &account);
-    WithdrawalSum WithdrawnWhere(const char *column, const std::variant<std::int64_t, std::string> &key,
-                                 std::int64_t fromDay);
-    /// Adds a column to a table of an older database.
-    void AddColumn(const char *table, const char *column, const char *definition);
-    void ChangeBalanceInTransaction(std::int64_t userId, std::int64_t balanceCents, const std::string &cause,
-                                    std::int64_t now);
+    /// A connection of the pool, for one call; given back when it goes.
+    class Lease
+    {
+      public:
+        explicit Lease(Store &store);
+        ~Lease();
+        Lease(const Lease &) = delete;
+        Lease &operator=(const Lease &) = delete;
+        SqlConnection *operator->()
+        {
+            return m_connection.get();
+        }
+        SqlConnection &operator*()
+        {
+            return *m_connection;
+        }
 
-    sqlite3 *m_db = nullptr;
+      private:
+        Store &m_store;
+        std::unique_ptr<SqlConnection> m_connection;
+    };
+
+    void Migrate();
+    /// `column` is one of the fixed key columns, never outside text.
+    std::optional<Account> FindWhere(const char *column, const SqlValue &key);
+    static std::int64_t LockedBalance(SqlConnection &c, std::int64_t userId);
+    static void SaveIn(SqlConnection &c, const Account &account);
+    WithdrawalSum WithdrawnWhere(const char *column, const SqlValue &key, std::int64_t fromDay);
+    static void ChangeBalanceIn(SqlConnection &c, std::int64_t userId, std::int64_t balanceCents,
+                                const std::string &cause, std::int64_t now);
+
+    std::unique_ptr<Database> m_database;
+    std::mutex m_mutex;
+    std::condition_variable m_returned;
+    std::vector<std::unique_ptr<SqlConnection>> m_idle;
+    std::size_t m_open = 0;
 };
 
 } // namespace devserver

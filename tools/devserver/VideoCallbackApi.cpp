@@ -1,7 +1,7 @@
 #include "VideoCallbackApi.h"
 
-#include "platform/Crypto.h"
-#include "platform/RewardCallback.h"
+#include "base/Crypto.h"
+#include "base/RewardCallback.h"
 
 namespace devserver
 {
@@ -13,7 +13,7 @@ Reply JsonReply(int status, const Json &json)
 {
     Reply reply;
     reply.status = status;
-    reply.body = platform::JsonMapper::Dump(json);
+    reply.body = base::JsonMapper::Dump(json);
     return reply;
 }
 
@@ -40,7 +40,7 @@ std::optional<Reply> VideoCallbackApi::Handle(const Request &request)
     {
         return Refuse(400, 0, request, "a body that is not a JSON object", "user_id, transaction_id, placement, time");
     }
-    platform::RewardCallback callback;
+    base::RewardCallback callback;
     try
     {
         callback.userId = field::Text(*body, "user_id");
@@ -53,8 +53,8 @@ std::optional<Reply> VideoCallbackApi::Handle(const Request &request)
     {
         return Refuse(400, 0, request, e.what(), "user_id, transaction_id, placement, time, signature");
     }
-    const std::string expected = platform::Crypto::HmacSha256Hex(secret, callback.Canonical());
-    if (!platform::Crypto::SameText(expected, callback.signature))
+    const std::string expected = base::Crypto::HmacSha256Hex(secret, callback.Canonical());
+    if (!base::Crypto::SameText(expected, callback.signature))
     {
         return Refuse(403, 0, request, "transaction " + callback.transactionId + " for user " + callback.userId,
                       "a signature under the shared secret");

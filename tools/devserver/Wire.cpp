@@ -216,7 +216,7 @@ double Yuan(std::int64_t cents)
 
 std::string Shortest(double value)
 {
-    return platform::JsonMapper::Text(value);
+    return base::JsonMapper::Text(value);
 }
 
 bool IsIdentifier(std::string_view text)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/JsonMapper.h"
+#include "base/JsonMapper.h"
 
 #include <nlohmann/json.hpp>
 
@@ -16,7 +16,7 @@
 namespace devserver
 {
 
-using Json = platform::JsonMapper::Json;
+using Json = base::JsonMapper::Json;
 
 /// One HTTP request as the server sees it, without the socket: what the fuzz target builds directly.
 struct Request

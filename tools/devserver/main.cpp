@@ -1,10 +1,11 @@
 // The reference game server: speaks the game's protocol on loopback for play and tests.
 // See README.md beside this file for the options and the admin path.
+#include "HttpServer.h"
 #include "Service.h"
 #include "Store.h"
-#include "platform/Settings.h"
+#include "base/Settings.h"
 
-#include <httplib.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,12 +26,13 @@ struct Options
     std::vector<std::string> overrides;
     std::string host = "127.0.0.1";
     int port = -1;
-    std::filesystem::path db = "devserver.sqlite3";
+    std::string db = "devserver.sqlite3";
     std::filesystem::path files = MORVESSA_DEVSERVER_FILES;
     std::filesystem::path portFile;
     /// The game's resource folders, searched in order for the reward and prize tables.
     std::vector<std::filesystem::path> assets;
     bool onlyLoopback = false;
+    bool reusePort = false;
 };
 
 constexpr const char *kUsage = R"(usage: morvessa_devserver --settings FILE [options]
@@ -38,13 +40,17 @@ constexpr const char *kUsage = R"(usage: morvessa_devserver --settings FILE [opt
   --set FIELD=VALUE override one setting, as the game does
   --host ADDR       address to listen on (default 127.0.0.1)
   --port N          port (default: the port of the server root in the settings; 0: any free port)
-  --db FILE         SQLite database (default devserver.sqlite3; created when missing)
+  --db FILE|URI     the store: an SQLite file (default devserver.sqlite3; created when missing) or a
+                    PostgreSQL URI (postgresql://user@host:port/db); its schema is brought forward
+                    at start
   --files DIR       where config.json and update.json are read from (default: the source folder)
   --port-file FILE  write the port to FILE once listening
   --assets DIR      a resource folder of the game, searched in order for File/number.json and
                     File/lottery.json (repeatable; default: the game's assets folder)
   --only-loopback   serve the port of the settings' server root when that root is on loopback;
                     otherwise exit at once (what ./run uses)
+  --reuse-port      let other processes listen on the same port and share its connections
+                    (off: a second server on a port in use exits)
 )";
 
 bool ParseOptions(int argc, char **argv, Options &options, std::string &error)
@@ -60,6 +66,11 @@ bool ParseOptions(int argc, char **argv, Options &options, std::string &error)
         if (arg == "--only-loopback")
         {
             options.onlyLoopback = true;
+            continue;
+        }
+        if (arg == "--reuse-port")
+        {
+            options.reusePort = true;
             continue;
         }
         if (i + 1 >= argc)
@@ -149,22 +160,15 @@ bool IsLoopbackHost(const std::string &host)
     return host == "localhost" || host.starts_with("127.") || host == "[::1]";
 }
 
-devserver::Request ToRequest(const httplib::Request &req)
+/// Room for many held-open connections: the soft descriptor limit raised to the hard one.
+void RaiseDescriptorLimit()
 {
-    devserver::Request request;
-    request.method = req.method;
-    request.path = req.path;
-    for (const auto &[key, value] : req.params)
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max)
     {
-        request.query.emplace(key, value);
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
     }
-    for (const auto &[key, value] : req.headers)
-    {
-        request.headers.emplace_back(key, value);
-    }
-    request.body = req.body;
-    request.peer = req.remote_addr;
-    return request;
 }
 
 } // namespace
@@ -221,48 +225,15 @@ int main(int argc, char **argv)
                                     std::move(*rules)},
                                    store);
 
-        httplib::Server server;
-        server.set_payload_max_length(1 << 20);
-        server.set_read_timeout(5, 0);
-        server.set_write_timeout(5, 0);
-        const auto handle = [&service](const httplib::Request &req, httplib::Response &res)
-        {
-            const devserver::Reply reply = service.Handle(ToRequest(req));
-            // Outside the service's lock: other requests go on meanwhile.
-            std::this_thread::sleep_for(std::chrono::seconds(reply.holdSeconds));
-            res.status = reply.status;
-            for (const auto &[key, value] : reply.headers)
-            {
-                res.set_header(key, value);
-            }
-            if (reply.chunkBytes == 0 || reply.body.empty())
-            {
-                res.set_content(reply.body, reply.contentType);
-                return;
-            }
-            // A package sent piece by piece, so a client can be cut off in the middle of it.
-            auto body = std::make_shared<const std::string>(std::move(reply.body));
-            res.set_content_provider(body->size(), reply.contentType,
-                                     [body, chunk = reply.chunkBytes, delay = reply.chunkDelayMs](
-                                         std::size_t offset, std::size_t length, httplib::DataSink &sink)
-                                     {
-                                         if (offset > 0 && delay > 0)
-                                         {
-                                             std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-                                         }
-                                         return sink.write(body->data() + offset, std::min(chunk, length));
-                                     });
-        };
-        server.Get(".*", handle);
-        server.Post(".*", handle);
-        server.Put(".*", handle);
-
-        const int bound = port == 0                                 ? server.bind_to_any_port(options.host)
-                          : server.bind_to_port(options.host, port) ? port
-                                                                    : -1;
+        RaiseDescriptorLimit();
+        devserver::HttpServer::Limits limits;
+        limits.reusePort = options.reusePort;
+        devserver::HttpServer server([&service](const devserver::Request &request) { return service.Handle(request); },
+                                     limits);
+        const int bound = server.Bind(options.host, port, error);
         if (bound <= 0)
         {
-            std::cerr << "devserver: cannot listen on " << options.host << ":" << port << "\n";
+            std::cerr << "devserver: " << error << "\n";
             return 1;
         }
         if (!options.portFile.empty())
@@ -273,15 +244,15 @@ int main(int argc, char **argv)
             std::filesystem::rename(temp, options.portFile);
         }
         std::cerr << "devserver: listening on http://" << options.host << ":" << bound << " (database "
-                  << options.db.string() << ")" << std::endl;
+                  << store.Describe() << ")" << std::endl;
         std::thread stopper(
             [&server, &stopSignals]
             {
                 int signal = 0;
                 sigwait(&stopSignals, &signal);
-                server.stop();
+                server.Stop();
             });
-        server.listen_after_bind();
+        server.Run();
         // Stopped some other way than a signal: wake the waiting thread.
         pthread_kill(stopper.native_handle(), SIGTERM);
         stopper.join();

@@ -159,9 +159,10 @@ TEST_F(PhysicsWorldTest, WhatAHandlerChangesCountsFromTheVeryNextDelivery)
         {"destroy the other's handler", Act::DestroyOthersHandler},
         {"add a handler to itself", Act::AddAHandlerToItself},
     };
-    for (const auto &[name, act] : cases)
+    for (const auto &[name, what] : cases)
     {
         SCOPED_TRACE(name);
+        const Act act = what; // clang 14 cannot capture a structured binding in a lambda
         RestartEngine();
         Wall("Floor", {0.0f, -200.0f}, {2000.0f, 40.0f}, "Base");
         Node &left = Ball("Left", {0.0f, -100.0f});

@@ -316,6 +316,40 @@ TEST_F(RendererTest, SpritesAreTintedAndSlicedCornersKeepTheirSize)
     EXPECT_GT(At({-285.0f, 0.0f}).g, 150);
 }
 
+// At a scale that puts the slices' edges between pixels (a window that keeps a band for a banner),
+// the slices still meet: no seam of the background shows through a sliced image, drawn as a window
+// draws it (scaled copies) or not.
+TEST_F(RendererTest, SlicedPiecesMeetWithoutSeamsAtAnyScale)
+{
+    for (const bool prescale : {true, false})
+    {
+        SCOPED_TRACE(prescale ? "scaled copies" : "scaled on the fly");
+        UseTarget(540, 885);
+        Renderer().SetPrescaling(prescale);
+        Node &root = RootCanvas();
+        // The dialogs' button art and borders.
+        auto sprite = Eng().GetResources().Load<engine::Sprite>("Panel/Art/button");
+        ASSERT_NE(sprite, nullptr);
+        auto &image = Box(root, {13.3f, 7.7f}, {601.0f, 133.0f}, {0, 1, 0, 1});
+        image.SetSprite(sprite);
+        image.SetType(engine::ImageType::Sliced);
+        image.SetBorder({60.0f, 60.0f, 60.0f, 60.0f});
+        Step(1);
+        int seams = 0;
+        for (float x = -260.0f; x <= 290.0f; x += 0.5f)
+        {
+            seams += At({x, 7.7f}).g < 150 ? 1 : 0;
+        }
+        for (float y = -45.0f; y <= 60.0f; y += 0.5f)
+        {
+            seams += At({-220.0f, y}).g < 150 ? 1 : 0;
+        }
+        EXPECT_EQ(seams, 0);
+        engine::Destroy(root);
+        Step(1);
+    }
+}
+
 // Whatever changes what shows is drawn that very frame, and what is then on the target is the whole
 // scene as a fresh draw gives it; a frame in which nothing shows a change draws and presents nothing.
 /// A translucent full-screen mask with a box on it, above everything else.

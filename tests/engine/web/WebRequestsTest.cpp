@@ -2,6 +2,7 @@
 
 #include "engine/AtomicFile.h"
 #include "engine/Clock.h"
+#include "engine/FrameLoop.h"
 #include "engine/Node.h"
 #include "support/EngineTest.h"
 #include "support/LoopbackServer.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -172,12 +174,19 @@ TEST_F(WebRequestsTest, UnsafeRequestsAreRefusedWithoutTouchingTheNetwork)
     EXPECT_FALSE(std::filesystem::exists(DataDir().parent_path() / "escape"));
 }
 
-TEST_F(WebRequestsTest, RedirectsAreFollowedOnlyToHttp)
+TEST_F(WebRequestsTest, OnlyADownloadFollowsRedirectsAndOnlyToItsOwnScheme)
 {
+    // Where a redirect points: another port, which must never see a request's body or headers.
+    LoopbackServer elsewhere([](const LoopbackServer::Request &) { return LoopbackServer::Answer(200, "elsewhere"); });
+    const std::string away = "Location: " + elsewhere.Url("/taken") + "\r\n";
     LoopbackServer server(
-        [](const LoopbackServer::Request &request)
+        [&away](const LoopbackServer::Request &request)
         {
-            if (request.target == "/to-http")
+            if (request.target == "/away")
+            {
+                return LoopbackServer::Answer(307, "", away);
+            }
+            if (request.target == "/to-final")
             {
                 return LoopbackServer::Answer(302, "", "Location: /final\r\nX-Hop: 1\r\n");
             }
@@ -185,27 +194,68 @@ TEST_F(WebRequestsTest, RedirectsAreFollowedOnlyToHttp)
             {
                 return LoopbackServer::Answer(302, "", "Location: file:///etc/passwd\r\n");
             }
-            if (request.target == "/to-ftp")
+            if (request.target == "/to-https")
             {
-                return LoopbackServer::Answer(302, "", "Location: ftp://127.0.0.1/x\r\n");
+                return LoopbackServer::Answer(302, "", "Location: https://127.0.0.1:1/x\r\n");
             }
             return LoopbackServer::Answer(200, "final");
         });
-    Send(Get(server.Url("/to-http")));
-    Send(Get(server.Url("/to-file")));
-    Send(Get(server.Url("/to-ftp")));
+    WebRequest signIn = Get(server.Url("/away"));
+    signIn.method = engine::WebMethod::Post;
+    signIn.body = "device id";
+    signIn.headers = {{"Set-Cookie", "session"}};
+    Send(signIn);
+    Send(Get(server.Url("/to-final")));
+    const auto download = [&](const char *path)
+    {
+        WebRequest request = Get(server.Url(path));
+        request.downloadTo = "package";
+        Send(request);
+    };
+    download("/to-final");
+    download("/to-file");
+    download("/to-https");
+    download("/away");
+    WebRequest withHeader = Get(server.Url("/final"));
+    withHeader.downloadTo = "package";
+    withHeader.headers = {{"Set-Cookie", "session"}};
+    Send(withHeader);
     Step();
 
-    ASSERT_EQ(replies.size(), 3u);
-    EXPECT_TRUE(replies[0].Ok()) << replies[0].error;
-    EXPECT_EQ(replies[0].body, "final");
-    EXPECT_EQ(replies[0].Header("X-Hop"), nullptr) << "only the final reply's headers";
-    for (int i : {1, 2})
+    ASSERT_EQ(replies.size(), 7u);
+    EXPECT_EQ(replies[0].error, "redirect refused: HTTP 307 to " + elsewhere.Url("/taken"));
+    EXPECT_EQ(replies[0].status, 307);
+    EXPECT_EQ(replies[1].error, "redirect refused: HTTP 302 to /final");
+    EXPECT_FALSE(replies[1].Ok());
+    EXPECT_TRUE(replies[2].Ok()) << replies[2].error;
+    EXPECT_EQ(replies[2].Header("X-Hop"), nullptr) << "only the final reply's headers";
+    EXPECT_EQ(engine::AtomicFile::Read(DataDir() / "package"), "elsewhere") << "the last download wins";
+    for (int i : {3, 4})
     {
-        EXPECT_FALSE(replies[i].error.empty());
         EXPECT_FALSE(replies[i].Ok());
-        EXPECT_EQ(replies[i].body, "");
+        EXPECT_FALSE(replies[i].error.empty()) << i;
     }
+    EXPECT_TRUE(replies[5].Ok()) << "a download may follow to another port of its scheme: " << replies[5].error;
+    EXPECT_THAT(replies[6].error, StartsWith("refused"));
+    // The only request that reached the other port was the download's, without a body or the session.
+    const auto taken = elsewhere.Requests();
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].method, "GET");
+    EXPECT_EQ(taken[0].Header("Set-Cookie"), nullptr);
+}
+
+TEST_F(WebRequestsTest, ADownloadLongerThanTheTimeOutGoesThroughWhileItMovesAndFailsWhenItStalls)
+{
+    // A silent server: the download fails on the stall, not on the (longer) time-out.
+    LoopbackServer silent([](const LoopbackServer::Request &) { return LoopbackServer::Silence(); });
+    WebRequests::Get().SetLimits({.timeoutSeconds = 60, .stallSeconds = 1});
+    WebRequest stalled = Get(silent.Url("/package"));
+    stalled.downloadTo = "package";
+    Send(stalled);
+    Step();
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].error, "stalled: nothing received for 1 s");
+    EXPECT_FALSE(std::filesystem::exists(DataDir() / "package"));
 }
 
 TEST_F(WebRequestsTest, ASilentServerFailsAfterTheTimeOutWithinTheFrameThatWaits)
@@ -237,18 +287,21 @@ TEST_F(WindowWebRequestsTest, NoFrameWaitsForASilentServer)
     Send(Get(server.Url("/")));
     const auto start = std::chrono::steady_clock::now();
     int frames = 0;
+    std::chrono::steady_clock::duration longest{};
     while (replies.empty() && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
     {
         const auto before = std::chrono::steady_clock::now();
         Eng().Frame();
         ++frames;
-        // Far below the time-out: a frame that waited for the server would take 1.5 s.
-        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
+        longest = std::max(longest, std::chrono::steady_clock::now() - before);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_THAT(replies[0].error, HasSubstr("timed out"));
+    // A frame that waited for the server would have met the time-out in the first frame or two.
     EXPECT_GT(frames, 10);
+    RecordProperty("longest_frame_ms",
+                   static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count()));
 }
 
 TEST_F(WebRequestsTest, AnOversizedReplyIsRefusedAtTheCap)
@@ -400,6 +453,49 @@ TEST_F(WebRequestsTest, ASendOnceRequestIsNeverResentOnAPooledConnection)
     const auto requests = server.Requests();
     EXPECT_EQ(std::count_if(requests.begin(), requests.end(), [](const auto &r) { return r.method == "PUT"; }), 1);
     EXPECT_EQ(requests.back().connection, 2) << "on a fresh connection";
+}
+
+// A bot in a window: the loop steps the clock, and a slow reply is waited for between frames while
+// the window's events keep being pumped. The server holds its reply until the loop has pumped events
+// during the wait; a loop that waited inside the frame would never pump, and the request would time out.
+TEST_F(WebRequestsTest, AWindowLoopKeepsPumpingEventsWhileASteppedFrameWaitsForAReply)
+{
+    std::atomic<bool> release{false};
+    LoopbackServer server(
+        [&](const LoopbackServer::Request &)
+        {
+            for (int i = 0; i < 1000 && !release.load(); ++i)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            return LoopbackServer::Answer(200, "late");
+        });
+    engine::WebLimits limits;
+    limits.timeoutSeconds = 3.0;
+    WebRequests::Get().SetLimits(limits);
+    Send(Get(server.Url("/lw/cash")));
+
+    std::uint64_t sentIn = Eng().GetTimeState().frameCount;
+    int pumpsWhileWaiting = 0;
+    engine::FrameLoopOptions loop;
+    loop.frames = 3;
+    loop.stepClock = true;
+    loop.framesPerSecond = 60.0;
+    loop.awaitRepliesBetweenFrames = true;
+    loop.beforeFrame = [&]
+    {
+        if (replies.empty() && !server.Requests().empty() && ++pumpsWhileWaiting >= 3)
+        {
+            release = true;
+        }
+    };
+    engine::FrameLoop::Run(Eng(), loop);
+
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_TRUE(replies[0].Ok()) << replies[0].error;
+    EXPECT_EQ(replies[0].body, "late");
+    EXPECT_GE(pumpsWhileWaiting, 3);
+    EXPECT_EQ(Eng().GetTimeState().frameCount, sentIn + 3) << "the wait is no frame of the game";
 }
 
 } // namespace

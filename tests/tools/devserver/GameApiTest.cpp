@@ -1,4 +1,4 @@
-#include "platform/Crypto.h"
+#include "base/Crypto.h"
 #include "support/DevServer.h"
 
 #include <gtest/gtest.h>
@@ -118,7 +118,7 @@ TEST(GameApiTest, BadRequestsGetCode400AndALogLineAndChangeNothing)
     const std::string cookie = server.SignIn("device-a");
     const std::string key = server.Settings().GetOr("cipher.key");
     const std::string iv = server.Settings().GetOr("cipher.iv");
-    const auto seal = [&](const std::string &text) { return platform::Crypto::EncryptBody(text, key, iv).value(); };
+    const auto seal = [&](const std::string &text) { return base::Crypto::EncryptBody(text, key, iv).value(); };
     const std::vector<std::pair<std::string, std::string>> headers = {
         {"lang", "cn"},
         {"iv", iv},
@@ -131,7 +131,7 @@ TEST(GameApiTest, BadRequestsGetCode400AndALogLineAndChangeNothing)
         std::string body;
     } cases[] = {
         {"not Base64", "{\"money\":\"1\"}"},
-        {"Base64 but not AES", platform::Crypto::Base64Encode("0123456789abcdef")},
+        {"Base64 but not AES", base::Crypto::Base64Encode("0123456789abcdef")},
         {"AES but not JSON", seal("money=12")},
         {"not an object", seal("[1,2]")},
         {"money not a number", seal(SynBody("abc").dump())},
@@ -302,6 +302,7 @@ TEST(GameApiTest, WithdrawalsFollowTheServersOwnRules)
     {
         SCOPED_TRACE(c.name);
         server.SetClockOffset(0);
+        // One open id binds one account, so each case binds its own.
         const std::string id = "device-" + std::to_string(++device);
         const std::string cookie = server.SignIn(id);
         const std::int64_t userId = server.Account(id)["user_id"];

@@ -2,8 +2,8 @@
 // speaks the protocol can try on the money, the accounts and the admin path. Each must fail and
 // leave the books as they were.
 
-#include "platform/Crypto.h"
-#include "platform/Settings.h"
+#include "base/Crypto.h"
+#include "base/Settings.h"
 #include "support/DevServer.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ using testing_support::DevServer;
 std::string Example(const char *path)
 {
     std::string error;
-    const auto settings = platform::Settings::Load({DevServer::SettingsFile(), {}, nullptr, {}}, error);
+    const auto settings = base::Settings::Load({DevServer::SettingsFile(), {}, nullptr, {}}, error);
     return settings ? settings->GetOr(path) : std::string();
 }
 
@@ -254,7 +254,7 @@ TEST(HostileClientTest, AReplayedSyncGainsNothing)
         {"money_today", "0"},
         {"rv_count", 1}};
     const std::string captured =
-        platform::Crypto::EncryptBody(body.dump(), Example("cipher.key"), Example("cipher.iv")).value();
+        base::Crypto::EncryptBody(body.dump(), Example("cipher.key"), Example("cipher.iv")).value();
     ASSERT_EQ(player.Replay("PUT", "/lw/user/info", captured).json["code"], 200) << "the honest credit";
     ASSERT_EQ(player.Withdraw("100", user)["code"], 200);
     const json before = Books(server);
@@ -427,7 +427,7 @@ TEST(HostileClientTest, ForgedVideoCallbacksConfirmNothing)
                                       "&transaction_id=" + body["transaction_id"].get<std::string>() +
                                       "&placement=" + body["placement"].get<std::string>() +
                                       "&time=" + std::to_string(body["time"].get<std::int64_t>());
-        body["signature"] = platform::Crypto::HmacSha256Hex(key, canonical);
+        body["signature"] = base::Crypto::HmacSha256Hex(key, canonical);
         return body;
     };
     const auto with = [](json body, const char *key, json value)

@@ -1,4 +1,4 @@
-#include "platform/Crypto.h"
+#include "base/Crypto.h"
 #include "support/DevServer.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +31,7 @@ struct Oppo
 /// An OPPO activation upload as the game builds it, with one part changed by `tamper`.
 Oppo OppoReport(const std::function<void(json &, std::string &key, std::string &salt)> &tamper)
 {
-    std::string key = *platform::Crypto::Base64Decode(Example("reports.oppo_key"));
+    std::string key = *base::Crypto::Base64Decode(Example("reports.oppo_key"));
     std::string salt = Example("reports.salt");
     const std::int64_t ms = 1766500000123;
     json body = {{"appType", 0},
@@ -44,11 +44,11 @@ Oppo OppoReport(const std::function<void(json &, std::string &key, std::string &
                  {"timestamp", ms},
                  {"salt", salt}};
     tamper(body, key, salt);
-    body["imei"] = platform::Crypto::Base64Encode(*platform::Crypto::AesEcbEncrypt(Example("host.imei"), key));
+    body["imei"] = base::Crypto::Base64Encode(*base::Crypto::AesEcbEncrypt(Example("host.imei"), key));
     Oppo report;
     report.body = body.dump();
     report.timestamp = std::to_string(ms);
-    report.signature = platform::Crypto::Md5Hex(report.body + report.timestamp + salt);
+    report.signature = base::Crypto::Md5Hex(report.body + report.timestamp + salt);
     return report;
 }
 
@@ -100,7 +100,7 @@ TEST(OutsideApiTest, TencentUploadNeedsTheSameSecondsTwiceAndTheImeiHash)
                        {"user_action_set_id", Example("reports.user_action_set_id")},
                        {"actions",
                         {{{"action_time", 1766500000},
-                          {"user_id", {{"hash_imei", platform::Crypto::Md5Hex(Example("host.imei"))}}},
+                          {"user_id", {{"hash_imei", base::Crypto::Md5Hex(Example("host.imei"))}}},
                           {"action_type", "START_APP"},
                           {"action_param", {{"length_of_stay", 1}}}}}}};
     const auto send = [&](const std::string &query, const json &b)
@@ -110,7 +110,7 @@ TEST(OutsideApiTest, TencentUploadNeedsTheSameSecondsTwiceAndTheImeiHash)
     EXPECT_NE(send("access_token=" + token + "&timestamp=1766500000&nonce=1766500001", body)["code"], 0);
     EXPECT_NE(send("access_token=0000&timestamp=1766500000&nonce=1766500000", body)["code"], 0);
     json wrongHash = body;
-    wrongHash["actions"][0]["user_id"]["hash_imei"] = platform::Crypto::Md5Hex("860000000000001");
+    wrongHash["actions"][0]["user_id"]["hash_imei"] = base::Crypto::Md5Hex("860000000000001");
     EXPECT_NE(send(good, wrongHash)["message"].get<std::string>().find("hash_imei"), std::string::npos);
 }
 

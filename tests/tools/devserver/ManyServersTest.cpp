@@ -1,0 +1,99 @@
+#include "support/DevServer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+using nlohmann::json;
+using testing_support::DevServer;
+
+// On SQLite the four processes share one file and its lock; under scripts/with-postgres they share
+// one PostgreSQL database and its row locks.
+TEST(ManyServersTest, TwentySimultaneousWithdrawalsThroughFourServersPayOnce)
+{
+    DevServer first;
+    std::vector<std::unique_ptr<DevServer>> others;
+    for (int i = 0; i < 3; ++i)
+    {
+        others.push_back(std::make_unique<DevServer>(first, std::filesystem::path()));
+    }
+    const std::vector<const DevServer *> servers = {&first, others[0].get(), others[1].get(), others[2].get()};
+
+    const json config = first.Call("GET", "/api/morvessa/config").json["data"];
+    const std::string cookie = first.SignIn("racer");
+    const std::int64_t userId = first.Account("racer")["user_id"];
+    first.SetAccount({{"user_id", userId},
+                      {"balance_cents", 15000},
+                      {"active_days", config["tixian_ad_time_100"]},
+                      {"wechat_openid", "o-racer"}});
+    const std::string body = json{
+        {"code", 0},
+        {"amount", "100"},
+        {"wd_type", "1"},
+        {"account", std::to_string(userId)},
+        {"data", json::array()}}.dump();
+
+    std::atomic<int> ready{0};
+    std::atomic<bool> go{false};
+    std::vector<int> codes(20, 0);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 20; ++i)
+    {
+        threads.emplace_back(
+            [&, i]
+            {
+                ++ready;
+                while (!go.load())
+                {
+                    std::this_thread::yield();
+                }
+                codes[static_cast<std::size_t>(i)] = servers[static_cast<std::size_t>(i % 4)]
+                                                         ->Call("PUT", "/lw/withdraw/cash", body, cookie)
+                                                         .json.value("code", 0);
+            });
+    }
+    while (ready.load() < 20)
+    {
+        std::this_thread::yield();
+    }
+    go = true;
+    for (auto &t : threads)
+    {
+        t.join();
+    }
+    int paid = 0;
+    for (int code : codes)
+    {
+        EXPECT_TRUE(code == 200 || code == 403) << code;
+        paid += code == 200 ? 1 : 0;
+    }
+    EXPECT_EQ(paid, 1);
+    for (const DevServer *server : servers)
+    {
+        EXPECT_EQ(server->Account("racer")["balance_cents"], 5000);
+    }
+    EXPECT_EQ(first.Admin("GET", "/admin/withdrawals?user_id=" + std::to_string(userId)).size(), 1u);
+    const json check = others[2]->Admin("GET", "/admin/ledger/check");
+    EXPECT_EQ(check["ok"], true) << check.dump();
+}
+
+TEST(ManyServersTest, ASignInOnOneServerIsKnownToTheOthers)
+{
+    DevServer first;
+    DevServer second(first, std::filesystem::path());
+    const std::string cookie = first.SignIn("roamer");
+    // The session and the address's last sign-in live in the store, not in the process that made them.
+    const auto balance = second.Call("POST", "/lw/user/info", std::nullopt, cookie);
+    EXPECT_EQ(balance.json["code"], 200) << balance.text;
+    const auto days = second.Call("GET", "/lw/user/active/days");
+    EXPECT_EQ(days.json["code"], 200) << days.text;
+}
+
+} // namespace

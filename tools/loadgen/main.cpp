@@ -1,0 +1,102 @@
+// Simulated players against a game server: requests/s, p50, p99 and errors per path.
+#include "LoadGenerator.h"
+#include "base/Settings.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+namespace
+{
+
+constexpr const char *kUsage = R"(usage: morvessa_loadgen --settings FILE --root URL [options]
+  --settings FILE   the game's settings file (cipher key and IV, base key, package name)
+  --root URL        the server root, http://host:port or https://host:port; given again for each
+                    further server, the players are spread over them
+  --ca FILE         CA bundle that signs the server's certificate (https)
+  --players N       simulated players, each on its own connection (default 10)
+  --seconds S       how long they play (default 5)
+  --think-ms MS     mean pause between one player's requests (default 0)
+  --mix NAME        game (default), signin or sync
+  --idle N          connections held open and idle beside the players
+  --drip N          connections held open sending one header byte every 2 s
+  --requests N      requests per player, then it stops (default: until the time is up)
+  --seed N          seed of the think times and the device ids (default 1)
+)";
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    loadgen::LoadGenerator::Options options;
+    std::string settingsFile;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        if (arg == "--help")
+        {
+            std::cout << kUsage;
+            return 0;
+        }
+        if (i + 1 >= argc)
+        {
+            std::cerr << "loadgen: " << arg << " needs a value\n" << kUsage;
+            return 2;
+        }
+        const std::string value = argv[++i];
+        const auto number = [&value] { return std::atoi(value.c_str()); };
+        if (arg == "--settings")
+            settingsFile = value;
+        else if (arg == "--root")
+            options.roots.push_back(value);
+        else if (arg == "--ca")
+            options.caFile = value;
+        else if (arg == "--players")
+            options.players = number();
+        else if (arg == "--seconds")
+            options.seconds = std::atof(value.c_str());
+        else if (arg == "--think-ms")
+            options.thinkMs = number();
+        else if (arg == "--idle")
+            options.idleConnections = number();
+        else if (arg == "--drip")
+            options.dripConnections = number();
+        else if (arg == "--requests")
+            options.requestsPerPlayer = number();
+        else if (arg == "--seed")
+            options.seed = static_cast<std::uint32_t>(number());
+        else if (arg == "--mix")
+        {
+            if (value == "game")
+                options.mix = loadgen::LoadGenerator::Mix::Game;
+            else if (value == "signin")
+                options.mix = loadgen::LoadGenerator::Mix::SignIn;
+            else if (value == "sync")
+                options.mix = loadgen::LoadGenerator::Mix::Sync;
+            else
+            {
+                std::cerr << "loadgen: --mix is game, signin or sync\n";
+                return 2;
+            }
+        }
+        else
+        {
+            std::cerr << "loadgen: unknown option " << arg << "\n" << kUsage;
+            return 2;
+        }
+    }
+    std::string error;
+    const auto settings = base::Settings::Load({settingsFile, {}, &std::getenv, {}}, error);
+    if (settingsFile.empty() || options.roots.empty() || !settings)
+    {
+        std::cerr << "loadgen: " << (settings ? "--settings and --root are required" : error) << "\n" << kUsage;
+        return 2;
+    }
+    options.key = settings->GetOr("cipher.key");
+    options.iv = settings->GetOr("cipher.iv");
+    options.baseKey = settings->GetOr("server.base_key");
+    options.packageName = settings->GetOr("server.pkg_name", "morvessa");
+    const auto result = loadgen::LoadGenerator(options).Run();
+    std::cout << loadgen::LoadGenerator::Format(result);
+    return result.all.errors == 0 ? 0 : 1;
+}
