@@ -442,8 +442,11 @@ TEST_F(HttpClientTest, AReinstallDownloadsTheLotteryStateBeforeItUploadsAny)
     client->login();
     Settle();
     server->SetAccount({{"device_id", DeviceId()}, {"lottery", {{"lotteryNum", 6}, {"allDebrisNum", 37.5}}}});
-    // A reinstall: a new preference store on the same device.
+    // A reinstall: a new preference store on the same device, which kept the device's secret (as a
+    // phone's backup keeps it): without it the server would not let this device in.
+    const std::string cookie = HttpDataManager::getCookie();
     engine::Preferences::Get().DeleteAll();
+    HttpDataManager::saveCookie(cookie);
     tap->Clear();
     client->login();
     Settle();
