@@ -176,6 +176,12 @@ void HttpClient::Get(const std::string &url, TextHandler handler)
     engine::WebRequest request;
     request.method = engine::WebMethod::Get;
     request.url = url;
+    // The active days are the player's own: the server answers them only for the session, so this
+    // one GET carries the cookie the other calls carry.
+    if (const std::string cookie = HttpDataManager::getCookie(); !cookie.empty() && url == BaseUrl() + "/" + URL_DAYS)
+    {
+        request.headers.emplace_back("Set-Cookie", cookie);
+    }
     engine::WebRequests::Get().Send(
         *this, std::move(request),
         [handler = std::move(handler), url](const engine::WebReply &reply)

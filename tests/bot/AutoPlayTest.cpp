@@ -335,11 +335,6 @@ TEST(AutoPlayRunTest, TheBotWithdrawsWhenTheRulesAllowAndLeavesTheDialog)
     server.SignInFor(data);
     const std::int64_t user = server.SetAccount(
         {{"device_id", device}, {"balance_cents", 12000}, {"active_days", 3}, {"wechat_openid", "wx-bot"}})["user_id"];
-    {
-        // The game counted the same days (the days GET tells no count without a session).
-        engine::Preferences prefs(data / "preferences.sqlite3");
-        prefs.SetInt("key_days", 3);
-    }
     const std::string args = ServerArgs(server);
     const std::string summary = RunBot(args + "--autoplay 20 --seed 5 --data-dir '" + data.string() + "'");
     ASSERT_NE(summary.find("autoplay: launches 20, "), std::string::npos) << summary;

@@ -143,7 +143,7 @@ class HttpClientTest : public testing_support::EngineTest
     HttpClient *client = nullptr;
 };
 
-TEST_F(HttpClientTest, SignInSendsTheFourHeadersThenReplaysTheCookieOnPostAndPutButNeverOnGet)
+TEST_F(HttpClientTest, SignInSendsTheFourHeadersThenReplaysTheCookieOnPostPutAndTheDaysGet)
 {
     client->login();
     Settle();
@@ -174,7 +174,12 @@ TEST_F(HttpClientTest, SignInSendsTheFourHeadersThenReplaysTheCookieOnPostAndPut
     for (const auto &request : tap->Requests())
     {
         SCOPED_TRACE(request.method + " " + request.target);
-        if (request.method == "GET")
+        if (request.method == "GET" && request.target == "/lw/user/active/days")
+        {
+            // The days are the player's own: that GET carries the session, and nothing else of the game's.
+            EXPECT_EQ(GameHeaders(request), (std::vector<std::pair<std::string, std::string>>{{"Set-Cookie", cookie}}));
+        }
+        else if (request.method == "GET")
         {
             EXPECT_TRUE(GameHeaders(request).empty());
         }
@@ -211,13 +216,13 @@ TEST_F(HttpClientTest, TheConfigurationArrivesPlainAndTheDaysDecrypted)
     client->login();
     Settle();
     server->SetAccount({{"device_id", DeviceId()}, {"active_days", 6}});
-    HttpDataManager::setDay(3);
     client->getDays();
     Settle();
-    // The days GET carries no cookie: the server tells no count rather than a stranger's, and the
-    // game keeps its own.
-    ASSERT_FALSE(Sent("GET", "/lw/user/active/days").empty());
-    EXPECT_EQ(HttpDataManager::getDay(), 3);
+    // The server answers the days only for the session: the GET carries the game's cookie.
+    const auto days = Sent("GET", "/lw/user/active/days");
+    ASSERT_FALSE(days.empty());
+    EXPECT_NE(days.back().Header("Set-Cookie"), nullptr);
+    EXPECT_EQ(HttpDataManager::getDay(), 6);
 }
 
 TEST_F(HttpClientTest, SignInTakesTheServerBalanceUnlessItIsZero)

@@ -42,8 +42,6 @@ class WithdrawTest : public panels_test::ServerDialogFixture
         server->SetBalanceCents(user, cents);
         client->login();
         Settle();
-        // The days GET tells no count without a session: the game counted the same days itself.
-        HttpDataManager::setDay(days);
         ASSERT_EQ(DataManager::getCurrentMoney(), static_cast<float>(cents) / 100.0f);
         ASSERT_EQ(HttpDataManager::getDay(), days);
         ASSERT_EQ(HttpDataManager::getUser().is_bind_wechat, bound ? 1 : 0);
