@@ -529,13 +529,12 @@ Json GameApi::PutDays(const Request &request)
     {
         // An active day needs the day's red-packet quota; each of those red packets was a video the ad
         // network confirmed today.
-        const auto config = m_service.ReadFile("config.json");
-        if (!config)
+        const auto found = m_service.ActiveDayQuota();
+        if (!found)
         {
             throw BadRequest(500, "config.json is missing or broken");
         }
-        const std::int64_t quota = std::min(config->value("tixian_everyday_time_100", std::int64_t{0}),
-                                            config->value("tixian_everyday_time_200", std::int64_t{0}));
+        const std::int64_t quota = *found;
         const std::int64_t videos = m_service.GetStore().VideosOnDay(account.userId, today);
         if (videos < quota)
         {

@@ -8,6 +8,7 @@
 
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -92,6 +93,17 @@ void Service::Signal(std::int64_t userId, const std::string &peer, const std::st
     m_store.AddFraudSignal(signal);
     Log("fraud signal: " + kind + " account " + std::to_string(userId) + " from " + (peer.empty() ? "-" : peer) +
         " claimed " + claimed + ", allowed " + allowed);
+}
+
+std::optional<std::int64_t> Service::ActiveDayQuota()
+{
+    const auto config = ReadFile("config.json");
+    if (!config)
+    {
+        return std::nullopt;
+    }
+    return std::min(config->value("tixian_everyday_time_100", std::int64_t{0}),
+                    config->value("tixian_everyday_time_200", std::int64_t{0}));
 }
 
 std::optional<Json> Service::ReadFile(const std::string &name)

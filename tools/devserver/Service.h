@@ -64,6 +64,9 @@ class Service
     {
         return m_options.rules;
     }
+    /// The confirmed videos a server day needs before it counts as active: the smaller of the two tiers'
+    /// daily red packets in config.json (each was a rewarded video); nothing when the file is broken.
+    std::optional<std::int64_t> ActiveDayQuota();
     /// Records what the rules could not explain, with one log line.
     void Signal(std::int64_t userId, const std::string &peer, const std::string &kind, const std::string &claimed,
                 const std::string &allowed);

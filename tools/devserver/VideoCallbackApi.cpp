@@ -84,6 +84,18 @@ std::optional<Reply> VideoCallbackApi::Handle(const Request &request)
         return Refuse(409, userId, request, "transaction " + callback.transactionId,
                       "a transaction id not seen before");
     }
+    // The day's quota reached on the server's own count makes the day active (from 100 yuan on, as the
+    // game counts it), whether or not the game's notice of it arrives.
+    Account player = *account;
+    const std::int64_t day = m_service.Day();
+    if (const auto quota = m_service.ActiveDayQuota(); quota && player.balanceCents >= 10000 &&
+                                                       player.lastActiveDay != day &&
+                                                       m_service.GetStore().VideosOnDay(userId, day) >= *quota)
+    {
+        player.activeDays += 1;
+        player.lastActiveDay = day;
+        m_service.GetStore().Save(player);
+    }
     return JsonReply(200, Json{{"ok", true}, {"videos", m_service.GetStore().VideosConfirmed(userId)}});
 }
 

@@ -235,8 +235,15 @@ TEST(GameApiTest, ActiveDaysCountOncePerServerDayWhenTheDaysRedPacketsWereWatche
     EXPECT_EQ(put(2)["code"], 403) << "yesterday's videos do not make today active";
     watch(quota, "d1");
     EXPECT_EQ(put(2)["data"]["days"], 2);
+    // From 100 yuan on, the quota reached on the server's count makes the day active even when the
+    // game's notice of it is lost; the notice then changes nothing.
+    server.SetAccount({{"user_id", user}, {"balance_cents", 10000}});
+    server.SetClockOffset(2 * 86400);
+    watch(quota, "d2");
+    EXPECT_EQ(server.Account("device-a")["active_days"], 3);
+    EXPECT_EQ(put(3)["data"]["days"], 3);
     EXPECT_EQ(put(-1)["code"], 400);
-    EXPECT_EQ(server.Account("device-a")["active_days"], 2);
+    EXPECT_EQ(server.Account("device-a")["active_days"], 3);
 }
 
 TEST(GameApiTest, LotteryStateRoundTripsAsTexts)
