@@ -2,7 +2,6 @@
 
 #include "base/Settings.h"
 #include "board/Config.h"
-#include "board/Game.h"
 #include "bot/AutoPlay.h"
 #include "data/PlayerRecord.h"
 #include "engine/AtomicFile.h"
@@ -25,6 +24,7 @@
 #include "engine/web/WebRequests.h"
 #include "platform/WebSettings.h"
 #include "platform/desktop/DesktopPlatform.h"
+#include "start/Game.h"
 
 #include <SDL.h>
 

@@ -123,6 +123,7 @@ constexpr Field kFields[] = {
     {"web.max_reply_bytes",    Form::Digits,      false, "4194304"},
     {"web.max_download_bytes", Form::Digits,      false, "268435456"},
     {"web.stall_seconds",      Form::TimeOut,     false, "20"},
+    {"web.ca_file",            Form::AnyText,     false, nullptr},
 };
 // clang-format on
 

@@ -1,6 +1,5 @@
 #include "board/ClassSphere.h"
 #include "board/Config.h"
-#include "board/Game.h"
 #include "board/ObjectPool.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -10,6 +9,7 @@
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "start/Game.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,6 @@
 #include "base/Settings.h"
 #include "board/ClassSphere.h"
 #include "board/Config.h"
-#include "board/Game.h"
 #include "bot/AutoPlay.h"
 #include "data/SphereInfo.h"
 #include "engine/Device.h"
@@ -14,6 +13,7 @@
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "platform/desktop/DesktopPlatform.h"
+#include "start/Game.h"
 #include "ui/PanelBase.h"
 #include "ui/PanelMgr.h"
 

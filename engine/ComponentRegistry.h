@@ -10,8 +10,9 @@ namespace engine
 
 class Component;
 
-/// Component types by the name that templates use for them. Each component class that templates
-/// may declare joins it with ENGINE_REGISTER_COMPONENT in its source file.
+/// Component types by the name that templates use for them. The engine registers its own when it
+/// starts (EngineComponents), the game its own (Game); a component that only an executable defines
+/// (a test's) may join with ENGINE_REGISTER_COMPONENT in its source file.
 class ComponentRegistry
 {
   public:

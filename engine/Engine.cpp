@@ -1,6 +1,7 @@
 #include "engine/Engine.h"
 
 #include "engine/Component.h"
+#include "engine/EngineComponents.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Preferences.h"
@@ -51,6 +52,7 @@ Engine::Engine(EngineOptions options) : m_options(std::move(options))
 {
     assert(s_current == nullptr && "only one engine at a time");
     s_current = this;
+    EngineComponents::Register();
     m_clock = m_options.clock ? m_options.clock : std::make_shared<VirtualClock>();
     m_lastClock = m_clock->Now();
     std::error_code ec;

@@ -2,12 +2,13 @@
 // or raw bytes standing for a damaged file) opened by a headless engine, every value read through the typed
 // getters and through what the game parses out of them (the server records kept as JSON, money rounded to
 // cents, stored times). A store that opened, or the new one that replaced a damaged one, must take a write.
+#include "data/HttpDataManager.h"
 #include "data/LocalTime.h"
 #include "data/MoneyText.h"
+#include "data/Wallet.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
-#include "net/HttpDataManager.h"
 
 #include <sqlite3.h>
 
@@ -155,7 +156,7 @@ void ReadEverything()
     (void)HttpDataManager::GetUpdateInfo();
     (void)HttpDataManager::StoredUpdateInfo();
     (void)HttpDataManager::getCookie();
-    (void)HttpDataManager::getCreditWhileCashPending();
+    (void)Wallet::CreditWhilePending();
 }
 
 } // namespace

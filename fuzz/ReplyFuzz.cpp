@@ -3,17 +3,17 @@
 // text that an encrypted body would carry (encrypted here first, so the envelope readers see
 // well-formed ciphertext as often as garbage).
 #include "base/Settings.h"
+#include "data/ConfigInfo.h"
+#include "data/LoginResponse.h"
+#include "data/UpdateConfig.h"
 #include "net/AesCbcUtil.h"
-#include "net/ConfigInfo.h"
 #include "net/Days.h"
 #include "net/GtModel.h"
 #include "net/HttpReply.h"
 #include "net/HttpTime.h"
-#include "net/LoginResponse.h"
 #include "net/LotteryResponse.h"
 #include "net/LuckyResponse.h"
 #include "net/SynResponse.h"
-#include "net/UpdateConfig.h"
 #include "net/WithDrawResponseData.h"
 
 #include <cstddef>

@@ -25,6 +25,7 @@ engine::WebLimits WebSettings::Limits(const base::Settings &settings)
     read("web.max_reply_bytes", limits.maxReplyBytes);
     read("web.max_download_bytes", limits.maxDownloadBytes);
     read("web.stall_seconds", limits.stallSeconds);
+    limits.caFile = settings.GetOr("web.ca_file");
     return limits;
 }
 

@@ -3,7 +3,8 @@
 #include "board/ClassSphere.h"
 #include "board/Config.h"
 #include "data/DataManager.h"
-#include "engine/ComponentRegistry.h"
+#include "data/HttpDataManager.h"
+#include "data/Wallet.h"
 #include "engine/Engine.h"
 #include "engine/input/EventSystem.h"
 #include "engine/ui/Screen.h"
@@ -13,7 +14,6 @@
 #include "engine/web/WebRequests.h"
 #include "net/BeijingTime.h"
 #include "net/HttpClient.h"
-#include "net/HttpDataManager.h"
 #include "panels/Panel_Phone.h"
 #include "panels/Panel_Withdraw.h"
 #include "platform/desktop/DesktopAdNetwork.h"
@@ -29,8 +29,6 @@
 #include <optional>
 #include <sstream>
 #include <string_view>
-
-ENGINE_REGISTER_COMPONENT(AutoPlay, "AutoPlay")
 
 namespace
 {
@@ -658,7 +656,7 @@ std::optional<int> ServerDay()
 
 bool AutoPlay::WithdrawAllowed() const
 {
-    if (HttpClient::Instance() == nullptr || HttpDataManager::isCashPending() || Panel_Withdraw::RequestInFlight() ||
+    if (HttpClient::Instance() == nullptr || Wallet::IsWithdrawalPending() || Panel_Withdraw::RequestInFlight() ||
         (m_withdrawDay && m_withdrawDay == ServerDay()))
     {
         return false;

@@ -1,14 +1,11 @@
 #include "engine/audio/AudioSource.h"
 
-#include "engine/ComponentRegistry.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/TemplateReader.h"
 #include "engine/audio/AudioClip.h"
 
 #include <algorithm>
-
-ENGINE_REGISTER_COMPONENT(engine::AudioSource, "AudioSource")
 
 namespace engine
 {

@@ -1,12 +1,9 @@
 #include "engine/physics/BoxCollider2D.h"
 
-#include "engine/ComponentRegistry.h"
 #include "engine/Log.h"
 #include "engine/TemplateReader.h"
 
 #include <cmath>
-
-ENGINE_REGISTER_COMPONENT(engine::BoxCollider2D, "BoxCollider2D")
 
 namespace engine
 {

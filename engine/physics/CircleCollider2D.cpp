@@ -1,12 +1,9 @@
 #include "engine/physics/CircleCollider2D.h"
 
-#include "engine/ComponentRegistry.h"
 #include "engine/TemplateReader.h"
 
 #include <algorithm>
 #include <cmath>
-
-ENGINE_REGISTER_COMPONENT(engine::CircleCollider2D, "CircleCollider2D")
 
 namespace engine
 {

@@ -1,12 +1,9 @@
 #include "engine/physics/EdgeCollider2D.h"
 
-#include "engine/ComponentRegistry.h"
 #include "engine/Log.h"
 #include "engine/TemplateReader.h"
 
 #include <cmath>
-
-ENGINE_REGISTER_COMPONENT(engine::EdgeCollider2D, "EdgeCollider2D")
 
 namespace engine
 {

@@ -1,6 +1,5 @@
 #include "engine/physics/Rigidbody2D.h"
 
-#include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
@@ -11,8 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <utility>
-
-ENGINE_REGISTER_COMPONENT(engine::Rigidbody2D, "Rigidbody2D")
 
 namespace engine
 {

@@ -1,11 +1,8 @@
 #include "engine/ui/Button.h"
 
-#include "engine/ComponentRegistry.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/TemplateReader.h"
-
-ENGINE_REGISTER_COMPONENT(engine::Button, "Button")
 
 namespace engine
 {

@@ -1,10 +1,7 @@
 #include "engine/ui/Canvas.h"
 
-#include "engine/ComponentRegistry.h"
 #include "engine/Node.h"
 #include "engine/TemplateReader.h"
-
-ENGINE_REGISTER_COMPONENT(engine::Canvas, "Canvas")
 
 namespace engine
 {

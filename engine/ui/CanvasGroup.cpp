@@ -1,9 +1,6 @@
 #include "engine/ui/CanvasGroup.h"
 
-#include "engine/ComponentRegistry.h"
 #include "engine/TemplateReader.h"
-
-ENGINE_REGISTER_COMPONENT(engine::CanvasGroup, "CanvasGroup")
 
 namespace engine
 {

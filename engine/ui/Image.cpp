@@ -1,6 +1,5 @@
 #include "engine/ui/Image.h"
 
-#include "engine/ComponentRegistry.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Resources.h"
@@ -11,8 +10,6 @@
 #include <array>
 #include <string_view>
 #include <utility>
-
-ENGINE_REGISTER_COMPONENT(engine::Image, "Image")
 
 namespace engine
 {

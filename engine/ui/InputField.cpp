@@ -1,14 +1,11 @@
 #include "engine/ui/InputField.h"
 
-#include "engine/ComponentRegistry.h"
 #include "engine/Node.h"
 #include "engine/TemplateReader.h"
 #include "engine/input/EventSystem.h"
 #include "engine/ui/Text.h"
 
 #include <SDL.h>
-
-ENGINE_REGISTER_COMPONENT(engine::InputField, "InputField")
 
 namespace engine
 {

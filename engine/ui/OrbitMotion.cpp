@@ -1,14 +1,11 @@
 #include "engine/ui/OrbitMotion.h"
 
-#include "engine/ComponentRegistry.h"
 #include "engine/Math.h"
 #include "engine/Node.h"
 #include "engine/TemplateReader.h"
 #include "engine/Time.h"
 
 #include <cmath>
-
-ENGINE_REGISTER_COMPONENT(engine::OrbitMotion, "OrbitMotion")
 
 namespace engine
 {

@@ -1,6 +1,5 @@
 #include "engine/ui/ParticleBurst.h"
 
-#include "engine/ComponentRegistry.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/Sprite.h"
@@ -9,8 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-
-ENGINE_REGISTER_COMPONENT(engine::ParticleBurst, "ParticleBurst")
 
 namespace engine
 {

@@ -1,6 +1,5 @@
 #include "engine/ui/Slider.h"
 
-#include "engine/ComponentRegistry.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/TemplateReader.h"
@@ -9,8 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-
-ENGINE_REGISTER_COMPONENT(engine::Slider, "Slider")
 
 namespace engine
 {

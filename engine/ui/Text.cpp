@@ -1,13 +1,10 @@
 #include "engine/ui/Text.h"
 
-#include "engine/ComponentRegistry.h"
 #include "engine/Log.h"
 #include "engine/TemplateReader.h"
 
 #include <array>
 #include <utility>
-
-ENGINE_REGISTER_COMPONENT(engine::Text, "Text")
 
 namespace engine
 {

@@ -1,11 +1,8 @@
 #include "engine/ui/Toggle.h"
 
-#include "engine/ComponentRegistry.h"
 #include "engine/Node.h"
 #include "engine/TemplateReader.h"
 #include "engine/ui/ToggleGroup.h"
-
-ENGINE_REGISTER_COMPONENT(engine::Toggle, "Toggle")
 
 namespace engine
 {

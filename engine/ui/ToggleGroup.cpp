@@ -1,12 +1,9 @@
 #include "engine/ui/ToggleGroup.h"
 
-#include "engine/ComponentRegistry.h"
 #include "engine/TemplateReader.h"
 #include "engine/ui/Toggle.h"
 
 #include <algorithm>
-
-ENGINE_REGISTER_COMPONENT(engine::ToggleGroup, "ToggleGroup")
 
 namespace engine
 {

@@ -1,14 +1,11 @@
 #include "engine/ui/Trail.h"
 
-#include "engine/ComponentRegistry.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Resources.h"
 #include "engine/Sprite.h"
 #include "engine/TemplateReader.h"
 #include "engine/Time.h"
-
-ENGINE_REGISTER_COMPONENT(engine::Trail, "Trail")
 
 namespace engine
 {

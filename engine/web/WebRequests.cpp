@@ -476,6 +476,10 @@ WebRequestId WebRequests::Send(Object &owner, WebRequest request, Callback callb
     curl.easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
     curl.easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.cap));
     curl.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    if (!m_limits.caFile.empty())
+    {
+        curl.easy_setopt(easy, CURLOPT_CAINFO, m_limits.caFile.c_str());
+    }
     curl.easy_setopt(easy, CURLOPT_ERRORBUFFER, t.errorText);
     curl.easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
     curl.easy_setopt(easy, CURLOPT_WRITEDATA, &t);

@@ -91,6 +91,8 @@ struct WebLimits
     /// Redirects a download follows (to its own scheme only). Other requests follow none: a 3xx
     /// reply fails, so that a body or a session header never goes where the caller did not send it.
     int maxRedirects = 5;
+    /// The CA bundle that https peers' certificates are verified against; empty: the system's.
+    std::string caFile{};
 };
 
 using WebRequestId = std::uint64_t;

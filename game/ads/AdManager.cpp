@@ -11,17 +11,24 @@
 #include "analytics/StatisticUtil.h"
 #include "core/LogUtil.h"
 #include "data/DataManager.h"
-#include "engine/ComponentRegistry.h"
+#include "data/HttpDataManager.h"
 #include "engine/Ref.h"
 #include "platform/AdNetwork.h"
 
 #include <map>
 
-ENGINE_REGISTER_COMPONENT(AdManager, "AdManager")
-
 AdManager::Callback AdManager::OnMainThread(std::function<void()> work)
 {
     return [work = std::move(work)](const std::string &) { ThreadManager::Post(work); };
+}
+
+void AdManager::Awake()
+{
+    SingletonGetMono<AdManager>::Awake();
+    if (Instance() == this)
+    {
+        m_lotteryStored = DataManager::LotteryStored().Connect([this] { updateInitCustomMap(); });
+    }
 }
 
 void AdManager::Start()
@@ -209,14 +216,10 @@ void AdManager::removeNativeAd()
     loadNativeAd();
 }
 
-void AdManager::setUserId(const std::string &userId)
+std::string AdManager::SignedInUserId()
 {
-    if (userId == m_userId)
-    {
-        return;
-    }
-    m_userId = userId;
-    updateInitCustomMap();
+    const std::int64_t id = HttpDataManager::getUser().user_id;
+    return id > 0 ? std::to_string(id) : std::string();
 }
 
 void AdManager::updateInitCustomMap()
@@ -229,9 +232,9 @@ void AdManager::updateInitCustomMap()
     }
     const std::string day = std::to_string(DataManager::getShowAli());
     map["day"] = day;
-    if (!m_userId.empty())
+    if (const std::string user = SignedInUserId(); !user.empty())
     {
-        map["user_id"] = m_userId;
+        map["user_id"] = user;
     }
     LogUtil::D("loginDay-createDay:", day);
     if (auto network = platform::AdNetwork::Current())

@@ -3,6 +3,7 @@
 #include "ads/AdWrap.h"
 #include "ads/NativeAdWrap.h"
 #include "core/SingletonGetMono.h"
+#include "engine/Signal.h"
 
 #include <functional>
 #include <memory>
@@ -40,14 +41,10 @@ class AdManager : public SingletonGetMono<AdManager>
     /// Gives the network the targeting of later loads: the channel and the count of videos shown
     /// from the fixed-revenue network.
     void updateInitCustomMap();
-    /// The signed-in player's server user id, handed to the ad network with every later load (and
-    /// at once through the custom map), as SDKs take a user id: the network confirms each rewarded
+    /// The signed-in player's server user id ("" before a sign-in), handed to the ad network with every
+    /// rewarded load and in the custom map, as SDKs take a user id: the network confirms each rewarded
     /// video to the game server for that id.
-    void setUserId(const std::string &userId);
-    const std::string &getUserId() const
-    {
-        return m_userId;
-    }
+    static std::string SignedInUserId();
 
     void initAd();
     void cacheAd();
@@ -65,6 +62,8 @@ class AdManager : public SingletonGetMono<AdManager>
     static constexpr float kInitDelay = 2.0f;
 
   protected:
+    /// Follows the server's lottery state into the network's targeting.
+    void Awake() override;
     void Start() override;
 
   private:
@@ -72,5 +71,5 @@ class AdManager : public SingletonGetMono<AdManager>
     /// whatever thread the close came) and has `reload` run on the main thread.
     Callback CloseCallback(const std::shared_ptr<AdWrap> &wrap, const char *name, void (AdManager::*reload)());
 
-    std::string m_userId;
+    engine::Connection m_lotteryStored;
 };

@@ -1,13 +1,9 @@
 #include "ads/ThreadManager.h"
 
-#include "engine/ComponentRegistry.h"
-
 #include <deque>
 #include <mutex>
 #include <optional>
 #include <thread>
-
-ENGINE_REGISTER_COMPONENT(ThreadManager, "ThreadManager")
 
 namespace
 {

@@ -6,7 +6,6 @@
 #include "analytics/AndroidSend.h"
 #include "analytics/StatisticConstant.h"
 #include "analytics/StatisticUtil.h"
-#include "board/Config.h"
 #include "core/LogUtil.h"
 #include "data/DataManager.h"
 
@@ -30,9 +29,9 @@ void TopVideoAd::loadAd()
     LogUtil::D(kTag, "load video ad>>>" + adId);
     isLoading = true;
     platform::AdNetwork::Extras extras;
-    if (const AdManager *ads = AdManager::Instance(); ads != nullptr && !ads->getUserId().empty())
+    if (const std::string user = AdManager::SignedInUserId(); !user.empty())
     {
-        extras["user_id"] = ads->getUserId();
+        extras["user_id"] = user;
     }
     network->LoadRewardedVideo(adId, extras);
 }
@@ -125,8 +124,8 @@ void TopVideoAd::OnRewardedVideoReward(const std::string &placement, const platf
     ThreadManager::Post(
         []
         {
-            const std::int32_t rewards = Config::RVNUM() + 1;
-            Config::setRVNUM(rewards);
+            const std::int32_t rewards = DataManager::RVNUM() + 1;
+            DataManager::setRVNUM(rewards);
             if (rewards == 3 || rewards == 5 || rewards == 7)
             {
                 AfStatisticUtil::senEvent("ad_show_" + std::to_string(rewards));

@@ -2,11 +2,8 @@
 
 #include "analytics/SdkAllAndroid.h"
 #include "base/Settings.h"
-#include "engine/ComponentRegistry.h"
 #include "engine/Log.h"
 #include "engine/TemplateReader.h"
-
-ENGINE_REGISTER_COMPONENT(SdkAll, "SdkAll")
 
 namespace
 {

@@ -7,8 +7,8 @@
 #include "core/LogUtil.h"
 #include "data/DataManager.h"
 #include "data/LocalTime.h"
+#include "data/Wallet.h"
 #include "engine/Log.h"
-#include "net/HttpDataManager.h"
 #include "platform/AnalyticsSdk.h"
 #include "platform/AttributionSdk.h"
 #include "platform/MainThread.h"
@@ -168,7 +168,7 @@ void StatisticUtil::setSuperProperties()
     properties["channel"] = AndroidSend::getNative("channel");
     if (money >= 100.0f)
     {
-        properties["Active_days_100"] = std::to_string(HttpDataManager::getDay());
+        properties["Active_days_100"] = std::to_string(Wallet::ActiveDays());
     }
     const std::string created = DataManager::getCreateTime();
     if (const auto time = LocalTime::Parse(created))

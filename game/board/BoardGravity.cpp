@@ -1,10 +1,7 @@
 #include "board/BoardGravity.h"
 
-#include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
 #include "engine/TemplateReader.h"
-
-ENGINE_REGISTER_COMPONENT(BoardGravity, "BoardGravity")
 
 void BoardGravity::Deserialize(engine::TemplateReader &reader)
 {

@@ -36,12 +36,6 @@ struct BoardState
     bool isCanSave = false;
     /// Vibrate on every merge.
     bool isVIbrate = true;
-    /// The server has answered with the red-packet count.
-    bool GetHttp = false;
-    /// Used by the red-packet dialog only.
-    bool Redopen = false;
-    /// 1 once the player has a withdrawal on record.
-    std::int32_t CashCount = 0;
     // Open dialogs that make the level check or the red packets wait.
     bool isOpenLottery = false;
     bool isOpenCheckpoint = false;

@@ -4,7 +4,6 @@
 #include "board/ObjectPool.h"
 #include "core/LogUtil.h"
 #include "core/StringAddUnit.h"
-#include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
 #include "engine/Resources.h"
 #include "engine/Sprite.h"
@@ -18,8 +17,6 @@
 
 #include <cmath>
 #include <string>
-
-ENGINE_REGISTER_COMPONENT(ClassSphere, "ClassSphere")
 
 namespace
 {

@@ -6,10 +6,10 @@
 #include "core/Singleton.h"
 #include "data/Constant.h"
 #include "data/DataManager.h"
+#include "data/HttpDataManager.h"
 #include "data/IOperate.h"
 #include "data/PlayerRecord.h"
 #include "data/SphereInfo.h"
-#include "engine/ComponentRegistry.h"
 #include "engine/Device.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -19,7 +19,7 @@
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/ui/Canvas.h"
-#include "net/HttpDataManager.h"
+#include "ui/PageOpener.h"
 #include "ui/PanelBase.h"
 #include "ui/PanelMgr.h"
 
@@ -28,8 +28,6 @@
 #include <charconv>
 #include <cmath>
 #include <vector>
-
-ENGINE_REGISTER_COMPONENT(Config, "Config")
 
 void Config::ResetRunState()
 {
@@ -189,16 +187,6 @@ void Config::SetFirst()
 {
     auto &prefs = engine::Preferences::Get();
     prefs.SetInt("First", prefs.GetInt("First", 0) + 1);
-}
-
-std::int32_t Config::RVNUM()
-{
-    return engine::Preferences::Get().GetInt("RVNUM", 0);
-}
-
-void Config::setRVNUM(std::int32_t value)
-{
-    engine::Preferences::Get().SetInt("RVNUM", value);
 }
 
 std::int32_t Config::getPowBy(int n)
@@ -500,12 +488,13 @@ void Config::OpenGmail()
     if (mailbox.empty())
     {
         engine::Log::Warning("support.mail is not set; no support mail");
+        PageOpener::CannotOpen();
         return;
     }
     const std::string subject = std::string(Constant::kProductName) + "-" + SdkAll::VersionName() + "-" +
                                 engine::Device::GetDeviceUniqueIdentifier() + "-" +
                                 std::to_string(HttpDataManager::getUser().user_id);
-    engine::Device::OpenUrl(SupportMailAddress(mailbox, subject));
+    PageOpener::Open(SupportMailAddress(mailbox, subject));
 }
 
 int Config::isUpdate(const std::optional<UpdateVersions> &info, std::string_view installedCode)

@@ -69,9 +69,6 @@ class Config : public SingletonGetMono<Config>
     static inline bool &isDown = s_state.run.isDown;
     static inline bool &isCanSave = s_state.isCanSave;
     static inline bool &isVIbrate = s_state.isVIbrate;
-    static inline bool &GetHttp = s_state.GetHttp;
-    static inline bool &Redopen = s_state.Redopen;
-    static inline std::int32_t &CashCount = s_state.CashCount;
     static inline bool &isOpenLottery = s_state.isOpenLottery;
     static inline bool &isOpenCheckpoint = s_state.isOpenCheckpoint;
     static inline bool &isLevelShow = s_state.isLevelShow;
@@ -119,8 +116,6 @@ class Config : public SingletonGetMono<Config>
     static std::int32_t getLevelScore();
     /// The four numbers a new sphere can carry.
     static std::array<std::int32_t, 4> m_GetStartIndex();
-    static std::int32_t RVNUM();
-    static void setRVNUM(std::int32_t value);
 
     static void SetFirst();
     /// The largest doubling a number on the board may have: 2^30 is the last power of two an int32 holds.

@@ -5,7 +5,6 @@
 #include "core/LogicMgr.h"
 #include "data/DataManager.h"
 #include "data/PlayerRecord.h"
-#include "engine/ComponentRegistry.h"
 #include "engine/StorageStatus.h"
 #include "net/HttpClient.h"
 #include "ui/LogicTips.h"
@@ -13,8 +12,6 @@
 #include "ui/SceneMgr.h"
 
 #include <string>
-
-ENGINE_REGISTER_COMPONENT(Main, "Main")
 
 namespace
 {

@@ -5,11 +5,14 @@
 #include "analytics/StatisticUtil.h"
 #include "board/Config.h"
 #include "board/ObjectPool.h"
+#include "board/RedBagPanel.h"
 #include "core/ComponentEx.h"
 #include "core/LogUtil.h"
 #include "core/ResourceMgr.h"
 #include "data/DataManager.h"
+#include "data/HttpDataManager.h"
 #include "data/RewardManager.h"
+#include "data/Wallet.h"
 #include "engine/Engine.h"
 #include "engine/Node.h"
 #include "engine/Preferences.h"
@@ -17,11 +20,9 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
-#include "net/HttpDataManager.h"
-#include "panels/DialogParts.h"
-#include "panels/Panel_red_bag.h"
 #include "ui/AudioMgr.h"
 #include "ui/ButtonEx.h"
+#include "ui/LogicTips.h"
 
 #include <charconv>
 #include <cstdio>
@@ -131,7 +132,7 @@ bool MainRewards::QQMergaDone()
         if (HttpDataManager::GetConfigInfo().cash_out)
         {
             StatisticUtil::sendEvent("red_cash_first_show");
-            Panel_red_bag::Show(Panel_red_bag::INDEX_LOCK);
+            RedBagPanel::Show(RedBagPanel::INDEX_LOCK);
         }
         return true;
     }
@@ -154,9 +155,9 @@ bool MainRewards::QQMergaDone()
                 m_showRedBag = Config::showRedBag.Connect([this] { showRedBag(); });
             }
         }
-        else if (reward > 0.0 && Config::GetHttp && HttpDataManager::GetConfigInfo().cash_out)
+        else if (reward > 0.0 && Wallet::PositionKnown() && HttpDataManager::GetConfigInfo().cash_out)
         {
-            Panel_red_bag::Show(Panel_red_bag::INDEX_LOCK);
+            RedBagPanel::Show(RedBagPanel::INDEX_LOCK);
         }
         composite_ball_number = 0;
     }
@@ -167,7 +168,7 @@ void MainRewards::showRedBag()
 {
     if (NextReward() > 0.0 && HttpDataManager::GetConfigInfo().cash_out)
     {
-        Panel_red_bag::Show(Panel_red_bag::INDEX_LOCK);
+        RedBagPanel::Show(RedBagPanel::INDEX_LOCK);
     }
     // It runs once either way.
     m_showRedBag.Disconnect();
@@ -199,7 +200,7 @@ void MainRewards::CreatRed()
         // Without a rewarded video ready the envelope stays, and says why, as the red packet does.
         if (ads == nullptr || !ads->hasRewardAd())
         {
-            dialog_parts::AddTip(AdManager::kNoVideoTip);
+            LogicTips::Show(AdManager::kNoVideoTip);
             return;
         }
         // Once the video has paid, the envelope goes and its red packet opens.
@@ -213,7 +214,7 @@ void MainRewards::CreatRed()
                 }
                 if (HttpDataManager::GetConfigInfo().cash_out)
                 {
-                    Panel_red_bag::Show(Panel_red_bag::INDEX_FLY);
+                    RedBagPanel::Show(RedBagPanel::INDEX_FLY);
                 }
             }));
     };

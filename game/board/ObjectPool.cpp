@@ -1,14 +1,11 @@
 #include "board/ObjectPool.h"
 
 #include "board/Config.h"
-#include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 
 #include <string>
 #include <vector>
-
-ENGINE_REGISTER_COMPONENT(ObjectPool, "ObjectPool")
 
 void ObjectPool::Unspawn(engine::Node &node)
 {

@@ -8,13 +8,11 @@
 #include "core/NetworkHelper.h"
 #include "data/Constant.h"
 #include "data/DataManager.h"
-#include "engine/Device.h"
 #include "engine/Preferences.h"
 #include "engine/ui/Slider.h"
+#include "ui/PageOpener.h"
 #include "ui/SceneBase.h"
 #include "ui/SceneMgr.h"
-
-REGISTER_SCENE(Scene_Load)
 
 void Scene_Load::OnInitFront()
 {
@@ -98,10 +96,10 @@ void Scene_Load::OnClick(engine::Node &target)
     }
     else if (name == "Btn_Policy")
     {
-        engine::Device::OpenUrl(Constant::POLICY());
+        PageOpener::Open(Constant::POLICY());
     }
     else if (name == "Btn_Servic")
     {
-        engine::Device::OpenUrl(Constant::SERVIC());
+        PageOpener::Open(Constant::SERVIC());
     }
 }

@@ -28,8 +28,6 @@
 #include <cmath>
 #include <vector>
 
-REGISTER_SCENE(Scene_Main)
-
 namespace
 {
 

@@ -1,16 +1,13 @@
 #include "board/SkyCartTime.h"
 
 #include "core/ComponentEx.h"
-#include "engine/ComponentRegistry.h"
+#include "data/HttpDataManager.h"
 #include "engine/Node.h"
 #include "engine/Preferences.h"
 #include "engine/Time.h"
-#include "net/HttpDataManager.h"
 
 #include <cmath>
 #include <cstdio>
-
-ENGINE_REGISTER_COMPONENT(SkyCartTime, "SkyCartTime")
 
 namespace
 {

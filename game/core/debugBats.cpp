@@ -1,10 +1,7 @@
 #include "core/debugBats.h"
 
-#include "engine/ComponentRegistry.h"
 #include "engine/Node.h"
 #include "engine/TemplateReader.h"
-
-ENGINE_REGISTER_COMPONENT(debugBats, "debugBats")
 
 namespace
 {

@@ -1,15 +1,15 @@
 #include "data/DataManager.h"
 
 #include "core/LogUtil.h"
+#include "data/HttpDataManager.h"
 #include "data/LocalTime.h"
 #include "data/MoneyManager.h"
 #include "data/MoneyText.h"
 #include "data/PlayerRecord.h"
+#include "data/Wallet.h"
 #include "engine/Log.h"
 #include "engine/Math.h"
 #include "engine/Preferences.h"
-#include "net/HttpClient.h"
-#include "net/HttpDataManager.h"
 #include "platform/WallClock.h"
 
 #include <nlohmann/json.hpp>
@@ -52,14 +52,6 @@ std::optional<int> CountMilestone(const char *key, std::initializer_list<int> mi
     return std::nullopt;
 }
 
-void PutDays()
-{
-    if (HttpClient *client = HttpClient::Instance())
-    {
-        client->PutDays();
-    }
-}
-
 } // namespace
 
 engine::Signal<void(const DataMilestone &), DataManager> &DataManager::Milestones()
@@ -67,6 +59,23 @@ engine::Signal<void(const DataMilestone &), DataManager> &DataManager::Milestone
     // Never reset between tests: the analytics connect once, when the program starts.
     static engine::Signal<void(const DataMilestone &), DataManager> milestones;
     return milestones;
+}
+
+engine::Signal<void(), DataManager> &DataManager::LotteryChanged()
+{
+    static engine::Signal<void(), DataManager> changed;
+    return changed;
+}
+
+engine::Signal<void(), DataManager> &DataManager::LotteryStored()
+{
+    static engine::Signal<void(), DataManager> stored;
+    return stored;
+}
+
+void DataManager::lotteryStored()
+{
+    LotteryStored().Raise();
 }
 
 void DataManager::Announce(DataMilestone::Kind kind, int value, float amount, bool firstTier)
@@ -190,7 +199,7 @@ void DataManager::addSphereInfo(const SphereInfo &sphere)
 
 float DataManager::getCurrentMoney()
 {
-    const auto read = [] { return MoneyText::Round(Prefs().GetFloat("key_current_money", 0.0f), 2); };
+    const auto read = [] { return Wallet::ToYuan(Wallet::Balance()); };
     if (read() >= 86.65f && !Prefs().HasKey("86"))
     {
         Announce(DataMilestone::Kind::MoneyReached, 86);
@@ -206,25 +215,21 @@ float DataManager::getCurrentMoney()
 
 void DataManager::setCurrentMoney(float v)
 {
-    Prefs().SetFloat("key_current_money", v);
-    // Money is in the store before anyone hears of it (the end of the frame is too late for a kill).
-    Prefs().Flush();
+    Wallet::SetBalanceYuan(v);
 }
 
 void DataManager::addMoney(float v)
 {
-    // Marked before it is stored: a kill before the server confirms it must not lose the credit.
-    HttpDataManager::noteLocalCredit(v);
-    Prefs().SetFloat("key_current_money", MoneyText::Round(getCurrentMoney() + v, 2));
-    // In the store, with its unconfirmed mark, before the listeners, the analytics and the server hear of it: a
-    // kill may then lose the credit only together with all news of it.
-    Prefs().Flush();
-    MoneyManager::sendChange(getCurrentMoney());
-    Announce(DataMilestone::Kind::MoneyAdded, 0, v);
-    if (HttpClient *client = HttpClient::Instance())
+    const Wallet::Cents amount = Wallet::ToCents(v);
+    if (amount >= 0)
     {
-        client->SynData();
+        Wallet::Credit(amount);
     }
+    else
+    {
+        Wallet::Debit(-amount);
+    }
+    Announce(DataMilestone::Kind::MoneyAdded, 0, v);
 }
 
 int DataManager::getCurrentLottery()
@@ -301,20 +306,17 @@ void DataManager::setShowVideoNum(int n)
 void DataManager::addShowVideoNum(int n)
 {
     SetInt("KEY_ShowVideo", getShowVideoNum() + n);
-    if (HttpClient *client = HttpClient::Instance())
-    {
-        client->LotteryData();
-    }
+    LotteryChanged().Raise();
 }
 
 int DataManager::getRedint()
 {
-    return GetInt("key_red_int");
+    return Wallet::RewardPosition();
 }
 
 void DataManager::setRedint(int n)
 {
-    SetInt("key_red_int", n);
+    Wallet::SetRewardPosition(n);
 }
 
 int DataManager::getShowAli()
@@ -370,8 +372,7 @@ void DataManager::setEveryRedNum(int n)
         {
             return;
         }
-        HttpDataManager::setDay(HttpDataManager::getDay() + 1);
-        PutDays();
+        Wallet::CountActiveDay();
     }
     else if (money >= 100.0f)
     {
@@ -379,15 +380,14 @@ void DataManager::setEveryRedNum(int n)
         {
             return;
         }
-        HttpDataManager::setDay(HttpDataManager::getDay() + 1);
-        PutDays();
+        Wallet::CountActiveDay();
         firstTier = true;
     }
     else
     {
         return;
     }
-    Announce(DataMilestone::Kind::ActiveDay, HttpDataManager::getDay(), 0.0f, firstTier);
+    Announce(DataMilestone::Kind::ActiveDay, Wallet::ActiveDays(), 0.0f, firstTier);
 }
 
 void DataManager::resetGiveUpNum()
@@ -484,6 +484,16 @@ void DataManager::setLoginTime()
 std::string DataManager::getLoginTime()
 {
     return Prefs().HasKey("key_login_time") ? Prefs().GetString("key_login_time") : LocalTime::NowText();
+}
+
+std::int32_t DataManager::RVNUM()
+{
+    return GetInt("RVNUM");
+}
+
+void DataManager::setRVNUM(std::int32_t value)
+{
+    SetInt("RVNUM", value);
 }
 
 void DataManager::addRv()

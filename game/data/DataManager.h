@@ -19,6 +19,11 @@ class DataManager
 
     /// Raised as each milestone happens, after the change is stored; the analytics listen.
     static engine::Signal<void(const DataMilestone &), DataManager> &Milestones();
+    /// Raised when the lottery state changed in a way the game server must hear.
+    static engine::Signal<void(), DataManager> &LotteryChanged();
+    /// Raised once the server's lottery state has been stored (lotteryStored).
+    static engine::Signal<void(), DataManager> &LotteryStored();
+    static void lotteryStored();
 
     // The player record.
     /// The record; read from the file the first time, a new one (saved at once) when there is none. A
@@ -44,11 +49,12 @@ class DataManager
     static void addSphereInfo(const SphereInfo &info);
 
     // Money and fragments.
+    // The money itself is the wallet's (data/Wallet.h); these are the game's names for it.
     /// The balance in yuan, two decimals; reports the 86.65 and 90 milestones the first time.
     static float getCurrentMoney();
-    /// Stores `v` as it is (the server's balance).
+    /// Stores `v` as it is.
     static void setCurrentMoney(float v);
-    /// Adds `v` (negative for a withdrawal), rounded to two decimals, and tells the listeners.
+    /// A credit of `v` yuan (a debit when negative), to the cent, through the wallet; then the analytics.
     static void addMoney(float v);
     static int getCurrentLottery();
     static void setCurrentLottery(int n);
@@ -97,6 +103,9 @@ class DataManager
     /// Stores this start's time and reports a start on the day after the first one, once.
     static void setLoginTime();
     static std::string getLoginTime();
+    /// Rewarded videos that paid, for the attribution events at 3, 5 and 7.
+    static std::int32_t RVNUM();
+    static void setRVNUM(std::int32_t value);
     static void addRv();
     static int getRvCount();
     static void addInter();

@@ -2,17 +2,14 @@
 
 #include "core/LogUtil.h"
 #include "data/DataManager.h"
-#include "engine/ComponentRegistry.h"
+#include "data/Wallet.h"
 #include "engine/Engine.h"
 #include "engine/Node.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/TextAsset.h"
-#include "net/HttpClient.h"
 
 #include <nlohmann/json.hpp>
-
-ENGINE_REGISTER_COMPONENT(RewardManager, "RewardManager")
 
 std::optional<std::vector<RewardInfo>> RewardManager::mCurrentList;
 
@@ -58,16 +55,9 @@ std::vector<RewardInfo> RewardManager::getAllReward()
     return rows;
 }
 
-IRewardInputs *RewardManager::s_inputs = nullptr;
-
-void RewardManager::SetInputs(IRewardInputs *inputs)
-{
-    s_inputs = inputs;
-}
-
 bool RewardManager::Withdrawn()
 {
-    return s_inputs != nullptr && s_inputs->CashCount() > 0;
+    return Wallet::CashCount() > 0;
 }
 
 std::optional<std::size_t> RewardManager::FindRow(float currentMoney)
@@ -81,7 +71,7 @@ std::optional<std::size_t> RewardManager::FindRow(float currentMoney)
     for (std::size_t i = 0; i < rows.size(); ++i)
     {
         const bool applies =
-            withdrawn ? rows[i].id > DataManager::getRedint() : static_cast<float>(rows[i].money) > currentMoney;
+            withdrawn ? rows[i].id > Wallet::RewardPosition() : static_cast<float>(rows[i].money) > currentMoney;
         if (applies)
         {
             return i;
@@ -112,10 +102,7 @@ RewardInfo RewardManager::getNextReward(float currentMoney)
     {
         // An opened red packet is paid by this row; a flag left set would move the position at the
         // first red packet after the first withdrawal, skipping a row.
-        if (s_inputs != nullptr && s_inputs->RedOpen())
-        {
-            s_inputs->SpendRedOpen();
-        }
+        Wallet::SetRedOpen(false);
         return index ? (*mCurrentList)[*index] : Fallback();
     }
     if (!index)
@@ -124,14 +111,10 @@ RewardInfo RewardManager::getNextReward(float currentMoney)
     }
     RewardInfo &row = (*mCurrentList)[*index];
     row.reward = row.withdraw;
-    if (s_inputs->RedOpen())
+    if (Wallet::RedOpen())
     {
-        DataManager::setRedint(static_cast<int>(*index + 1));
-        if (HttpClient *client = HttpClient::Instance())
-        {
-            client->SynData();
-        }
-        s_inputs->SpendRedOpen();
+        Wallet::MoveRewardPosition(static_cast<int>(*index + 1));
+        Wallet::SetRedOpen(false);
     }
     return row;
 }

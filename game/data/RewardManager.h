@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/SingletonMono.h"
-#include "data/IRewardInputs.h"
 #include "data/RewardInfo.h"
 #include "engine/Component.h"
 #include "engine/Ref.h"
@@ -26,9 +25,6 @@ class RewardManager : public SingletonMono<RewardManager>
     /// The row getNextReward would give, moving nothing: for asking whether a red packet is due.
     RewardInfo peekNextReward(float currentMoney);
 
-    /// Where the board's inputs come from (the board registers itself); none: no cash spheres, no
-    /// red packet opened.
-    static void SetInputs(IRewardInputs *inputs);
     /// Forgets the reward table read so far: part of the game's teardown (Game).
     static void ResetRunState();
 
@@ -36,6 +32,4 @@ class RewardManager : public SingletonMono<RewardManager>
     /// The index of the row for `currentMoney`, or none for the fallback row.
     std::optional<std::size_t> FindRow(float currentMoney);
     static bool Withdrawn();
-
-    static IRewardInputs *s_inputs;
 };

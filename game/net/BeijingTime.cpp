@@ -5,7 +5,6 @@
 #include "base/Settings.h"
 #include "data/DataManager.h"
 #include "data/LocalTime.h"
-#include "engine/ComponentRegistry.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
 #include "engine/Ref.h"
@@ -16,8 +15,6 @@
 #include <chrono>
 #include <optional>
 #include <tuple>
-
-ENGINE_REGISTER_COMPONENT(BeijingTime, "BeijingTime")
 
 namespace
 {

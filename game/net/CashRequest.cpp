@@ -1,6 +1,6 @@
 #include "net/CashRequest.h"
 
-#include "net/HttpDataManager.h"
+#include "data/HttpDataManager.h"
 
 #include <nlohmann/json.hpp>
 

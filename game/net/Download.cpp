@@ -2,15 +2,12 @@
 
 #include "analytics/AndroidSend.h"
 #include "core/LogUtil.h"
-#include "engine/ComponentRegistry.h"
+#include "data/HttpDataManager.h"
 #include "engine/Log.h"
 #include "engine/web/WebRequests.h"
-#include "net/HttpDataManager.h"
 
 #include <string>
 #include <system_error>
-
-ENGINE_REGISTER_COMPONENT(Download, "Download")
 
 void Download::Awake()
 {
@@ -32,9 +29,15 @@ std::filesystem::path Download::PackageFile()
 
 void Download::StayDow()
 {
+    if (downType == DownType::DownDone)
+    {
+        // The player may have left the installer: a required update is only left by installing.
+        AndroidSend::InstallApk(PackageFile().string());
+        return;
+    }
     if (downType != DownType::DownStart)
     {
-        return; // one download at a time, and none after the package is handed over
+        return; // one download at a time
     }
     failure.clear();
     received = 0;

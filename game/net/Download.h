@@ -31,7 +31,7 @@ class Download : public SingletonGetMono<Download>
     engine::Signal<void(), Download> onProgress;
 
     /// Starts the download of the update information's `path` into the package file: again after a
-    /// failure, but not while one runs or once the package is handed over.
+    /// failure, not while one runs; once the package is downloaded, hands it to the installer again.
     void StayDow();
 
     /// The package file: beside the data directory, its path followed directly by "Tovaquin".

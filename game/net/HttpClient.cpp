@@ -1,14 +1,16 @@
 #include "net/HttpClient.h"
 
-#include "ads/AdManager.h"
 #include "analytics/AndroidSend.h"
 #include "analytics/SdkAll.h"
 #include "analytics/StatisticUtil.h"
 #include "base/Settings.h"
-#include "board/Config.h"
 #include "core/LogUtil.h"
+#include "data/ConfigInfo.h"
 #include "data/DataManager.h"
-#include "engine/ComponentRegistry.h"
+#include "data/HttpDataManager.h"
+#include "data/LoginResponse.h"
+#include "data/UpdateConfig.h"
+#include "data/Wallet.h"
 #include "engine/Device.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -17,27 +19,21 @@
 #include "net/AesCbcUtil.h"
 #include "net/BeijingTime.h"
 #include "net/CashRequest.h"
-#include "net/ConfigInfo.h"
 #include "net/Days.h"
 #include "net/GtModel.h"
 #include "net/HttpConstant.h"
-#include "net/HttpDataManager.h"
 #include "net/HttpTime.h"
 #include "net/LoginRequest.h"
-#include "net/LoginResponse.h"
 #include "net/LotteryRequest.h"
 #include "net/LotteryResponse.h"
 #include "net/LuckyResponse.h"
 #include "net/SynRequest.h"
 #include "net/SynResponse.h"
-#include "net/UpdateConfig.h"
 #include "platform/AdNetwork.h"
 
 #include <nlohmann/json.hpp>
 
 #include <charconv>
-
-ENGINE_REGISTER_COMPONENT(HttpClient, "HttpClient")
 
 using base::JsonMapper;
 
@@ -46,19 +42,6 @@ namespace
 
 /// A body that carries no fields.
 constexpr const char *kNoFields = "{}";
-
-/// `text` with every secret of the settings replaced by "***", for the log.
-std::string Masked(std::string text)
-{
-    for (const std::string &secret : base::Settings::Current().SecretValues())
-    {
-        for (auto at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3))
-        {
-            text.replace(at, secret.size(), "***");
-        }
-    }
-    return text;
-}
 
 template <class T> std::optional<T> ParseNumber(const std::string &text)
 {
@@ -89,197 +72,26 @@ std::string Body(const JsonMapper::Json &json)
 
 } // namespace
 
-std::string HttpClient::APPLICATION_ID()
+bool HttpClient::IsEncryptedGet(const std::string &url)
 {
-    return base::Settings::Current().GetOr("server.pkg_name");
-}
-
-std::string HttpClient::BaseUrl()
-{
-    if (const SdkAll *sdk = SdkAll::Instance())
-    {
-        return sdk->BaseUrl();
-    }
-    const bool release = base::Settings::Current().GetOr("server.type") == "RELEASE";
-    return release ? HttpConstant::RELEASE_URL() : HttpConstant::DEBUG_URL();
-}
-
-std::string HttpClient::getEncodeUrl(const std::string &oldUrl)
-{
-    std::string url = BaseUrl() + "/" + oldUrl;
-    engine::Log::Info("http>>>>request>>>url>>>" + Masked(url));
-    return url;
+    const std::string base = BaseUrl();
+    return url == base + "/" + URL_DAYS || url == base + "/" + URL_TIME || url.find(URL_GT) != std::string::npos;
 }
 
 // ---------------------------------------------------------------------------------------------
-// Transport
+// Wiring
 
-void HttpClient::Send(engine::WebMethod method, const std::string &url, std::optional<std::string> parameter,
-                      bool sendOnce, TextHandler handler)
+void HttpClient::Awake()
 {
-    engine::WebRequest request;
-    request.method = method;
-    request.url = getEncodeUrl(url);
-    request.sendOnce = sendOnce;
-    if (parameter)
-    {
-        auto body = AesCbcUtil::Encrypt(*parameter);
-        if (!body)
-        {
-            engine::Log::Error("http>>>res>>>error no cipher key and IV in the settings");
-            // Callers never see their callback run inside the call that started the request.
-            Invoke("http", 0.0f, [handler = std::move(handler), url] { handler(nullptr, url); });
-            return;
-        }
-        request.body = std::move(*body);
-    }
-    request.headers = {{"lang", "cn"},
-                       {"iv", AesCbcUtil::IV()},
-                       {"Pkg-Name", APPLICATION_ID()},
-                       {"Content-Type", "application/json;charset=utf-8"}};
-    // The server reads the session back from the header it set it with.
-    if (const std::string cookie = HttpDataManager::getCookie(); !cookie.empty())
-    {
-        request.headers.emplace_back("Set-Cookie", cookie);
-    }
-    engine::WebRequests::Get().Send(
-        *this, std::move(request),
-        [handler = std::move(handler), url](const engine::WebReply &reply)
-        {
-            if (!reply.Ok())
-            {
-                engine::Log::Error("http>>>res>>>error" +
-                                   (reply.error.empty() ? " HTTP " + std::to_string(reply.status) : reply.error));
-                handler(nullptr, url);
-                return;
-            }
-            std::string error;
-            const auto text = AesCbcUtil::Decipher(reply.body, error);
-            if (!text)
-            {
-                LogUnreadable(url, error);
-                handler(nullptr, url);
-                return;
-            }
-            if (const std::string *cookie = reply.Header("Set-Cookie"))
-            {
-                HttpDataManager::saveCookie(*cookie);
-            }
-            LogUtil::D("http", "返回数据>>" + url + ">>" + *text);
-            handler(&*text, url);
-        });
-}
-
-void HttpClient::Get(const std::string &url, TextHandler handler)
-{
-    LogUtil::D("http", "url>>>" + Masked(url));
-    engine::WebRequest request;
-    request.method = engine::WebMethod::Get;
-    request.url = url;
-    // The active days are the player's own: the server answers them only for the session, so this
-    // one GET carries the cookie the other calls carry.
-    if (const std::string cookie = HttpDataManager::getCookie(); !cookie.empty() && url == BaseUrl() + "/" + URL_DAYS)
-    {
-        request.headers.emplace_back("Set-Cookie", cookie);
-    }
-    engine::WebRequests::Get().Send(
-        *this, std::move(request),
-        [handler = std::move(handler), url](const engine::WebReply &reply)
-        {
-            if (!reply.Ok())
-            {
-                LogUtil::D("http", "网络错误>>>>" + std::to_string(reply.status) + reply.error);
-                handler(nullptr, url);
-                return;
-            }
-            const std::string base = BaseUrl();
-            const bool encrypted =
-                url == base + "/" + URL_DAYS || url == base + "/" + URL_TIME || url.find(URL_GT) != std::string::npos;
-            std::string text = reply.body;
-            if (encrypted)
-            {
-                std::string error;
-                auto plain = AesCbcUtil::Decipher(reply.body, error);
-                if (!plain)
-                {
-                    LogUnreadable(url, error);
-                    handler(nullptr, url);
-                    return;
-                }
-                text = std::move(*plain);
-                if (const std::string *cookie = reply.Header("Set-Cookie"))
-                {
-                    HttpDataManager::saveCookie(*cookie);
-                }
-            }
-            LogUtil::D("http", "返回数据>>" + Masked(url) + ">>" + text);
-            handler(&text, url);
-        });
-}
-
-void HttpClient::LogPut(const std::string &parameter)
-{
-    engine::Log::Info("put http>>>>request>>>params>>>" + parameter);
-}
-
-void HttpClient::LogUnreadable(const std::string &url, const std::string &error)
-{
-    engine::Log::Error("http>>>res>>>error " + error + ">>>>" + Masked(url));
-}
-
-void HttpClient::LogRefusal(Logging logging, int code, const std::string &msg)
-{
-    switch (logging)
-    {
-    case Logging::Get:
-        LogUtil::D("http", "拉取错误>>>code:" + std::to_string(code) + ">>>message:" + msg);
-        break;
-    case Logging::Post:
-        engine::Log::Error("http>>>res>>>error code=" + std::to_string(code) + ">>>>msg:" + msg);
-        break;
-    case Logging::Quiet:
-        break;
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Account-changing calls, one at a time
-
-void HttpClient::EnqueueAccountCall(const char *kind, std::function<void(std::function<void()> done)> start)
-{
-    if (std::string_view(kind) == "SynData")
-    {
-        for (AccountCall &call : m_accountCalls)
-        {
-            if (!call.started && std::string_view(call.kind) == kind)
-            {
-                call.start = std::move(start); // the newest balance is the one worth sending
-                return;
-            }
-        }
-    }
-    m_accountCalls.push_back({kind, std::move(start)});
-    StartNextAccountCall();
-}
-
-void HttpClient::StartNextAccountCall()
-{
-    if (m_accountCalls.empty() || m_accountCalls.front().started)
+    SingletonGetMono<HttpClient>::Awake();
+    if (Instance() != this)
     {
         return;
     }
-    AccountCall &call = m_accountCalls.front();
-    call.started = true;
-    const auto start = call.start;
-    start(
-        [self = engine::Ref<HttpClient>(this)]
-        {
-            if (self && !self->m_accountCalls.empty())
-            {
-                self->m_accountCalls.pop_front();
-                self->StartNextAccountCall();
-            }
-        });
+    m_connections.push_back(m_transport.Answered().Connect([this] { SettleUnknownWithdrawal(); }));
+    m_connections.push_back(Wallet::SyncWanted().Connect([this] { SynData(); }));
+    m_connections.push_back(Wallet::ActiveDayCounted().Connect([this](int) { PutDays(); }));
+    m_connections.push_back(DataManager::LotteryChanged().Connect([this] { LotteryData(); }));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -287,26 +99,14 @@ void HttpClient::StartNextAccountCall()
 
 bool HttpClient::AdoptBalance(double money, bool keepOnZero)
 {
-    if (HttpDataManager::isCashPending())
+    if (Wallet::IsWithdrawalPending())
     {
         // A withdrawal of unknown outcome: the server's balance says how it ended; credits made
         // since then go on top of it.
-        const float credit = HttpDataManager::getCreditWhileCashPending();
-        HttpDataManager::setCashPending(false);
-        DataManager::setCurrentMoney(static_cast<float>(money) + credit);
-        engine::Log::Info("http>>>balance settled after a withdrawal of unknown outcome: server " +
-                          JsonMapper::Text(money) + " + " + JsonMapper::Text(credit));
-        if (credit != 0.0f)
-        {
-            SynData();
-        }
-        else
-        {
-            HttpDataManager::setMoneyUnconfirmed(false);
-        }
+        Wallet::SettleFromServer(Wallet::ToCents(money));
         return true;
     }
-    if (HttpDataManager::isMoneyUnconfirmed())
+    if (Wallet::IsUnconfirmed())
     {
         engine::Log::Info("http>>>local balance " + DataManager::FormatMoney(DataManager::getCurrentMoney()) +
                           " not confirmed by the server; sending it instead of taking " + JsonMapper::Text(money));
@@ -317,16 +117,8 @@ bool HttpClient::AdoptBalance(double money, bool keepOnZero)
     {
         return false;
     }
-    DataManager::setCurrentMoney(static_cast<float>(money));
+    Wallet::AdoptServerBalance(Wallet::ToCents(money), keepOnZero ? "sign-in" : "binding");
     return true;
-}
-
-void HttpClient::HandUserIdToAds(std::int64_t userId)
-{
-    if (AdManager *ads = AdManager::Instance(); ads != nullptr && userId > 0)
-    {
-        ads->setUserId(std::to_string(userId));
-    }
 }
 
 void HttpClient::login()
@@ -339,7 +131,6 @@ void HttpClient::login()
                             {
                                 StatisticUtil::login(std::to_string(user->user_id));
                                 HttpDataManager::saveUser(*user);
-                                HandUserIdToAds(user->user_id);
                                 if (user->money_read && AdoptBalance(user->money, true) && user->money != 0.0)
                                 {
                                     AndroidSend::sendValua("money_number", "money",
@@ -382,7 +173,6 @@ void HttpClient::bind(const std::string &openId, const std::string &token, std::
                             {
                                 StatisticUtil::login(std::to_string(user->user_id));
                                 HttpDataManager::saveUser(*user);
-                                HandUserIdToAds(user->user_id);
                                 if (user->money_read)
                                 {
                                     AdoptBalance(user->money, false);
@@ -452,7 +242,7 @@ void HttpClient::getDays()
               {
                   if (success)
                   {
-                      HttpDataManager::setDay(days->days);
+                      Wallet::SetActiveDays(days->days);
                   }
               });
 }
@@ -460,21 +250,23 @@ void HttpClient::getDays()
 void HttpClient::PutDays()
 {
     Days days;
-    days.days = HttpDataManager::getDay() + 1;
+    days.days = Wallet::ActiveDays() + 1;
     const std::string body = Body(days.ToJson());
-    EnqueueAccountCall("PutDays",
-                       [this, body](std::function<void()> done)
-                       {
-                           put<Days>(URL_DAYS, body,
-                                     [done](bool success, std::optional<Days>)
-                                     {
-                                         if (success)
+    m_accountCalls.Enqueue(AccountCalls::Kind::PutDays,
+                           [this, body](std::function<void()> done)
+                           {
+                               put<Days>(URL_DAYS, body,
+                                         [done](bool success, std::optional<Days> reply)
                                          {
-                                             engine::Log::Error("上传天数");
-                                         }
-                                         done();
-                                     });
-                       });
+                                             if (success)
+                                             {
+                                                 engine::Log::Error("上传天数");
+                                                 // The server counts the days; the dialog shows its count.
+                                                 Wallet::SetActiveDays(reply->days);
+                                             }
+                                             done();
+                                         });
+                           });
 }
 
 void HttpClient::getLuckey()
@@ -491,74 +283,134 @@ void HttpClient::getLuckey()
 
 void HttpClient::SynData()
 {
-    if (HttpDataManager::isCashPending())
+    if (Wallet::IsWithdrawalPending())
     {
-        // Until the next sign-in tells how the withdrawal ended, the local balance may still hold
-        // money the server has paid out; the credits wait for that sign-in.
+        // Until the server tells how the withdrawal ended, the local balance may still hold money
+        // the server has paid out; the credits wait for that answer.
         engine::Log::Info("http>>>balance not sent: a withdrawal's outcome is not known yet");
         return;
     }
     const SynRequest request = SynRequest::Current();
     const std::string body = Body(request.ToJson());
-    EnqueueAccountCall("SynData",
-                       [this, body, money = request.money](std::function<void()> done)
-                       {
-                           put<SynResponse>(
-                               URL_SYN, body,
-                               [this, done, money](bool success, std::optional<SynResponse>)
-                               {
-                                   const bool newer = std::any_of(m_accountCalls.begin() + 1, m_accountCalls.end(),
-                                                                  [](const AccountCall &call)
-                                                                  { return std::string_view(call.kind) == "SynData"; });
-                                   if (success && !newer && money == JsonMapper::Text(DataManager::getCurrentMoney()))
-                                   {
-                                       HttpDataManager::setMoneyUnconfirmed(false);
-                                   }
-                                   done();
-                               });
-                       });
+    const Wallet::Cents sent = Wallet::Balance();
+    m_accountCalls.Enqueue(AccountCalls::Kind::SynData,
+                           [this, body, sent](std::function<void()> done)
+                           {
+                               HttpTransport::LogPut(body);
+                               m_transport.Send(engine::WebMethod::Put, URL_SYN, body, false,
+                                                [this, done, sent](const std::string *text, const std::string &url)
+                                                {
+                                                    BaseModel<SynResponse> model;
+                                                    const HttpTransport::Outcome outcome = HttpTransport::Read(
+                                                        text, url, model, HttpTransport::Logging::Post);
+                                                    // A newer balance is on its way: that one's answer is the word that
+                                                    // counts.
+                                                    const bool newer =
+                                                        m_accountCalls.Waiting(AccountCalls::Kind::SynData);
+                                                    if (outcome == HttpTransport::Outcome::Success && !newer)
+                                                    {
+                                                        const Wallet::Cents server = Wallet::ToCents(model.data.money);
+                                                        // A balance dropped as out of range says nothing against
+                                                        // the one sent.
+                                                        if (!model.data.money_read || server == sent)
+                                                        {
+                                                            Wallet::ConfirmSynced(sent);
+                                                        }
+                                                        else if (Wallet::Balance() == sent)
+                                                        {
+                                                            Wallet::AdoptServerBalance(server, "balance sync answered");
+                                                        }
+                                                    }
+                                                    else if (outcome == HttpTransport::Outcome::Refused && !newer)
+                                                    {
+                                                        TakeServerBalance("balance sync refused (" + model.msg + ")");
+                                                    }
+                                                    done();
+                                                });
+                           });
+}
+
+void HttpClient::TakeServerBalance(const std::string &why)
+{
+    m_accountCalls.Enqueue(AccountCalls::Kind::ReadBalance,
+                           [this, why](std::function<void()> done)
+                           {
+                               POST<SynResponse>(URL_SYN, std::string(kNoFields),
+                                                 [done, why](bool success, std::optional<SynResponse> info)
+                                                 {
+                                                     if (success && info->money_read && !Wallet::IsWithdrawalPending())
+                                                     {
+                                                         Wallet::AdoptServerBalance(Wallet::ToCents(info->money), why);
+                                                     }
+                                                     done();
+                                                 });
+                           });
+}
+
+void HttpClient::SettleUnknownWithdrawal()
+{
+    if (!Wallet::IsWithdrawalPending() || m_accountCalls.Has(AccountCalls::Kind::requestCash) ||
+        m_accountCalls.Has(AccountCalls::Kind::SettleCash))
+    {
+        return;
+    }
+    m_accountCalls.Enqueue(AccountCalls::Kind::SettleCash,
+                           [this](std::function<void()> done)
+                           {
+                               POST<SynResponse>(URL_SYN, std::string(kNoFields),
+                                                 [this, done](bool success, std::optional<SynResponse> info)
+                                                 {
+                                                     if (success && info->money_read && Wallet::IsWithdrawalPending())
+                                                     {
+                                                         Wallet::SettleFromServer(Wallet::ToCents(info->money));
+                                                         // Whether it was paid is the record's to say.
+                                                         getCash();
+                                                     }
+                                                     done();
+                                                 });
+                           });
 }
 
 void HttpClient::getRedNum()
 {
     // Behind the account changes still on their way (a sign-in may have just pushed the local
     // state), so the position read back is the one the server ends with.
-    EnqueueAccountCall("getRedNum",
-                       [this](std::function<void()> done)
-                       {
-                           POST<SynResponse>(URL_SYN, std::string(kNoFields),
-                                             [done](bool success, std::optional<SynResponse> info)
-                                             {
-                                                 if (success && info && info->coin_read)
+    m_accountCalls.Enqueue(AccountCalls::Kind::getRedNum,
+                           [this](std::function<void()> done)
+                           {
+                               POST<SynResponse>(URL_SYN, std::string(kNoFields),
+                                                 [done](bool success, std::optional<SynResponse> info)
                                                  {
-                                                     DataManager::setRedint(info->coin);
-                                                     Config::GetHttp = true;
-                                                 }
-                                                 done();
-                                             });
-                       });
+                                                     if (success && info && info->coin_read)
+                                                     {
+                                                         Wallet::SetRewardPosition(info->coin);
+                                                         Wallet::SetPositionKnown(true);
+                                                     }
+                                                     done();
+                                                 });
+                           });
 }
 
 void HttpClient::LotteryData()
 {
     const std::string body = Body(LotteryRequest::Current().ToJson());
-    EnqueueAccountCall("LotteryData",
-                       [this, body](std::function<void()> done)
-                       {
-                           put<LotteryResponse>(URL_Lottery, body,
-                                                [this, done](bool success, std::optional<LotteryResponse>)
-                                                {
-                                                    if (success)
+    m_accountCalls.Enqueue(AccountCalls::Kind::LotteryData,
+                           [this, body](std::function<void()> done)
+                           {
+                               put<LotteryResponse>(URL_Lottery, body,
+                                                    [this, done](bool success, std::optional<LotteryResponse>)
                                                     {
-                                                        // The next change leaves once the server's state is back.
-                                                        LotteryPost(done);
-                                                    }
-                                                    else
-                                                    {
-                                                        done();
-                                                    }
-                                                });
-                       });
+                                                        if (success)
+                                                        {
+                                                            // The next change leaves once the server's state is back.
+                                                            LotteryPost(done);
+                                                        }
+                                                        else
+                                                        {
+                                                            done();
+                                                        }
+                                                    });
+                           });
 }
 
 void HttpClient::LotteryPost()
@@ -600,10 +452,7 @@ void HttpClient::ApplyLottery(const LotteryResponse &state)
         }
     }
     DataManager::setShowAli(state.aliShow);
-    if (AdManager *ads = AdManager::Instance())
-    {
-        ads->updateInitCustomMap();
-    }
+    DataManager::lotteryStored();
 }
 
 void HttpClient::getCash()
@@ -611,9 +460,9 @@ void HttpClient::getCash()
     POST<std::vector<WithDrawResponseData>>(URL_CASH, std::string(kNoFields),
                                             [](bool success, std::optional<std::vector<WithDrawResponseData>> list)
                                             {
-                                                if (success && !list->empty())
+                                                if (success && list && !list->empty())
                                                 {
-                                                    Config::CashCount = 1;
+                                                    Wallet::SetCashCount(1);
                                                 }
                                             });
 }
@@ -626,11 +475,11 @@ void HttpClient::requestCash(float cash, std::function<void(bool)> callBack)
 void HttpClient::RequestCash(float cash, std::function<void(bool)> callBack, bool syncFirst)
 {
     const std::string body = Body(CashRequest::Of(cash).ToJson());
-    EnqueueAccountCall(
-        "requestCash",
+    m_accountCalls.Enqueue(
+        AccountCalls::Kind::requestCash,
         [this, cash, syncFirst, body, callBack = std::move(callBack)](std::function<void()> done)
         {
-            if (HttpDataManager::isCashPending())
+            if (Wallet::IsWithdrawalPending())
             {
                 engine::Log::Warning("http>>>withdrawal not sent: the last one's outcome is not known yet");
                 if (callBack)
@@ -640,9 +489,9 @@ void HttpClient::RequestCash(float cash, std::function<void(bool)> callBack, boo
                 done();
                 return;
             }
-            if (HttpDataManager::isMoneyUnconfirmed())
+            if (Wallet::IsUnconfirmed())
             {
-                // A withdrawal of unknown outcome is settled at the next sign-in from the server's
+                // A withdrawal of unknown outcome is settled by the server's next answer from its
                 // balance plus the credits made while it was pending: credits the server had not
                 // confirmed before it left would be lost. The balance goes first.
                 if (syncFirst)
@@ -661,35 +510,38 @@ void HttpClient::RequestCash(float cash, std::function<void(bool)> callBack, boo
                 done();
                 return;
             }
-            LogPut(body);
+            HttpTransport::LogPut(body);
             // Marked before it leaves: should the game end before the answer is in, the server may
-            // have paid, and only the next sign-in can tell.
-            HttpDataManager::setCashPending(true);
-            Send(engine::WebMethod::Put, URL_CASH, body, true,
-                 [this, callBack, done](const std::string *text, const std::string &url)
-                 {
-                     WithDrawResponse<HttpReply::Ignored> model;
-                     const Outcome outcome = Read(text, url, model, Logging::Quiet);
-                     if (outcome == Outcome::Unknown)
-                     {
-                         // Perhaps paid, perhaps not: never sent again; the next sign-in settles it.
-                         engine::Log::Error("http>>>withdrawal outcome unknown; the next sign-in settles it");
-                     }
-                     else
-                     {
-                         HttpDataManager::setCashPending(false);
-                     }
-                     if (callBack)
-                     {
-                         callBack(outcome == Outcome::Success);
-                     }
-                     if (outcome != Outcome::Unknown && HttpDataManager::isMoneyUnconfirmed())
-                     {
-                         // Credits made while it was on its way waited for the answer.
-                         SynData();
-                     }
-                     done();
-                 });
+            // have paid, and only the server's next answer can tell.
+            Wallet::BeginWithdrawal(Wallet::ToCents(cash));
+            m_transport.Send(engine::WebMethod::Put, URL_CASH, body, true,
+                             [this, callBack, done](const std::string *text, const std::string &url)
+                             {
+                                 WithDrawResponse<HttpReply::Ignored> model;
+                                 const HttpTransport::Outcome outcome =
+                                     HttpTransport::Read(text, url, model, HttpTransport::Logging::Quiet);
+                                 if (outcome == HttpTransport::Outcome::Unknown)
+                                 {
+                                     // Perhaps paid, perhaps not: never sent again; the server's next answer settles
+                                     // it.
+                                     engine::Log::Error(
+                                         "http>>>withdrawal outcome unknown; the server's next answer settles it");
+                                 }
+                                 else
+                                 {
+                                     Wallet::SettleWithdrawal(outcome == HttpTransport::Outcome::Success);
+                                 }
+                                 if (callBack)
+                                 {
+                                     callBack(outcome == HttpTransport::Outcome::Success);
+                                 }
+                                 if (outcome != HttpTransport::Outcome::Unknown && Wallet::IsUnconfirmed())
+                                 {
+                                     // Credits made while it was on its way waited for the answer.
+                                     SynData();
+                                 }
+                                 done();
+                             });
         });
 }
 

@@ -5,8 +5,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cmath>
-
 using base::JsonMapper;
 
 std::optional<std::string> HttpReply::Open(std::string_view body, std::string &error)
@@ -14,10 +12,14 @@ std::optional<std::string> HttpReply::Open(std::string_view body, std::string &e
     return AesCbcUtil::Decipher(body, error);
 }
 
-bool HttpReply::ReadEnvelope(std::string_view text, std::int32_t &code, std::string &msg, Json &envelope,
+HttpReply::Envelope::Envelope() = default;
+HttpReply::Envelope::~Envelope() = default;
+
+bool HttpReply::ReadEnvelope(std::string_view text, std::int32_t &code, std::string &msg, Envelope &holder,
                              std::string &error)
 {
-    envelope = Json::parse(text, nullptr, false);
+    holder.m_json = std::make_unique<Json>(Json::parse(text, nullptr, false));
+    const Json &envelope = *holder.m_json;
     if (envelope.is_discarded())
     {
         error = "not JSON";
@@ -41,19 +43,27 @@ bool HttpReply::ReadEnvelope(std::string_view text, std::int32_t &code, std::str
     return true;
 }
 
-const JsonMapper::Json &HttpReply::Data(const Json &envelope)
+const JsonMapper::Json &HttpReply::Envelope::Data() const
 {
-    auto it = envelope.find("data");
-    if (it == envelope.end() || it->is_null())
+    auto it = m_json->find("data");
+    if (it == m_json->end() || it->is_null())
     {
         throw JsonMapper::Error("no \"data\"");
     }
     return *it;
 }
 
-bool HttpReply::IsBalance(double money)
+std::vector<const JsonMapper::Json *> HttpReply::Envelope::DataItems() const
 {
-    return std::isfinite(money) && money >= 0.0 && money <= 100000.0;
+    std::vector<const Json *> items;
+    if (const Json *list = JsonMapper::Array(*m_json, "data"))
+    {
+        for (const Json &item : *list)
+        {
+            items.push_back(&item);
+        }
+    }
+    return items;
 }
 
 void HttpReply::LogDropped(const std::string &what)

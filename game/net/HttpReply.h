@@ -4,8 +4,7 @@
 #include "net/BaseModel.h"
 #include "net/WithDrawResponse.h"
 
-#include <nlohmann/json.hpp>
-
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,7 +33,7 @@ class HttpReply
     /// true with that code in `model.code`.
     template <class Model> static bool Read(std::string_view text, Model &model, std::string &error)
     {
-        Json envelope;
+        Envelope envelope;
         if (!ReadEnvelope(text, model.code, model.msg, envelope, error))
         {
             return false;
@@ -57,33 +56,44 @@ class HttpReply
         return error.empty();
     }
 
-    /// A balance the game accepts from the server: finite, 0 to 100,000 yuan.
-    static bool IsBalance(double money);
-
   private:
-    static bool ReadEnvelope(std::string_view text, std::int32_t &code, std::string &msg, Json &envelope,
-                             std::string &error);
-    /// The envelope's "data", or throws base::JsonMapper::Error when it is missing.
-    static const Json &Data(const Json &envelope);
-
-    template <class T> static T Payload(const Json &envelope, T *)
+    /// A parsed reply, held apart so that callers need not see the JSON library.
+    class Envelope
     {
-        return T::FromJson(Data(envelope));
+      public:
+        Envelope();
+        ~Envelope();
+        Envelope(const Envelope &) = delete;
+        Envelope &operator=(const Envelope &) = delete;
+
+        /// The envelope's "data", or throws base::JsonMapper::Error when it is missing.
+        const Json &Data() const;
+        /// The items of the list under "data"; none when there is no list.
+        std::vector<const Json *> DataItems() const;
+
+      private:
+        friend class HttpReply;
+        std::unique_ptr<Json> m_json;
+    };
+
+    static bool ReadEnvelope(std::string_view text, std::int32_t &code, std::string &msg, Envelope &envelope,
+                             std::string &error);
+
+    template <class T> static T Payload(const Envelope &envelope, T *)
+    {
+        return T::FromJson(envelope.Data());
     }
-    template <class T> static std::vector<T> Payload(const Json &envelope, std::vector<T> *)
+    template <class T> static std::vector<T> Payload(const Envelope &envelope, std::vector<T> *)
     {
         // A missing list is an empty one.
         std::vector<T> items;
-        if (const Json *list = base::JsonMapper::Array(envelope, "data"))
+        for (const Json *item : envelope.DataItems())
         {
-            for (const Json &item : *list)
-            {
-                items.push_back(T::FromJson(item));
-            }
+            items.push_back(T::FromJson(*item));
         }
         return items;
     }
-    static Ignored Payload(const Json &, Ignored *)
+    static Ignored Payload(const Envelope &, Ignored *)
     {
         return {};
     }

@@ -2,7 +2,6 @@
 
 #include "analytics/AndroidSend.h"
 #include "analytics/StatisticUtil.h"
-#include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
@@ -11,8 +10,6 @@
 #include "ui/PanelMgr.h"
 
 #include <nlohmann/json.hpp>
-
-ENGINE_REGISTER_COMPONENT(NoticeHttp, "NoticeHttp")
 
 void NoticeHttp::Awake()
 {

@@ -5,7 +5,6 @@
 #include "base/JsonMapper.h"
 #include "base/Settings.h"
 #include "core/LogUtil.h"
-#include "engine/ComponentRegistry.h"
 #include "engine/Log.h"
 #include "engine/web/WebRequests.h"
 #include "net/HttpClient.h"
@@ -17,8 +16,6 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
-
-ENGINE_REGISTER_COMPONENT(OtherHttpClient, "OtherHttpClient")
 
 using base::JsonMapper;
 

@@ -1,6 +1,6 @@
 #include "net/SynResponse.h"
 
-#include "net/HttpReply.h"
+#include "data/Wallet.h"
 
 #include <nlohmann/json.hpp>
 
@@ -21,7 +21,7 @@ SynResponse SynResponse::FromJson(const JsonMapper::Json &json)
 std::vector<std::string> SynResponse::DropOutOfRange()
 {
     std::vector<std::string> dropped;
-    if (!HttpReply::IsBalance(money))
+    if (!Wallet::IsBalance(money))
     {
         dropped.push_back("money " + JsonMapper::Text(money) + " is not a balance");
         money = 0.0;

@@ -1,7 +1,7 @@
 #include "panels/DialogParts.h"
 
 #include "data/DataManager.h"
-#include "net/HttpDataManager.h"
+#include "data/HttpDataManager.h"
 #include "ui/LayerMgr.h"
 
 #include <cerrno>

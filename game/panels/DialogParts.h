@@ -74,13 +74,7 @@ inline void ShowNativeAd(engine::Image *backdrop, AdManager::Callback click = {}
 /// A floating tip; nothing when the tips service is not running.
 inline void AddTip(const std::string &content)
 {
-    if (LogicMgr *logic = LogicMgr::GetInstance())
-    {
-        if (LogicTips *tips = logic->GetLogic<LogicTips>())
-        {
-            tips->AddTips(content);
-        }
-    }
+    LogicTips::Show(content);
 }
 
 inline void RemoveNativeAd()

@@ -4,7 +4,6 @@
 #include "base/Settings.h"
 #include "board/Config.h"
 #include "data/Constant.h"
-#include "engine/Device.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
@@ -13,10 +12,9 @@
 #include "net/Download.h"
 #include "panels/DialogParts.h"
 #include "ui/AudioMgr.h"
+#include "ui/PageOpener.h"
 
 #include <string>
-
-REGISTER_PANEL(Panel_GameSite)
 
 namespace
 {
@@ -39,9 +37,10 @@ void OpenPage(const std::string &address, const char *setting)
     if (address.empty())
     {
         engine::Log::Warning(std::string(setting) + " is not set; no page to open");
+        PageOpener::CannotOpen();
         return;
     }
-    engine::Device::OpenUrl(address);
+    PageOpener::Open(address);
 }
 
 } // namespace

@@ -5,8 +5,6 @@
 #include "data/DataManager.h"
 #include "panels/DialogParts.h"
 
-REGISTER_PANEL(Panel_Gold)
-
 void Panel_Gold::OnInitFront()
 {
     PanelBase::OnInitFront();

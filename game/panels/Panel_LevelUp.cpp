@@ -7,13 +7,11 @@
 #include "board/Config.h"
 #include "core/LogUtil.h"
 #include "data/DataManager.h"
-#include "net/HttpDataManager.h"
+#include "data/HttpDataManager.h"
 #include "panels/DialogParts.h"
 #include "ui/AudioMgr.h"
 
 #include <string>
-
-REGISTER_PANEL(Panel_LevelUp)
 
 void Panel_LevelUp::OnInitFront()
 {

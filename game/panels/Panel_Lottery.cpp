@@ -13,8 +13,6 @@
 #include <charconv>
 #include <string>
 
-REGISTER_PANEL(Panel_Lottery)
-
 namespace
 {
 

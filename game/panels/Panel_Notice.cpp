@@ -6,8 +6,6 @@
 
 #include <string>
 
-REGISTER_PANEL(Panel_Notice)
-
 void Panel_Notice::OnInitFront()
 {
     PanelBase::OnInitFront();

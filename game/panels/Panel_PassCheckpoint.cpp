@@ -5,15 +5,13 @@
 #include "board/Config.h"
 #include "core/StringAddUnit.h"
 #include "data/DataManager.h"
-#include "net/HttpDataManager.h"
+#include "data/HttpDataManager.h"
 #include "panels/DialogParts.h"
 #include "ui/AudioMgr.h"
 
 #include <any>
 #include <cstdint>
 #include <string>
-
-REGISTER_PANEL(Panel_PassCheckpoint)
 
 void Panel_PassCheckpoint::OnInitFront()
 {

@@ -20,8 +20,6 @@
 #include <charconv>
 #include <string>
 
-REGISTER_PANEL(Panel_Phone)
-
 namespace
 {
 

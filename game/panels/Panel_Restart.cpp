@@ -5,12 +5,10 @@
 #include "board/Config.h"
 #include "core/StringAddUnit.h"
 #include "data/DataManager.h"
-#include "net/HttpDataManager.h"
+#include "data/HttpDataManager.h"
 #include "panels/DialogParts.h"
 
 #include <string>
-
-REGISTER_PANEL(Panel_Restart)
 
 void Panel_Restart::OnInitFront()
 {

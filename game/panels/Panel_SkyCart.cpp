@@ -3,8 +3,6 @@
 #include "analytics/AndroidSend.h"
 #include "panels/DialogParts.h"
 
-REGISTER_PANEL(Panel_SkyCart)
-
 namespace
 {
 constexpr const char *kShowClose = "ShowClose";

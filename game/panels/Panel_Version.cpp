@@ -2,13 +2,11 @@
 
 #include "analytics/StatisticUtil.h"
 #include "board/Config.h"
+#include "data/HttpDataManager.h"
 #include "net/Download.h"
-#include "net/HttpDataManager.h"
 #include "panels/DialogParts.h"
 
 #include <any>
-
-REGISTER_PANEL(Panel_Version)
 
 void Panel_Version::OnInitFront()
 {
@@ -119,6 +117,10 @@ void Panel_Version::OnClick(engine::Node &target)
             download->StayDow();
             dialog_parts::AddTip(kStartTip);
             ShowProgress();
+        }
+        else if (state == Download::DownType::DownDone)
+        {
+            download->StayDow(); // to the installer again
         }
         // A required update keeps the dialog up.
         if (Config::isUpdate() == Config::kUpdateOptional)

@@ -10,22 +10,23 @@
 #include "core/LogUtil.h"
 #include "data/Constant.h"
 #include "data/DataManager.h"
+#include "data/HttpDataManager.h"
 #include "data/LocalTime.h"
 #include "data/MoneyManager.h"
-#include "engine/Device.h"
+#include "data/Wallet.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/ToggleGroup.h"
 #include "net/HttpClient.h"
-#include "net/HttpDataManager.h"
 #include "panels/DialogParts.h"
 #include "ui/AudioMgr.h"
 #include "ui/ButtonEx.h"
+#include "ui/PageOpener.h"
+
+#include <nlohmann/json.hpp>
 
 #include <charconv>
 #include <vector>
-
-REGISTER_PANEL(Panel_Withdraw)
 
 namespace
 {
@@ -82,7 +83,7 @@ Panel_Withdraw::Tier Panel_Withdraw::CurrentTier()
     {
         tier = {config.tixian_ad_time_100, config.tixian_everyday_time_100};
     }
-    if (balance >= 200.0f || Config::CashCount > 0)
+    if (balance >= 200.0f || Wallet::CashCount() > 0)
     {
         tier = {config.tixian_ad_time_200, config.tixian_everyday_time_200};
     }
@@ -96,7 +97,7 @@ Panel_Withdraw::Verdict Panel_Withdraw::Check(float amount, std::int32_t days)
     {
         return Verdict::NoBalance;
     }
-    if (HttpDataManager::getDay() < days)
+    if (Wallet::ActiveDays() < days)
     {
         return Verdict::NoDays;
     }
@@ -104,11 +105,11 @@ Panel_Withdraw::Verdict Panel_Withdraw::Check(float amount, std::int32_t days)
     {
         return Verdict::BindWeChat;
     }
-    if (amount == 100.0f && Config::CashCount <= 0)
+    if (amount == 100.0f && Wallet::CashCount() <= 0)
     {
         return Verdict::Newcomer;
     }
-    if (Config::CashCount > 0 && amount >= 200.0f)
+    if (Wallet::CashCount() > 0 && amount >= 200.0f)
     {
         return Verdict::Later;
     }
@@ -183,7 +184,7 @@ void Panel_Withdraw::OnHideDone()
 void Panel_Withdraw::InitData()
 {
     engine::Node *root = skin();
-    if (Config::CashCount > 0 && root != nullptr)
+    if (Wallet::CashCount() > 0 && root != nullptr)
     {
         if (auto *first = ComponentEx::SeachTrs<engine::Node>(*root, "One"))
         {
@@ -246,7 +247,13 @@ void Panel_Withdraw::WireRedPackets()
                 return;
             }
             LogUtil::D(kTag, "red_bag_click");
-            if (AdManager *ads = AdManager::Instance())
+            AdManager *ads = AdManager::Instance();
+            if (ads == nullptr || !ads->hasRewardAd())
+            {
+                // Without a video the tap would change nothing: say why, as the red packet does.
+                dialog_parts::AddTip(AdManager::kNoVideoTip);
+                return;
+            }
             {
                 // The lottery dialog credits its reward as soon as it shows (opened with false). Each
                 // video watched waits for its own dialog, in order, behind this one.
@@ -307,13 +314,13 @@ void Panel_Withdraw::RefreshCondition()
     const Tier tier = CurrentTier();
     Day = tier.Day;
     red = tier.red;
-    everyDay = HttpDataManager::getDay();
+    everyDay = Wallet::ActiveDays();
     if (engine::Node *condition = Condition.Get())
     {
-        condition->SetActive(DataManager::getCurrentMoney() >= 100.0f || Config::CashCount > 0);
+        condition->SetActive(DataManager::getCurrentMoney() >= 100.0f || Wallet::CashCount() > 0);
     }
-    dialog_parts::SetNodeActive(root, "huise_", Config::CashCount > 0);
-    const int target = Config::CashCount <= 0 ? 100 : 200;
+    dialog_parts::SetNodeActive(root, "huise_", Wallet::CashCount() > 0);
+    const int target = Wallet::CashCount() <= 0 ? 100 : 200;
     dialog_parts::SetLabel(root, "Condition_Red_Num",
                            "满足" + std::to_string(target) + "提现金额后，还需连续活跃" + std::to_string(Day) +
                                "天即可提现，每天领取" + std::to_string(red) + "个红包即为活跃。");
@@ -357,7 +364,16 @@ void Panel_Withdraw::SetBalanceLine(float value)
 {
     if (engine::Text *line = mTmpText.Get())
     {
-        line->SetText("当前账户余额：" + DataManager::FormatMoney(value));
+        // A withdrawal whose outcome is not known yet may have been paid: its amount is shown apart,
+        // not as balance, until the server says how it ended.
+        const Wallet::Cents pending = Wallet::PendingWithdrawal();
+        std::string text =
+            "当前账户余额：" + DataManager::FormatMoney(Wallet::ToYuan(Wallet::ToCents(value) - pending));
+        if (pending > 0)
+        {
+            text += "（提现中：" + DataManager::FormatMoney(Wallet::ToYuan(pending)) + "）";
+        }
+        line->SetText(text);
     }
 }
 
@@ -383,7 +399,7 @@ void Panel_Withdraw::OnClick(engine::Node &target)
     else if (name == "Btn_remind")
     {
         const bool vivo = AndroidSend::getNative(Constant::ChannelTag) == Constant::SpecialChannelName;
-        engine::Device::OpenUrl(vivo ? Constant::KehuUrlVivo() : Constant::KehuUrl());
+        PageOpener::Open(vivo ? Constant::KehuUrlVivo() : Constant::KehuUrl());
     }
     else if (name == "Btn_recording")
     {
@@ -448,9 +464,10 @@ void Panel_Withdraw::Settle(float amount, bool newcomer, bool success, const eng
         }
         return;
     }
-    DataManager::addMoney(-amount);
+    // The wallet has debited the amount when the server's answer came; the analytics hear of it
+    // as of any change of the balance.
+    StatisticUtil::moneyAdd(-amount);
     Config::RaiseUpdateMoney();
-    Config::CashCount = 1;
     const std::string now = NowForAnalytics();
     StatisticUtil::UserSetOnce(StatisticConstant::WITHDRAW_TYPE,
                                {{StatisticConstant::WITHDRAW_TYPE, newcomer ? "100" : base::JsonMapper::Text(amount)}});
@@ -461,6 +478,8 @@ void Panel_Withdraw::Settle(float amount, bool newcomer, bool success, const eng
     StatisticUtil::UserSetOnce(StatisticConstant::WITHDRAW_TIME, {{StatisticConstant::WITHDRAW_TIME, now}});
     if (open != nullptr)
     {
+        // The first tier greys at once, not at the next fixed step.
+        open->RefreshCondition();
         open->showMessage("申请成功!");
     }
 }

@@ -7,14 +7,15 @@
 #include "core/ComponentEx.h"
 #include "core/LogUtil.h"
 #include "data/DataManager.h"
+#include "data/HttpDataManager.h"
 #include "data/MoneyText.h"
 #include "data/RewardManager.h"
+#include "data/Wallet.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Preferences.h"
 #include "engine/ui/Text.h"
 #include "net/HttpClient.h"
-#include "net/HttpDataManager.h"
 #include "net/NoticeHttp.h"
 #include "panels/DialogParts.h"
 #include "ui/AudioMgr.h"
@@ -25,8 +26,6 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
-
-REGISTER_PANEL(Panel_red_bag)
 
 namespace
 {
@@ -67,17 +66,6 @@ const char *CloseButtonOf(int state)
 }
 
 } // namespace
-
-void Panel_red_bag::Show(int state)
-{
-    PanelMgr &panels = PanelMgr::GetInstance();
-    if (state == INDEX_FLY)
-    {
-        panels.ShowPanelOrUpdateWaiting(PanelName::Panel_red_bag, {state});
-        return;
-    }
-    panels.ShowPanel(PanelName::Panel_red_bag, {state});
-}
 
 void Panel_red_bag::OnInitFront()
 {
@@ -164,7 +152,7 @@ void Panel_red_bag::showResult()
             node->SetActive(state == mCurrentIndex);
         }
     }
-    const float target = Config::CashCount <= 0 ? 100.0f : 200.0f;
+    const float target = Wallet::CashCount() <= 0 ? 100.0f : 200.0f;
     if (mCurrentIndex == INDEX_FLY)
     {
         mReward = RewardManager::Instance().getNextReward(DataManager::getCurrentMoney());
@@ -179,7 +167,7 @@ void Panel_red_bag::showResult()
         SetText(over_money, DataManager::FormatMoney(balance) + "元");
         StatisticUtil::Properties properties = StatisticUtil::Properties::object();
         const std::string id = std::to_string(mReward->id);
-        if (Config::CashCount <= 0)
+        if (Wallet::CashCount() <= 0)
         {
             properties["red_packet_ID_100"] = id;
             properties["redvalueA"] = mReward->reward;
@@ -224,7 +212,7 @@ void Panel_red_bag::OnClick(engine::Node &target)
         {
             // The player's very first red packet opens without a video.
             mCurrentIndex = INDEX_OPEN;
-            Config::Redopen = true;
+            Wallet::SetRedOpen(true);
             showResult();
             return;
         }
@@ -289,7 +277,7 @@ void Panel_red_bag::OnClick(engine::Node &target)
 void Panel_red_bag::OpenByVideo()
 {
     AndroidSend::send("rv_show");
-    Config::Redopen = true;
+    Wallet::SetRedOpen(true);
     m_ShowNotice();
     if (DataManager::getEveryRedNum() <= Rednum)
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board/RedBagPanel.h"
 #include "data/RewardInfo.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
@@ -20,16 +21,17 @@ class Text;
 class Panel_red_bag : public PanelBase
 {
   public:
-    static constexpr int INDEX_LOCK = 1;
-    static constexpr int INDEX_OPEN = 2;
-    static constexpr int INDEX_FLY = 3;
+    static constexpr int INDEX_LOCK = RedBagPanel::INDEX_LOCK;
+    static constexpr int INDEX_OPEN = RedBagPanel::INDEX_OPEN;
+    static constexpr int INDEX_FLY = RedBagPanel::INDEX_FLY;
     /// Seconds before a state's close button shows.
     static constexpr float kCloseDelay = 2.0f;
 
-    /// Asks the panel manager for the red packet in `state`. A paid packet (INDEX_FLY) is never lost
-    /// to one that is already open or waiting: it waits behind an open one, and a waiting locked one
-    /// becomes it.
-    static void Show(int state);
+    /// RedBagPanel::Show: the red packet in `state`.
+    static void Show(int state)
+    {
+        RedBagPanel::Show(state);
+    }
 
     using PanelBase::Close;
 

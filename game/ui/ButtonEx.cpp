@@ -1,9 +1,6 @@
 #include "ui/ButtonEx.h"
 
-#include "engine/ComponentRegistry.h"
 #include "engine/Node.h"
-
-ENGINE_REGISTER_COMPONENT(ButtonEx, "ButtonEx")
 
 void ButtonEx::Fire(const Callback &callback)
 {

@@ -1,12 +1,10 @@
 #include "ui/LogicTips.h"
 
+#include "core/LogicMgr.h"
 #include "core/ResourceMgr.h"
-#include "engine/ComponentRegistry.h"
 #include "ui/LayerMgr.h"
 #include "ui/TipsView.h"
 #include "ui/TweenPosition.h"
-
-ENGINE_REGISTER_COMPONENT(LogicTips, "LogicTips")
 
 void LogicTips::AddTips(const std::string &content)
 {
@@ -40,4 +38,15 @@ void LogicTips::AddTips(const std::string &content)
         view->StartTips(content);
     }
     m_LastTips = tip;
+}
+
+void LogicTips::Show(const std::string &content)
+{
+    if (LogicMgr *logic = LogicMgr::GetInstance())
+    {
+        if (LogicTips *tips = logic->GetLogic<LogicTips>())
+        {
+            tips->AddTips(content);
+        }
+    }
 }

@@ -17,6 +17,8 @@ class LogicTips : public LogicBase
 
     /// Shows one floating tip with the text `content`.
     void AddTips(const std::string &content);
+    /// AddTips on the running tips service; nothing when it is not running.
+    static void Show(const std::string &content);
     /// The tip created last; null once it has been destroyed.
     engine::Node *LastTips() const
     {

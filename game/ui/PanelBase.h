@@ -112,12 +112,3 @@ class PanelBase : public ViewBase
 };
 
 using PanelRegistry = ViewRegistry<PanelBase>;
-
-/// Makes the panel class `Type` creatable by PanelMgr under its own class name.
-#define REGISTER_PANEL(Type)                                                                                           \
-    namespace                                                                                                          \
-    {                                                                                                                  \
-    [[maybe_unused]] const bool UI_VIEW_CONCAT(s_panelRegistered_,                                                     \
-                                               __LINE__) = PanelRegistry::Register(#Type,                              \
-                                                                                   PanelRegistry::FactoryOf<Type>());  \
-    }

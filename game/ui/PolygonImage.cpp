@@ -1,15 +1,11 @@
 #include "ui/PolygonImage.h"
 
 #include "core/ComponentEx.h"
-#include "engine/ComponentRegistry.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/TemplateReader.h"
 
 #include <vector>
-
-ENGINE_REGISTER_COMPONENT(PolygonImage, "PolygonImage")
-ENGINE_REGISTER_COMPONENT(PolygonCollider, "PolygonCollider")
 
 void PolygonCollider::Deserialize(engine::TemplateReader &reader)
 {

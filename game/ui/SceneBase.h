@@ -38,12 +38,3 @@ class SceneBase : public ViewBase
 };
 
 using SceneRegistry = ViewRegistry<SceneBase>;
-
-/// Makes the scene class `Type` creatable by SceneMgr under its own class name.
-#define REGISTER_SCENE(Type)                                                                                           \
-    namespace                                                                                                          \
-    {                                                                                                                  \
-    [[maybe_unused]] const bool UI_VIEW_CONCAT(s_sceneRegistered_,                                                     \
-                                               __LINE__) = SceneRegistry::Register(#Type,                              \
-                                                                                   SceneRegistry::FactoryOf<Type>());  \
-    }

@@ -1,11 +1,8 @@
 #include "ui/TestShow.h"
 
-#include "engine/ComponentRegistry.h"
 #include "engine/Log.h"
 
 #include <string>
-
-ENGINE_REGISTER_COMPONENT(TestShow, "TestShow")
 
 void TestShow::Start()
 {

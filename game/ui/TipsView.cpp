@@ -1,13 +1,10 @@
 #include "ui/TipsView.h"
 
-#include "engine/ComponentRegistry.h"
 #include "engine/Engine.h"
 #include "engine/Node.h"
 #include "engine/ui/Text.h"
 #include "ui/TweenAlpha.h"
 #include "ui/TweenPosition.h"
-
-ENGINE_REGISTER_COMPONENT(TipsView, "TipsView")
 
 void TipsView::StartTips(const std::string &content)
 {

@@ -1,13 +1,10 @@
 #include "ui/TweenTransform.h"
 
-#include "engine/ComponentRegistry.h"
 #include "engine/Log.h"
 #include "engine/TemplateReader.h"
 #include "engine/tween/Tween.h"
 
 #include <utility>
-
-ENGINE_REGISTER_COMPONENT(TweenTransform, "TweenTransform")
 
 bool TweenTransform::CheckReferences()
 {

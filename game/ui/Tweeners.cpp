@@ -1,14 +1,8 @@
-#include "engine/ComponentRegistry.h"
 #include "engine/TemplateReader.h"
 #include "ui/TweenAlpha.h"
 #include "ui/TweenPosition.h"
 #include "ui/TweenRotation.h"
 #include "ui/TweenScale.h"
-
-ENGINE_REGISTER_COMPONENT(TweenPosition, "TweenPosition")
-ENGINE_REGISTER_COMPONENT(TweenRotation, "TweenRotation")
-ENGINE_REGISTER_COMPONENT(TweenScale, "TweenScale")
-ENGINE_REGISTER_COMPONENT(TweenAlpha, "TweenAlpha")
 
 // TweenPosition
 

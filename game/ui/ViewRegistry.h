@@ -9,16 +9,16 @@
 #include <string_view>
 #include <utility>
 
-/// Views by class name: each panel or scene class joins the registry of its base from its own source
-/// file (REGISTER_PANEL, REGISTER_SCENE), so the managers create views from the text of a PanelName
-/// or SceneType and adding a view touches no manager code.
+/// Views by class name: the game registers each panel and scene class at start-up (Game), so the
+/// managers create views from the text of a PanelName or SceneType and adding a view touches no
+/// manager code.
 template <class Base> class ViewRegistry
 {
   public:
     /// Adds a view component of the registered class to `node` and returns it.
     using Factory = std::function<Base &(engine::Node &node)>;
 
-    /// Returns true so that it can initialise a static; a second class under one name replaces the first.
+    /// A second class under one name replaces the first.
     static bool Register(std::string name, Factory factory)
     {
         Table()[std::move(name)] = std::move(factory);
@@ -79,14 +79,10 @@ template <class Base> class ViewRegistry
     }
 
   private:
-    // Filled by static initialisers of other files, so it is built on first use. It is not reset
-    // between tests: it holds the program's classes, not state.
+    // Built on first use. It is not reset between games: it holds the program's classes, not state.
     static std::map<std::string, Factory, std::less<>> &Table()
     {
         static std::map<std::string, Factory, std::less<>> table;
         return table;
     }
 };
-
-#define UI_VIEW_CONCAT_(a, b) a##b
-#define UI_VIEW_CONCAT(a, b) UI_VIEW_CONCAT_(a, b)

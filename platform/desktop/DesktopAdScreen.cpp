@@ -180,8 +180,14 @@ void DesktopAdScreen::ShowFullScreen(AdFormat format, const std::string &placeme
     const Creative &creative = CreativeAt(creativeIndex);
     const bool video = format == AdFormat::RewardedVideo;
     Node &root = Canvas(kFullScreenNode, kFullScreenOrder);
-    // The backdrop catches every pointer: nothing reaches the game under the ad.
-    Box(root, "Backdrop", {0.0f, 0.0f}, {engine::Screen::kReferenceWidth, engine::Screen::kReferenceHeight},
+    // The backdrop covers the whole screen, a band the game keeps for a banner too, and catches every
+    // pointer: nothing reaches the game or a banner under the ad.
+    const float scale = engine::Screen::GetScale();
+    const float screenWidth = static_cast<float>(engine::Screen::GetWidth());
+    const float screenHeight = static_cast<float>(engine::Screen::GetHeight());
+    Box(root, "Backdrop", engine::Screen::ScreenToCanvas({screenWidth / 2.0f, screenHeight / 2.0f}),
+        {std::max(engine::Screen::kReferenceWidth, screenWidth / scale),
+         std::max(engine::Screen::kReferenceHeight, screenHeight / scale)},
         Rgb(18, 18, 24), true);
 
     Node &click =

@@ -179,6 +179,19 @@ TEST_F(AdLayoutTest, WhileTheBannerShowsNoControlOfAnyScreenLiesUnderAnAd)
     }
 }
 
+TEST_F(AdLayoutTest, AFullScreenAdCoversTheBannersBandToo)
+{
+    EnterMainSceneWithItsAds();
+    ASSERT_TRUE(Until([] { return AdManager::Instance()->hasRewardAd(); }));
+    AdManager::Instance()->showRewardAd([](const std::string &) {});
+    ASSERT_TRUE(Until([&] { return AdScreen().ShownFullScreen().has_value(); }));
+    engine::Node &strip = BannerStrip();
+    const engine::Vec2 centre = strip.LocalToWorld(strip.GetRectMin() + strip.GetRectSize() * 0.5f);
+    engine::Node *hit = engine::UiRaycaster::RaycastTopmost(Eng().GetScene(), centre);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->GetName(), "Backdrop") << "a tap there goes to the video, as on a phone";
+}
+
 TEST_F(AdLayoutTest, TheBannersTextsFitTheirBoxesOnOneLine)
 {
     EnterMainSceneWithItsAds();

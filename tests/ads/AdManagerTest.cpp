@@ -143,7 +143,7 @@ TEST_F(AdManagerTest, VideoStartsAndRewardsReportTheirMilestones)
     {
         SCOPED_TRACE(c.videosBefore);
         engine::Preferences::Get().SetInt("key_rv_count", c.videosBefore);
-        Config::setRVNUM(c.rewardsBefore);
+        DataManager::setRVNUM(c.rewardsBefore);
         ASSERT_TRUE(Until([&] { return Ads().hasRewardAd(); }));
         const int over10 = HostSends("adRVshow_over10");
         const int rvShows = HostSends("ad_rv_show");
@@ -154,7 +154,7 @@ TEST_F(AdManagerTest, VideoStartsAndRewardsReportTheirMilestones)
         EXPECT_EQ(HostSends("adRVshow_over10") - over10, c.over10 ? 1 : 0);
         EXPECT_EQ(HostSends("ad_rv_show") - rvShows, 1);
         EXPECT_EQ(DataManager::getRvCount(), c.videosBefore + 1);
-        EXPECT_EQ(Config::RVNUM(), c.rewardsBefore + 1);
+        EXPECT_EQ(DataManager::RVNUM(), c.rewardsBefore + 1);
         if (c.rewardEvent != nullptr)
         {
             EXPECT_EQ(CountAttribution(c.rewardEvent) - rewardEvents, 1);

@@ -2,7 +2,8 @@
 
 #include "analytics/AfStatisticUtil.h"
 #include "data/DataManager.h"
-#include "net/HttpDataManager.h"
+#include "data/HttpDataManager.h"
+#include "data/Wallet.h"
 #include "platform/desktop/DesktopAnalyticsSdk.h"
 #include "platform/desktop/DesktopAttributionSdk.h"
 #include "support/StoreTest.h"
@@ -16,7 +17,7 @@ using StatisticUtilTest = testing_support::StoreTest;
 
 TEST_F(StatisticUtilTest, SuperPropertiesCarryActiveDaysFromAHundredYuanOn)
 {
-    HttpDataManager::setDay(4);
+    Wallet::SetActiveDays(4);
     DataManager::getLevel(3);
     DataManager::setCreateTime();
     for (float balance : {99.99f, 100.0f})

@@ -3,9 +3,9 @@
 #include "BoardScene.h"
 #include "board/ClassSphere.h"
 #include "data/DataManager.h"
+#include "data/HttpDataManager.h"
 #include "data/SphereInfo.h"
 #include "engine/Preferences.h"
-#include "net/HttpDataManager.h"
 #include "support/StoreTest.h"
 
 #include <gtest/gtest.h>
@@ -338,8 +338,8 @@ TEST_F(ConfigTest, FirstStartAndRewardedVideoCount)
     Config::SetFirst();
     EXPECT_FALSE(Config::m_First());
     EXPECT_EQ(engine::Preferences::Get().GetInt("First"), 2);
-    EXPECT_EQ(Config::RVNUM(), 0);
-    Config::setRVNUM(3);
+    EXPECT_EQ(DataManager::RVNUM(), 0);
+    DataManager::setRVNUM(3);
     EXPECT_EQ(engine::Preferences::Get().GetInt("RVNUM"), 3);
 }
 

@@ -1,8 +1,8 @@
 #include "MainScene.h"
 #include "data/DataManager.h"
+#include "data/HttpDataManager.h"
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/Renderer.h"
-#include "net/HttpDataManager.h"
 #include "support/OffscreenShot.h"
 
 #include <SDL.h>

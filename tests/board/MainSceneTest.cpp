@@ -7,7 +7,9 @@
 #include "core/ComponentEx.h"
 #include "core/LogicMgr.h"
 #include "data/DataManager.h"
+#include "data/HttpDataManager.h"
 #include "data/SphereInfo.h"
+#include "data/Wallet.h"
 #include "engine/Preferences.h"
 #include "engine/Resources.h"
 #include "engine/Sprite.h"
@@ -15,7 +17,6 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
-#include "net/HttpDataManager.h"
 #include "panels/Panel_red_bag.h"
 #include "platform/HostApp.h"
 #include "platform/desktop/DesktopAdNetwork.h"
@@ -657,7 +658,7 @@ TEST_F(MainSceneTest, AtTheThresholdTheLockedRedPacketOpensOnceTheServerHasAnswe
     for (const bool answered : {false, true})
     {
         SCOPED_TRACE(answered ? "server answered" : "no answer yet");
-        Config::GetHttp = answered;
+        Wallet::SetPositionKnown(answered);
         for (int merge = 1; merge <= 4; ++merge)
         {
             Merge();
@@ -667,7 +668,7 @@ TEST_F(MainSceneTest, AtTheThresholdTheLockedRedPacketOpensOnceTheServerHasAnswe
         EXPECT_EQ(main->Rewards().composite_ball_number, 0);
         EXPECT_EQ(RedBagState(), answered ? Panel_red_bag::INDEX_LOCK : 0);
     }
-    Config::GetHttp = false;
+    Wallet::SetPositionKnown(false);
 }
 
 TEST_F(MainSceneTest, TheFloatingEnvelopesVideoOpensItsRedPacketToTake)

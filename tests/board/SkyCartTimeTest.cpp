@@ -1,10 +1,10 @@
 #include "board/SkyCartTime.h"
 
+#include "data/HttpDataManager.h"
 #include "engine/Node.h"
 #include "engine/Preferences.h"
 #include "engine/Time.h"
 #include "engine/ui/Text.h"
-#include "net/HttpDataManager.h"
 #include "net/NoticeHttp.h"
 #include "support/EngineTest.h"
 

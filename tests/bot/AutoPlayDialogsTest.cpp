@@ -1,10 +1,10 @@
 // The bot leaves the settings, sky-cart and update dialogs and plays on.
 #include "board/Config.h"
 #include "bot/AutoPlay.h"
+#include "data/HttpDataManager.h"
 #include "engine/Device.h"
 #include "engine/Resources.h"
 #include "net/Download.h"
-#include "net/HttpDataManager.h"
 #include "support/StoreTest.h"
 #include "ui/PanelBase.h"
 #include "ui/PanelMgr.h"

@@ -1,10 +1,11 @@
 #include "data/DataManager.h"
 
+#include "data/HttpDataManager.h"
 #include "data/MoneyManager.h"
 #include "data/OnMoneyChangeListener.h"
 #include "data/PlayerRecord.h"
+#include "data/Wallet.h"
 #include "engine/Preferences.h"
-#include "net/HttpDataManager.h"
 #include "platform/WallClock.h"
 #include "support/Spawn.h"
 #include "support/StoreTest.h"
@@ -57,7 +58,7 @@ TEST_F(DataManagerTest, CleanFirstStartGivesTheNewPlayerDefaults)
     EXPECT_EQ(DataManager::getUniversalNum(), 3);
     EXPECT_EQ(DataManager::getMergaRedNum(), 1);
     EXPECT_EQ(DataManager::getCurrentDebris(), 0.0f);
-    EXPECT_EQ(HttpDataManager::getDay(), 0);
+    EXPECT_EQ(Wallet::ActiveDays(), 0);
 }
 
 TEST_F(DataManagerTest, RecordReadsBackIntoTheSameValues)
@@ -210,7 +211,7 @@ TEST_F(DataManagerTest, ActiveDayCountsOnceWhenTheDaysCountReachesTheTierThresho
     };
     for (const Case &c : cases)
     {
-        HttpDataManager::setDay(0);
+        Wallet::SetActiveDays(0);
         engine::Preferences::Get().DeleteKey("key_days");
         std::filesystem::remove(DataDir() / "analytics.jsonl");
         InstallPlatform(); // a fresh analytics file per case
@@ -219,7 +220,7 @@ TEST_F(DataManagerTest, ActiveDayCountsOnceWhenTheDaysCountReachesTheTierThresho
         {
             DataManager::setEveryRedNum(c.counts[i]);
             EXPECT_EQ(DataManager::getEveryRedNum(), c.counts[i]);
-            EXPECT_EQ(HttpDataManager::getDay(), c.daysAfter[i]) << "balance " << c.balance << " count " << c.counts[i];
+            EXPECT_EQ(Wallet::ActiveDays(), c.daysAfter[i]) << "balance " << c.balance << " count " << c.counts[i];
         }
         EXPECT_EQ(Tracked("red_cash_dialog_show").size(), static_cast<std::size_t>(c.dialogEvents));
         const auto active = Tracked("user_active_days");

@@ -2,6 +2,7 @@
 
 #include "board/Config.h"
 #include "data/DataManager.h"
+#include "data/Wallet.h"
 #include "support/EngineTest.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,7 @@ TEST_F(RewardManagerTest, BeforeTheFirstWithdrawalTheBalancePicksTheRow)
 
 TEST_F(RewardManagerTest, AfterTheFirstWithdrawalRowsPayInSequenceWhenOpened)
 {
-    Config::CashCount = 1;
+    Wallet::SetCashCount(1);
     // Without an opened red packet the same row comes back and the position stays.
     EXPECT_EQ(Next(100.0f).id, 1);
     EXPECT_EQ(Next(100.0f).reward, 0.3);
@@ -61,32 +62,32 @@ TEST_F(RewardManagerTest, AfterTheFirstWithdrawalRowsPayInSequenceWhenOpened)
     const double expected[] = {0.3, 0.2, 0.1, 0.01, 0.01};
     for (double reward : expected)
     {
-        Config::Redopen = true;
+        Wallet::SetRedOpen(true);
         EXPECT_EQ(Next(100.0f).reward, reward);
     }
     EXPECT_EQ(DataManager::getRedint(), 3);
-    EXPECT_TRUE(Config::Redopen); // only a row that is paid clears it, the fallback does not
-    Config::Redopen = false;
+    EXPECT_TRUE(Wallet::RedOpen()); // only a row that is paid clears it, the fallback does not
+    Wallet::SetRedOpen(false);
     // The paid rows keep their withdraw amount as reward for the rest of the run.
-    Config::CashCount = 0;
+    Wallet::SetCashCount(0);
     EXPECT_EQ(Next(0.0f).reward, 0.3);
 }
 
 TEST_F(RewardManagerTest, AnOpenedRedPacketBeforeTheFirstWithdrawalLeavesNoFlagBehind)
 {
-    Config::Redopen = true;
+    Wallet::SetRedOpen(true);
     EXPECT_EQ(Next(5.0f).id, 1);
-    EXPECT_FALSE(Config::Redopen);
+    EXPECT_FALSE(Wallet::RedOpen());
     // After the first withdrawal, a look at the next row does not move the position.
-    Config::CashCount = 1;
+    Wallet::SetCashCount(1);
     EXPECT_EQ(Next(100.0f).id, 1);
     EXPECT_EQ(DataManager::getRedint(), 0);
 }
 
 TEST_F(RewardManagerTest, PeekingMovesNothing)
 {
-    Config::CashCount = 1;
-    Config::Redopen = true;
+    Wallet::SetCashCount(1);
+    Wallet::SetRedOpen(true);
     for (int i = 0; i < 3; ++i)
     {
         const RewardInfo row = RewardManager::Instance().peekNextReward(100.0f);
@@ -94,10 +95,10 @@ TEST_F(RewardManagerTest, PeekingMovesNothing)
         EXPECT_EQ(row.reward, 0.3);
     }
     EXPECT_EQ(DataManager::getRedint(), 0);
-    EXPECT_TRUE(Config::Redopen);
+    EXPECT_TRUE(Wallet::RedOpen());
     EXPECT_EQ(Next(100.0f).id, 1); // the red packet that is paid still gets the first row
     EXPECT_EQ(DataManager::getRedint(), 1);
-    Config::CashCount = 0;
+    Wallet::SetCashCount(0);
     EXPECT_EQ(RewardManager::Instance().peekNextReward(10.0f).id, 2);
     EXPECT_EQ(RewardManager::Instance().peekNextReward(70.0f).reward, 0.01);
 }
@@ -106,8 +107,8 @@ TEST_F(RewardManagerTest, MissingTableGivesTheFallbackOnly)
 {
     std::filesystem::remove(assets / "File" / "number.json");
     EXPECT_EQ(Next(0.0f).reward, 0.01);
-    Config::CashCount = 1;
-    Config::Redopen = true;
+    Wallet::SetCashCount(1);
+    Wallet::SetRedOpen(true);
     EXPECT_EQ(Next(0.0f).reward, 0.01);
     EXPECT_EQ(DataManager::getRedint(), 0);
 }

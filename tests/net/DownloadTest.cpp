@@ -1,9 +1,9 @@
 #include "net/Download.h"
 
 #include "base/Settings.h"
+#include "data/HttpDataManager.h"
 #include "engine/AtomicFile.h"
 #include "engine/Node.h"
-#include "net/HttpDataManager.h"
 #include "platform/HostApp.h"
 #include "platform/desktop/DesktopHost.h"
 #include "support/EngineTest.h"

@@ -88,7 +88,7 @@ class EconomySoak
   public:
     EconomySoak()
         // The server reads its reward tables from the folders the game is given, in the same order.
-        : m_server(SoakDir() / "server", {SoakDir() / "assets", MORVESSA_ASSET_DIR}),
+        : m_server(SoakDir() / "server", {"--assets", (SoakDir() / "assets").string(), "--assets", MORVESSA_ASSET_DIR}),
           m_data(testing_support::MakeTempDir("morvessa-soak-")),
           m_archive(testing_support::MakeTempDir("morvessa-soak-analytics-"))
     {

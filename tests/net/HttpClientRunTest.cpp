@@ -1,13 +1,14 @@
 // Whole game processes against the reference server: a kill between a credit and its answer, and
 // the bot's game ending with the same account on both sides.
 #include "data/DataManager.h"
+#include "data/HttpDataManager.h"
 #include "data/MoneyText.h"
+#include "data/Wallet.h"
 #include "engine/Device.h"
 #include "engine/Engine.h"
 #include "engine/Node.h"
 #include "engine/Preferences.h"
 #include "net/HttpClient.h"
-#include "net/HttpDataManager.h"
 #include "platform/desktop/DesktopPlatform.h"
 #include "support/DevServer.h"
 #include "support/EngineTest.h"
@@ -97,14 +98,7 @@ TEST(HttpClientChild, DISABLED_WithdrawsAndWaitsForTheAnswer)
                 {
                     engine.StepFrames(1);
                 }
-                client.requestCash(100.0f,
-                                   [](bool success)
-                                   {
-                                       if (success)
-                                       {
-                                           DataManager::addMoney(-100.0f);
-                                       }
-                                   });
+                client.requestCash(100.0f, {});
                 DataManager::addMoney(0.05f); // the table's red packet at 120
                 engine::Preferences::Get().Flush();
                 std::ofstream(dir / "requested") << "yes";
@@ -159,7 +153,7 @@ TEST_F(HttpClientRunTest, AKillBeforeTheServerConfirmedACreditLosesNothing)
     base::Settings::Install(SettingsFor(server->BaseUrl()));
     platform::DesktopPlatform::Install(Eng(), base::Settings::Current(), {});
     EXPECT_EQ(DataManager::getCurrentMoney(), 0.8f);
-    EXPECT_TRUE(HttpDataManager::isMoneyUnconfirmed());
+    EXPECT_TRUE(Wallet::IsUnconfirmed());
     HttpClient &client = engine::Node::Create("HttpClient").AddComponent<HttpClient>();
     client.login();
     for (int i = 0; i < 200 && (engine::WebRequests::Get().PendingCount() > 0 || client.QueuedAccountCalls() > 0); ++i)
@@ -168,7 +162,7 @@ TEST_F(HttpClientRunTest, AKillBeforeTheServerConfirmedACreditLosesNothing)
     }
     EXPECT_EQ(DataManager::getCurrentMoney(), 0.8f);
     EXPECT_EQ(server->Account(device)["balance_cents"], 80);
-    EXPECT_FALSE(HttpDataManager::isMoneyUnconfirmed());
+    EXPECT_FALSE(Wallet::IsUnconfirmed());
     std::filesystem::remove_all(childData);
 }
 
@@ -200,7 +194,7 @@ TEST_F(HttpClientRunTest, CreditsTheServerHasNotConfirmedGoBeforeAWithdrawal)
     server->Kill();
     DataManager::addMoney(0.05f); // the table's red packet at 120
     settle();
-    ASSERT_TRUE(HttpDataManager::isMoneyUnconfirmed());
+    ASSERT_TRUE(Wallet::IsUnconfirmed());
 
     // Still away: the withdrawal does not leave, so nothing is left for a sign-in to settle.
     bool answered = false;
@@ -214,22 +208,14 @@ TEST_F(HttpClientRunTest, CreditsTheServerHasNotConfirmedGoBeforeAWithdrawal)
     settle();
     EXPECT_TRUE(answered);
     EXPECT_FALSE(paid);
-    EXPECT_FALSE(HttpDataManager::isCashPending());
+    EXPECT_FALSE(Wallet::IsWithdrawalPending());
 
     // Back: the balance goes first, then the withdrawal; both sides end with the credit and the debit.
     server->Start();
     client.login();
     settle();
-    client.requestCash(100.0f,
-                       [&](bool success)
-                       {
-                           paid = success;
-                           if (success)
-                           {
-                               DataManager::addMoney(-100.0f);
-                           }
-                       });
-    DataManager::addMoney(0.05f);
+    client.requestCash(100.0f, [&](bool success) { paid = success; });
+    DataManager::addMoney(0.05f); // the table's red packet at 120
     settle();
     EXPECT_TRUE(paid);
     EXPECT_EQ(server->Account(device)["balance_cents"], 2010);
@@ -270,14 +256,14 @@ TEST_F(HttpClientRunTest, AGameEndedWhileAWithdrawalIsOnItsWayIsSettledByTheNext
     base::Settings::Install(SettingsFor(server->BaseUrl()));
     platform::DesktopPlatform::Install(Eng(), base::Settings::Current(), {});
     EXPECT_EQ(DataManager::getCurrentMoney(), 120.05f);
-    EXPECT_TRUE(HttpDataManager::isCashPending());
+    EXPECT_TRUE(Wallet::IsWithdrawalPending());
     HttpClient &client = engine::Node::Create("HttpClient").AddComponent<HttpClient>();
     client.login();
     for (int i = 0; i < 200 && (engine::WebRequests::Get().PendingCount() > 0 || client.QueuedAccountCalls() > 0); ++i)
     {
         Step();
     }
-    EXPECT_FALSE(HttpDataManager::isCashPending());
+    EXPECT_FALSE(Wallet::IsWithdrawalPending());
     EXPECT_EQ(DataManager::getCurrentMoney(), 20.05f);
     EXPECT_EQ(server->Account(device)["balance_cents"], 2005);
     std::filesystem::remove_all(childData);

@@ -5,13 +5,14 @@
 
 #include "board/Config.h"
 #include "data/DataManager.h"
+#include "data/HttpDataManager.h"
+#include "data/Wallet.h"
 #include "engine/Device.h"
 #include "engine/Node.h"
 #include "engine/Preferences.h"
 #include "engine/web/WebRequests.h"
 #include "net/AesCbcUtil.h"
 #include "net/BeijingTime.h"
-#include "net/HttpDataManager.h"
 #include "net/HttpTime.h"
 #include "net/LuckyResponse.h"
 #include "net/OtherHttpClient.h"
@@ -222,7 +223,7 @@ TEST_F(HttpClientTest, TheConfigurationArrivesPlainAndTheDaysDecrypted)
     const auto days = Sent("GET", "/lw/user/active/days");
     ASSERT_FALSE(days.empty());
     EXPECT_NE(days.back().Header("Set-Cookie"), nullptr);
-    EXPECT_EQ(HttpDataManager::getDay(), 6);
+    EXPECT_EQ(Wallet::ActiveDays(), 6);
 }
 
 TEST_F(HttpClientTest, SignInTakesTheServerBalanceUnlessItIsZero)
@@ -285,7 +286,7 @@ TEST_F(HttpClientTest, TheWithdrawEnvelopeOnBothMethods)
     // Signed in, the record comes back as an empty list: CashCount stays.
     client->login();
     Settle();
-    EXPECT_EQ(Config::CashCount, 0);
+    EXPECT_EQ(Wallet::CashCount(), 0);
 
     // PUT: the server refuses a withdrawal without a WeChat binding; a refusal is
     // no unknown outcome.
@@ -295,7 +296,7 @@ TEST_F(HttpClientTest, TheWithdrawEnvelopeOnBothMethods)
     Settle();
     ASSERT_TRUE(paid);
     EXPECT_FALSE(*paid);
-    EXPECT_FALSE(HttpDataManager::isCashPending());
+    EXPECT_FALSE(Wallet::IsWithdrawalPending());
     const auto cash = Sent("PUT", "/lw/withdraw/cash");
     ASSERT_EQ(cash.size(), 1u);
     EXPECT_EQ(Plain(cash[0]), R"({"code":0,"amount":"100","wd_type":"1","account":")" +
@@ -313,24 +314,16 @@ TEST_F(HttpClientTest, AWithdrawalThePlayerMayMakeIsPaidAndCountsAsTheFirst)
     Settle();
     ASSERT_EQ(DataManager::getCurrentMoney(), 120.0f);
     std::optional<bool> paid;
-    client->requestCash(100.0f,
-                        [&](bool success)
-                        {
-                            paid = success;
-                            if (success)
-                            {
-                                DataManager::addMoney(-100.0f);
-                            }
-                        });
+    client->requestCash(100.0f, [&](bool success) { paid = success; });
     Settle();
     ASSERT_TRUE(paid);
     EXPECT_TRUE(*paid) << server->Log();
     EXPECT_EQ(Account()["balance_cents"], 2000);
     EXPECT_EQ(DataManager::getCurrentMoney(), 20.0f);
-    EXPECT_FALSE(HttpDataManager::isMoneyUnconfirmed());
+    EXPECT_FALSE(Wallet::IsUnconfirmed());
     client->getCash();
     Settle();
-    EXPECT_EQ(Config::CashCount, 1);
+    EXPECT_EQ(Wallet::CashCount(), 1);
 }
 
 TEST_F(HttpClientTest, AWithdrawalWithoutAnAnswerIsNeverSentAgainAndTheNextSignInSettlesIt)
@@ -353,7 +346,7 @@ TEST_F(HttpClientTest, AWithdrawalWithoutAnAnswerIsNeverSentAgainAndTheNextSignI
     engine::WebRequests::Get().SetLimits(usual);
     ASSERT_TRUE(paid);
     EXPECT_FALSE(*paid);
-    EXPECT_TRUE(HttpDataManager::isCashPending());
+    EXPECT_TRUE(Wallet::IsWithdrawalPending());
 
     // Meanwhile: no second withdrawal, and a credit waits for the settling
     // sign-in.
@@ -371,9 +364,37 @@ TEST_F(HttpClientTest, AWithdrawalWithoutAnAnswerIsNeverSentAgainAndTheNextSignI
     // reached it) and the credit goes on top.
     client->login();
     Settle();
-    EXPECT_FALSE(HttpDataManager::isCashPending());
+    EXPECT_FALSE(Wallet::IsWithdrawalPending());
     EXPECT_EQ(DataManager::getCurrentMoney(), 120.05f);
     EXPECT_EQ(Account()["balance_cents"], 12005);
+}
+
+TEST_F(HttpClientTest, ARefusedBalanceSyncLeavesTheServersBalanceShownAndStored)
+{
+    client->login();
+    Settle();
+    const std::int64_t user = Account()["user_id"];
+    server->SetBalanceCents(user, 1200);
+    // A local balance the server cannot take (past its 100,000 yuan): the credit's sync is refused.
+    DataManager::setCurrentMoney(99999.5f);
+    testing_support::LogCapture log;
+    DataManager::addMoney(1.0f);
+    ASSERT_TRUE(Wallet::IsUnconfirmed());
+    Settle();
+    EXPECT_EQ(Account()["balance_cents"], 1200);
+    EXPECT_EQ(DataManager::getCurrentMoney(), 12.0f);
+    EXPECT_EQ(engine::Preferences::Get().GetFloat("key_current_money"), 12.0f);
+    EXPECT_FALSE(Wallet::IsUnconfirmed());
+    const auto warnings = log.Texts(engine::LogLevel::Warning);
+    EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
+                            [](const std::string &line) { return line.starts_with("wallet>>>"); }),
+              1);
+
+    // The next sign-in has nothing of its own to push: it takes the server's balance.
+    client->login();
+    Settle();
+    EXPECT_EQ(DataManager::getCurrentMoney(), 12.0f);
+    EXPECT_EQ(Account()["balance_cents"], 1200);
 }
 
 TEST_F(HttpClientTest, PutDaysSendsTheRaisedCounterPlusOneAndTheServerCountsOneDay)
@@ -385,7 +406,7 @@ TEST_F(HttpClientTest, PutDaysSendsTheRaisedCounterPlusOneAndTheServerCountsOneD
     {
         ASSERT_EQ(server->ConfirmVideo(Account()["user_id"], "day-video-" + std::to_string(i)), 200);
     }
-    HttpDataManager::setDay(4);
+    Wallet::SetActiveDays(4);
     client->PutDays();
     client->PutDays();
     Settle();
@@ -393,6 +414,8 @@ TEST_F(HttpClientTest, PutDaysSendsTheRaisedCounterPlusOneAndTheServerCountsOneD
     ASSERT_EQ(puts.size(), 2u);
     EXPECT_EQ(Plain(puts[0]), R"({"days":5})");
     EXPECT_EQ(Account()["active_days"], 1);
+    // The count the withdrawal rules go by is the server's, not the one claimed.
+    EXPECT_EQ(Wallet::ActiveDays(), 1);
 }
 
 TEST_F(HttpClientTest, UserTagsBecomeAgeAndSex)
@@ -505,7 +528,7 @@ TEST_F(HttpClientTest, AccountChangesInOneFrameArriveInOrderAndAWaitingBalanceIs
         "PUT /lw/client/data", "POST /lw/client/data", "PUT /lw/user/active/days"};
     EXPECT_EQ(order, expected);
     EXPECT_EQ(Account()["balance_cents"], 240);
-    EXPECT_FALSE(HttpDataManager::isMoneyUnconfirmed());
+    EXPECT_FALSE(Wallet::IsUnconfirmed());
 }
 
 TEST_F(HttpClientTest, ServerDownSignInFailsQuietlyAndNothingIsTriedAgain)

@@ -3,12 +3,12 @@
 // dialog, and the package handed to the desktop host, which only records it.
 #include "../board/MainScene.h"
 #include "core/ComponentEx.h"
+#include "data/HttpDataManager.h"
 #include "engine/AtomicFile.h"
 #include "engine/ui/Text.h"
 #include "engine/web/WebRequests.h"
 #include "net/Download.h"
 #include "net/HttpClient.h"
-#include "net/HttpDataManager.h"
 #include "platform/WebSettings.h"
 #include "platform/desktop/DesktopPlatform.h"
 #include "support/DevServer.h"
@@ -199,6 +199,24 @@ TEST_F(UpdateFlowTest, AFailedRequiredDownloadCanBeTriedAgainFromItsDialog)
     EXPECT_EQ(Progress(), "下载完成，请安装");
     EXPECT_EQ(std::filesystem::file_size(Download::PackageFile()), kPackageBytes);
     EXPECT_THAT(HostRecord(), HasSubstr(R"("method":"InstallApk")"));
+
+    // The player left the installer: the required update's dialog hands the package over again.
+    const auto installs = [this]
+    {
+        const std::string record = HostRecord();
+        int count = 0;
+        for (std::size_t at = record.find("InstallApk"); at != std::string::npos;
+             at = record.find("InstallApk", at + 1))
+        {
+            ++count;
+        }
+        return count;
+    };
+    ASSERT_EQ(installs(), 1);
+    pointer->Click(testing_support::PointerDriver::ScreenPointOf(*now));
+    Step(2);
+    EXPECT_EQ(installs(), 2);
+    EXPECT_EQ(download->downType, Download::DownType::DownDone) << "not downloaded again";
 }
 
 struct Failure

@@ -11,6 +11,7 @@
 #include "support/LogCapture.h"
 #include "ui/AudioMgr.h"
 #include "ui/LogicTips.h"
+#include "ui/PageOpener.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -136,6 +137,23 @@ TEST_F(GameSiteTest, TheLinksOpenTheirPagesAndTheSupportMailNamesThePlayer)
 
     Click(kSite, "Btn_Quit");
     EXPECT_TRUE(Eng().IsQuitting());
+}
+
+TEST_F(GameSiteTest, APageOrMailThatCannotBeOpenedSaysSoWithATip)
+{
+    // A display, but no program to open pages with.
+    setenv("DISPLAY", ":morvessa-test", 1);
+    engine::Device::SetUrlOpener(DataDir() / "no-browser");
+    ASSERT_NE(Open(kSite), nullptr);
+    for (const char *button : {"Btn_Privacy", "Btn_Version", "Btn_Gmail"})
+    {
+        SCOPED_TRACE(button);
+        LogicMgr::GetInstance()->GetLogic<LogicTips>()->AddTips("");
+        Click(kSite, button);
+        EXPECT_EQ(LastTip(), PageOpener::kCannotOpenTip);
+    }
+    unsetenv("DISPLAY");
+    engine::Device::SetUrlOpener("xdg-open");
 }
 
 TEST(SupportMail, TheSubjectIsEscapedIntoOneAddress)

@@ -4,13 +4,16 @@
 #include "panels/Panel_Withdraw.h"
 
 #include "ServerDialogFixture.h"
+#include "core/LogicMgr.h"
 #include "data/Constant.h"
 #include "data/DataManager.h"
 #include "data/RewardManager.h"
+#include "data/Wallet.h"
 #include "engine/ui/Slider.h"
 #include "net/HttpClient.h"
 #include "platform/desktop/DesktopPlatform.h"
 #include "support/OffscreenShot.h"
+#include "ui/LogicTips.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +46,7 @@ class WithdrawTest : public panels_test::ServerDialogFixture
         client->login();
         Settle();
         ASSERT_EQ(DataManager::getCurrentMoney(), static_cast<float>(cents) / 100.0f);
-        ASSERT_EQ(HttpDataManager::getDay(), days);
+        ASSERT_EQ(Wallet::ActiveDays(), days);
         ASSERT_EQ(HttpDataManager::getUser().is_bind_wechat, bound ? 1 : 0);
     }
     Panel_Withdraw &Show()
@@ -197,7 +200,7 @@ TEST_F(WithdrawTest, TheConditionsNameTheTierAndTodaysRedPackets)
     // Today's quota reached (which makes the day an active one): the button greys, reads "已完成"
     // and stays.
     DataManager::setEveryRedNum(5);
-    ASSERT_EQ(HttpDataManager::getDay(), 2);
+    ASSERT_EQ(Wallet::ActiveDays(), 2);
     Show();
     EXPECT_EQ(TextOf(kPanel, "Condition_Day_Num"), "已连续活跃2天,今天已领取5个红包");
     EXPECT_EQ(goLabel()->GetText(), "已完成");
@@ -225,7 +228,7 @@ TEST_F(WithdrawTest, TheNewcomerWithdrawalIsPaidOnceAndGreysTheFirstTier)
     EXPECT_EQ(Account()["balance_cents"], 2000);
     EXPECT_EQ(DataManager::getCurrentMoney(), 20.0f);
     EXPECT_EQ(Withdrawals(), 1u);
-    EXPECT_EQ(Config::CashCount, 1);
+    EXPECT_EQ(Wallet::CashCount(), 1);
     EXPECT_TRUE(Part(kPanel, "huise_").ActiveSelf());
     // The conditions move to the 200 tier at once, with the dialog still open.
     Step(2);
@@ -262,14 +265,14 @@ TEST_F(WithdrawTest, AWithdrawalTheServerRefusesShowsItsTextAndDebitsNothing)
 {
     // The newcomer request: the game believes in five active days, the server counts none.
     Player(12000, 0, true);
-    HttpDataManager::setDay(5);
+    Wallet::SetActiveDays(5);
     Show();
     Click(kPanel, "Btn_Withdraw");
     Settle();
     EXPECT_EQ(TipText(), "申请失败!");
     EXPECT_EQ(DataManager::getCurrentMoney(), 120.0f);
     EXPECT_EQ(Account()["balance_cents"], 12000);
-    EXPECT_EQ(Config::CashCount, 0);
+    EXPECT_EQ(Wallet::CashCount(), 0);
     Shot("refused-newcomer");
     Click(kPanel, "Btn_Back");
     Step(2);
@@ -307,7 +310,7 @@ TEST_F(WithdrawTest, AnAnswerThatNeverComesDebitsNothingAndTheNextSignInSettlesI
     Settle();
     EXPECT_EQ(TipText(), "申请失败!");
     EXPECT_EQ(DataManager::getCurrentMoney(), 120.0f);
-    EXPECT_TRUE(HttpDataManager::isCashPending());
+    EXPECT_TRUE(Wallet::IsWithdrawalPending());
     EXPECT_EQ(Account()["balance_cents"], 2000);
     Shot("answer-lost");
 
@@ -322,10 +325,40 @@ TEST_F(WithdrawTest, AnAnswerThatNeverComesDebitsNothingAndTheNextSignInSettlesI
     engine::WebRequests::Get().SetLimits(limits);
     client->login();
     Settle();
-    EXPECT_FALSE(HttpDataManager::isCashPending());
+    EXPECT_FALSE(Wallet::IsWithdrawalPending());
     EXPECT_EQ(DataManager::getCurrentMoney(), 20.0f);
     EXPECT_EQ(Account()["balance_cents"], 2000);
-    EXPECT_EQ(Config::CashCount, 1);
+    EXPECT_EQ(Wallet::CashCount(), 1);
+}
+
+TEST_F(WithdrawTest, AnAnswerThatNeverComesShowsAsPendingUntilTheServersNextAnswerSettlesIt)
+{
+    Player(12000, 3, true);
+    engine::WebLimits limits = engine::WebRequests::Get().GetLimits();
+    limits.timeoutSeconds = 1.0;
+    engine::WebRequests::Get().SetLimits(limits);
+    server->Admin("POST", "/admin/hold", {{"withdrawal_seconds", 2}});
+    Show();
+    Click(kPanel, "Btn_Withdraw");
+    Settle();
+    ASSERT_TRUE(Wallet::IsWithdrawalPending());
+    EXPECT_EQ(Account()["balance_cents"], 2000);
+    // Perhaps paid: the 100 are not offered as balance.
+    EXPECT_EQ(TextOf(kPanel, "with_draw_money_value"), "当前账户余额：20.00（提现中：100.00）");
+    Shot("pending");
+
+    // Any answer of the server settles it, without waiting for the next start: here the time.
+    limits.timeoutSeconds = 20.0;
+    engine::WebRequests::Get().SetLimits(limits);
+    Advance(2.1);
+    client->getTime();
+    Settle();
+    EXPECT_FALSE(Wallet::IsWithdrawalPending());
+    EXPECT_EQ(DataManager::getCurrentMoney(), 20.0f);
+    EXPECT_EQ(Account()["balance_cents"], 2000);
+    EXPECT_EQ(Wallet::CashCount(), 1);
+    Step(1);
+    EXPECT_EQ(TextOf(kPanel, "with_draw_money_value"), "当前账户余额：20.00");
 }
 
 TEST_F(WithdrawTest, ADoubleTapSendsOneRequestAndTheAnswerIsSettledAfterTheDialogIsGone)
@@ -342,7 +375,7 @@ TEST_F(WithdrawTest, ADoubleTapSendsOneRequestAndTheAnswerIsSettledAfterTheDialo
     EXPECT_EQ(Withdrawals(), 1u);
     EXPECT_EQ(Account()["balance_cents"], 2000);
     EXPECT_EQ(DataManager::getCurrentMoney(), 20.0f);
-    EXPECT_EQ(Config::CashCount, 1);
+    EXPECT_EQ(Wallet::CashCount(), 1);
     EXPECT_EQ(SetOnce("withdraw_type").size(), 1u);
     EXPECT_TRUE(Logged("a withdrawal is on its way"));
     EXPECT_EQ(server->Log().find("one withdrawal per day"), std::string::npos) << server->Log();
@@ -357,7 +390,7 @@ TEST_F(WithdrawTest, APaidWithdrawalClosesTheNewcomerTierEvenWhileATipShows)
     Settle();
     EXPECT_EQ(TipText(), "暂无记录");
     EXPECT_EQ(DataManager::getCurrentMoney(), 20.0f);
-    EXPECT_EQ(Config::CashCount, 1);
+    EXPECT_EQ(Wallet::CashCount(), 1);
     EXPECT_TRUE(Part(kPanel, "huise_").ActiveSelf());
     Shot("records");
 }
@@ -410,6 +443,32 @@ TEST_F(WithdrawTest, EveryVideoWatchedInTheDialogPaysItsOwnRedPacketInOrder)
     EXPECT_FALSE(IsOpen(PanelName::Panel_Lottery)) << "three videos, three packets";
     Settle();
     EXPECT_EQ(Account()["balance_cents"].get<std::int64_t>(), cents) << "the server paid all three";
+}
+
+class WithdrawNoFillTest : public WithdrawTest
+{
+  protected:
+    WithdrawNoFillTest()
+    {
+        adMode = "no_fill";
+    }
+};
+
+TEST_F(WithdrawNoFillTest, ARedPacketTappedWithoutAVideoSaysSoAndPaysNothing)
+{
+    Player(4000, 0, false);
+    Show();
+    Advance(3.0); // the network answered every load: no fill
+    Click(kPanel, "Red_1");
+    Step(2);
+    LogicTips *tips = LogicMgr::GetInstance()->GetLogic<LogicTips>();
+    ASSERT_NE(tips->LastTips(), nullptr);
+    EXPECT_EQ(tips->LastTips()->Find("TipsSprite/Label")->GetComponent<engine::Text>()->GetText(),
+              "视频还在准备中，请稍后再试");
+    Click(kPanel, "Btn_Back");
+    Step(40);
+    EXPECT_FALSE(IsOpen(PanelName::Panel_Lottery));
+    EXPECT_EQ(DataManager::getCurrentMoney(), 40.0f);
 }
 
 TEST_F(WithdrawTest, TheSupportLinkFollowsTheHostChannel)

@@ -8,6 +8,7 @@
 #include "data/DataManager.h"
 #include "data/MoneyText.h"
 #include "data/RewardManager.h"
+#include "data/Wallet.h"
 #include "engine/Device.h"
 #include "engine/Preferences.h"
 #include "engine/web/WebRequests.h"
@@ -128,7 +129,7 @@ TEST_F(RedBagTest, AtABalanceOfZeroOpenAndClosePayTheFirstPacketAndCloseSpawnsNo
         {
             Click(PanelName::Panel_red_bag, "Btn_open");
             EXPECT_EQ(Current()->currentIndex(), Red::INDEX_OPEN);
-            EXPECT_FALSE(Config::Redopen) << "the row that paid spent the flag";
+            EXPECT_FALSE(Wallet::RedOpen()) << "the row that paid spent the flag";
             EXPECT_TRUE(AdScreen().ShownFullScreen() == std::nullopt) << "no video for the first packet";
             EXPECT_EQ(TextOf(PanelName::Panel_red_bag, "open_reward"), MoneyText::Fixed(first, 2));
             EXPECT_EQ(TextOf(PanelName::Panel_red_bag, "over_money"), MoneyText::Fixed(first, 2) + "元");
@@ -378,7 +379,7 @@ TEST_F(RedBagTest, TheAmountsStillMissingFollowTheWithdrawalTarget)
          {Case{0, 98.5f, "1.50"}, Case{0, 120.0f, "0.00"}, Case{1, 120.0f, "80.00"}, Case{0, 100.0f, "0.00"}})
     {
         SCOPED_TRACE(c.balance);
-        Config::CashCount = c.cashCount;
+        Wallet::SetCashCount(c.cashCount);
         DataManager::setCurrentMoney(c.balance);
         ASSERT_NE(Open(Red::INDEX_FLY), nullptr);
         EXPECT_EQ(TextOf(PanelName::Panel_red_bag, "total_"), c.missing);
@@ -390,7 +391,7 @@ TEST_F(RedBagTest, TheAmountsStillMissingFollowTheWithdrawalTarget)
     for (const int cashCount : {0, 1})
     {
         SCOPED_TRACE(cashCount);
-        Config::CashCount = cashCount;
+        Wallet::SetCashCount(cashCount);
         DataManager::setCurrentMoney(97.0f);
         ASSERT_NE(Open(Red::INDEX_OPEN), nullptr);
         const float after = DataManager::getCurrentMoney();
@@ -405,7 +406,7 @@ TEST_F(RedBagTest, TheAmountsStillMissingFollowTheWithdrawalTarget)
         Click(PanelName::Panel_red_bag, "Btn_continue");
         Step(1);
     }
-    Config::CashCount = 0;
+    Wallet::SetCashCount(0);
 }
 
 TEST_F(RedBagTest, TheFlyPacketPaysWhenTakenAndNothingWhenClosed)

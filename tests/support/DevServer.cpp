@@ -77,8 +77,8 @@ std::filesystem::path DevServer::SettingsFile()
     return std::filesystem::path(MORVESSA_ASSET_DIR).parent_path() / "settings.example.json";
 }
 
-DevServer::DevServer(std::filesystem::path files, std::vector<std::filesystem::path> assets)
-    : m_dir(MakeTempDir("morvessa-devserver-")), m_files(std::move(files)), m_assets(std::move(assets))
+DevServer::DevServer(std::filesystem::path files, std::vector<std::string> extraArgs)
+    : m_dir(MakeTempDir("morvessa-devserver-")), m_files(std::move(files)), m_extraArgs(std::move(extraArgs))
 {
     std::string error;
     const auto settings = base::Settings::Load({SettingsFile(), {}, nullptr, {}}, error);
@@ -110,9 +110,10 @@ DevServer::DevServer(std::filesystem::path files, std::vector<std::filesystem::p
     }
 }
 
-DevServer::DevServer(const DevServer &other, std::filesystem::path files)
-    : m_dir(MakeTempDir("morvessa-devserver-")), m_db(other.m_db), m_files(std::move(files)), m_assets(other.m_assets),
-      m_key(other.m_key), m_iv(other.m_iv), m_adminToken(other.m_adminToken), m_rewardSecret(other.m_rewardSecret)
+DevServer::DevServer(const DevServer &other, std::filesystem::path files, std::vector<std::string> extraArgs)
+    : m_dir(MakeTempDir("morvessa-devserver-")), m_db(other.m_db), m_files(std::move(files)),
+      m_extraArgs(std::move(extraArgs)), m_key(other.m_key), m_iv(other.m_iv), m_adminToken(other.m_adminToken),
+      m_rewardSecret(other.m_rewardSecret)
 {
     try
     {
@@ -144,10 +145,7 @@ void DevServer::Start()
     {
         args.insert(args.end(), {"--files", m_files.string()});
     }
-    for (const auto &folder : m_assets)
-    {
-        args.insert(args.end(), {"--assets", folder.string()});
-    }
+    args.insert(args.end(), m_extraArgs.begin(), m_extraArgs.end());
     std::vector<char *> argv;
     for (auto &arg : args)
     {

@@ -24,11 +24,11 @@ namespace testing_support
 class DevServer
 {
   public:
-    /// `files`: where the server reads config.json and update.json (empty: its own folder); `assets`: the
-    /// resource folders it reads the reward tables from, as the game is given them (empty: the game's).
-    explicit DevServer(std::filesystem::path files = {}, std::vector<std::filesystem::path> assets = {});
+    /// `files`: where the server reads config.json and update.json (empty: its own folder).
+    /// `extraArgs`: more options for the server process.
+    explicit DevServer(std::filesystem::path files = {}, std::vector<std::string> extraArgs = {});
     /// Another server process on `other`'s database: several servers serving one store.
-    DevServer(const DevServer &other, std::filesystem::path files);
+    DevServer(const DevServer &other, std::filesystem::path files, std::vector<std::string> extraArgs = {});
     /// True when the servers run on PostgreSQL (MORVESSA_PG_URL is set).
     static bool OnPostgres();
     ~DevServer();
@@ -125,7 +125,7 @@ class DevServer
     /// The PostgreSQL database this server created and drops at the end; "" when it joined another's.
     std::string m_ownDatabase;
     std::filesystem::path m_files;
-    std::vector<std::filesystem::path> m_assets;
+    std::vector<std::string> m_extraArgs;
     pid_t m_pid = -1;
     int m_port = 0;
     std::string m_baseUrl;

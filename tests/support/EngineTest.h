@@ -1,7 +1,7 @@
 #pragma once
 
-#include "board/Game.h"
 #include "engine/Engine.h"
+#include "start/Game.h"
 
 #include <gtest/gtest.h>
 

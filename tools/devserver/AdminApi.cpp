@@ -316,10 +316,13 @@ Json AdminApi::SetAccount(const Request &request)
     {
         cents = field::Integer(body, "balance_cents", 0, 10000000);
     }
-    store.Save(a);
     if (cents)
     {
-        store.ChangeBalance(a.userId, *cents, "admin", m_service.Now());
+        store.Save(a, BalanceChange{*cents, "admin", m_service.Now()});
+    }
+    else
+    {
+        store.Save(a);
     }
     return State(*store.FindById(a.userId));
 }

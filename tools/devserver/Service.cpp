@@ -4,6 +4,7 @@
 #include "GameApi.h"
 #include "OutsideApi.h"
 #include "PackageApi.h"
+#include "PageApi.h"
 #include "VideoCallbackApi.h"
 
 #include <openssl/rand.h>
@@ -42,6 +43,10 @@ Reply Service::Handle(const Request &request)
             return *reply;
         }
         if (auto reply = PackageApi(*this).Handle(request))
+        {
+            return *reply;
+        }
+        if (auto reply = PageApi::Handle(request))
         {
             return *reply;
         }

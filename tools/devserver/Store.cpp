@@ -237,6 +237,26 @@ void Store::Save(const Account &a)
     SaveIn(*c, a);
 }
 
+void Store::Save(const Account &a, const BalanceChange &change)
+{
+    Lease c(*this);
+    Transaction transaction(*c);
+    SaveIn(*c, a);
+    ChangeBalanceIn(*c, a.userId, change.balanceCents, change.cause, change.now);
+    transaction.Commit();
+}
+
+void Store::SignIn(const Account &a, const std::string &peer, std::int64_t now)
+{
+    Lease c(*this);
+    Transaction transaction(*c);
+    SaveIn(*c, a);
+    c->Run("INSERT INTO peer_sign_ins(peer, user_id, time) VALUES(?, ?, ?) "
+           "ON CONFLICT(peer) DO UPDATE SET user_id = excluded.user_id, time = excluded.time",
+           {peer, a.userId, now});
+    transaction.Commit();
+}
+
 void Store::SaveIn(SqlConnection &c, const Account &a)
 {
     c.Run("UPDATE accounts SET session = ?, coin = ?, rv_count = ?, active_days = ?, last_active_day = ?, "
@@ -562,14 +582,6 @@ void Store::SetTags(const std::string &gtUid, const std::string &tagsJson)
     Lease c(*this);
     c->Run("INSERT INTO user_tags(gt_uid, tags) VALUES(?, ?) ON CONFLICT(gt_uid) DO UPDATE SET tags = excluded.tags",
            {gtUid, tagsJson});
-}
-
-void Store::SetPeerSignIn(const std::string &peer, std::int64_t userId, std::int64_t now)
-{
-    Lease c(*this);
-    c->Run("INSERT INTO peer_sign_ins(peer, user_id, time) VALUES(?, ?, ?) "
-           "ON CONFLICT(peer) DO UPDATE SET user_id = excluded.user_id, time = excluded.time",
-           {peer, userId, now});
 }
 
 std::optional<std::int64_t> Store::PeerSignIn(const std::string &peer)

@@ -126,6 +126,14 @@ struct Report
     std::int64_t time = 0;
 };
 
+/// A new balance and why, written with its ledger row.
+struct BalanceChange
+{
+    std::int64_t balanceCents = 0;
+    std::string cause;
+    std::int64_t now = 0;
+};
+
 /// A balance that its ledger rows do not add up to.
 struct LedgerMismatch
 {
@@ -175,6 +183,10 @@ class Store
                    std::int32_t spinChances, std::int64_t now);
     /// Writes every field but the balance.
     void Save(const Account &account);
+    /// Writes every field, and the new balance with its ledger row, in one transaction.
+    void Save(const Account &account, const BalanceChange &change);
+    /// A sign-in: the account's fields and the address's last sign-in, in one transaction.
+    void SignIn(const Account &account, const std::string &peer, std::int64_t now);
     /// Sets the balance and records the change with its cause in the same transaction; no row when
     /// the balance does not change.
     void ChangeBalance(std::int64_t userId, std::int64_t balanceCents, const std::string &cause, std::int64_t now);
@@ -225,8 +237,7 @@ class Store
     std::optional<std::string> Tags(const std::string &gtUid);
     void SetTags(const std::string &gtUid, const std::string &tagsJson);
 
-    /// The account that signed in last from a peer address (GETs carry no cookie).
-    void SetPeerSignIn(const std::string &peer, std::int64_t userId, std::int64_t now);
+    /// The account that signed in last from a peer address (GETs carry no cookie); SignIn records it.
     std::optional<std::int64_t> PeerSignIn(const std::string &peer);
 
     /// Every account whose balance is not the sum of its ledger's changes.

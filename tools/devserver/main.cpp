@@ -33,6 +33,8 @@ struct Options
     std::vector<std::filesystem::path> assets;
     bool onlyLoopback = false;
     bool reusePort = false;
+    /// Front proxies whose X-Real-IP header names the player's address.
+    std::vector<std::string> trustedProxies;
 };
 
 constexpr const char *kUsage = R"(usage: morvessa_devserver --settings FILE [options]
@@ -49,6 +51,8 @@ constexpr const char *kUsage = R"(usage: morvessa_devserver --settings FILE [opt
                     File/lottery.json (repeatable; default: the game's assets folder)
   --only-loopback   serve the port of the settings' server root when that root is on loopback;
                     otherwise exit at once (what ./run uses)
+  --trusted-proxy A a front proxy at address A (given again for more): its requests' X-Real-IP is
+                    taken as the player's address; from anyone else that header is ignored
   --reuse-port      let other processes listen on the same port and share its connections
                     (off: a second server on a port in use exits)
 )";
@@ -86,6 +90,10 @@ bool ParseOptions(int argc, char **argv, Options &options, std::string &error)
         else if (arg == "--set")
         {
             options.overrides.push_back(value);
+        }
+        else if (arg == "--trusted-proxy")
+        {
+            options.trustedProxies.push_back(value);
         }
         else if (arg == "--host")
         {
@@ -228,8 +236,24 @@ int main(int argc, char **argv)
         RaiseDescriptorLimit();
         devserver::HttpServer::Limits limits;
         limits.reusePort = options.reusePort;
-        devserver::HttpServer server([&service](const devserver::Request &request) { return service.Handle(request); },
-                                     limits);
+        const auto &proxies = options.trustedProxies;
+        devserver::HttpServer server(
+            [&service, &proxies](const devserver::Request &request)
+            {
+                // Behind the proxy every peer is the proxy: the caps and the by-address look-ups need the
+                // player's address, which only a proxy we run is believed about.
+                if (std::find(proxies.begin(), proxies.end(), request.peer) != proxies.end())
+                {
+                    if (const auto real = request.Header("X-Real-IP"); real && !real->empty())
+                    {
+                        devserver::Request forwarded = request;
+                        forwarded.peer = *real;
+                        return service.Handle(forwarded);
+                    }
+                }
+                return service.Handle(request);
+            },
+            limits);
         const int bound = server.Bind(options.host, port, error);
         if (bound <= 0)
         {

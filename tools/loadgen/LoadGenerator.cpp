@@ -42,6 +42,8 @@ struct Player
 {
     int index = 0;
     std::string deviceId;
+    /// "host!127.0.x.y": the address this player connects from.
+    std::string localAddress;
     std::string cookie;
     std::int64_t userId = 0;
     std::int64_t balanceCents = 0;
@@ -322,6 +324,7 @@ LoadGenerator::Result LoadGenerator::Run()
         auto p = std::make_unique<Player>();
         p->index = i;
         p->deviceId = m_options.devicePrefix + "-" + std::to_string(m_options.seed) + "-" + std::to_string(i);
+        p->localAddress = "host!127.0." + std::to_string(1 + i / 250) + "." + std::to_string(1 + i % 250);
         p->easy = curl_easy_init();
         players.push_back(std::move(p));
         // The players arrive spread over the first think time, not all in the same microsecond.
@@ -354,6 +357,10 @@ LoadGenerator::Result LoadGenerator::Run()
         curl_easy_setopt(e, CURLOPT_HEADERDATA, &p.setCookie);
         curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, 30000L);
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        if (m_options.ownAddresses && root.find("://127.") != std::string::npos)
+        {
+            curl_easy_setopt(e, CURLOPT_INTERFACE, p.localAddress.c_str());
+        }
         if (!m_options.caFile.empty())
         {
             curl_easy_setopt(e, CURLOPT_CAINFO, m_options.caFile.c_str());

@@ -47,6 +47,9 @@ class LoadGenerator
         /// byte every two seconds and never finish.
         int idleConnections = 0;
         int dripConnections = 0;
+        /// Each player connects from its own loopback address (127.0.x.y), as players on the internet
+        /// do; false: all from 127.0.0.1, as players behind one NAT.
+        bool ownAddresses = true;
         std::uint32_t seed = 1;
         /// Prefix of the players' device ids, so that runs against one database stay apart.
         std::string devicePrefix = "load";

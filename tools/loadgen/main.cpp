@@ -21,6 +21,7 @@ constexpr const char *kUsage = R"(usage: morvessa_loadgen --settings FILE --root
   --idle N          connections held open and idle beside the players
   --drip N          connections held open sending one header byte every 2 s
   --requests N      requests per player, then it stops (default: until the time is up)
+  --one-address     every player from 127.0.0.1 (default: each from its own 127.0.x.y, on loopback)
   --seed N          seed of the think times and the device ids (default 1)
 )";
 
@@ -37,6 +38,11 @@ int main(int argc, char **argv)
         {
             std::cout << kUsage;
             return 0;
+        }
+        if (arg == "--one-address")
+        {
+            options.ownAddresses = false;
+            continue;
         }
         if (i + 1 >= argc)
         {

@@ -206,16 +206,17 @@ TEST_F(WebRequestsTest, OnlyADownloadFollowsRedirectsAndOnlyToItsOwnScheme)
     signIn.headers = {{"Set-Cookie", "session"}};
     Send(signIn);
     Send(Get(server.Url("/to-final")));
-    const auto download = [&](const char *path)
+    // Each download has a file of its own: two downloads to one file in one frame end in either order.
+    const auto download = [&](const char *path, const char *file)
     {
         WebRequest request = Get(server.Url(path));
-        request.downloadTo = "package";
+        request.downloadTo = file;
         Send(request);
     };
-    download("/to-final");
-    download("/to-file");
-    download("/to-https");
-    download("/away");
+    download("/to-final", "package");
+    download("/to-file", "package-file");
+    download("/to-https", "package-https");
+    download("/away", "package-away");
     WebRequest withHeader = Get(server.Url("/final"));
     withHeader.downloadTo = "package";
     withHeader.headers = {{"Set-Cookie", "session"}};
@@ -229,7 +230,8 @@ TEST_F(WebRequestsTest, OnlyADownloadFollowsRedirectsAndOnlyToItsOwnScheme)
     EXPECT_FALSE(replies[1].Ok());
     EXPECT_TRUE(replies[2].Ok()) << replies[2].error;
     EXPECT_EQ(replies[2].Header("X-Hop"), nullptr) << "only the final reply's headers";
-    EXPECT_EQ(engine::AtomicFile::Read(DataDir() / "package"), "elsewhere") << "the last download wins";
+    EXPECT_EQ(engine::AtomicFile::Read(DataDir() / "package"), "final");
+    EXPECT_EQ(engine::AtomicFile::Read(DataDir() / "package-away"), "elsewhere");
     for (int i : {3, 4})
     {
         EXPECT_FALSE(replies[i].Ok());

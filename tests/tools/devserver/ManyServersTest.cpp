@@ -1,8 +1,16 @@
+#include "engine/Device.h"
 #include "support/DevServer.h"
+#include "support/EngineTest.h"
+#include "support/Spawn.h"
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -94,6 +102,75 @@ TEST(ManyServersTest, ASignInOnOneServerIsKnownToTheOthers)
     EXPECT_EQ(balance.json["code"], 200) << balance.text;
     const auto days = second.Raw("GET", "/lw/user/active/days", {{"Cookie", cookie}}, "");
     EXPECT_EQ(days.json["code"], 200) << days.text;
+}
+
+/// A game's exit status once it ends, or -1 when it has not ended yet.
+int Ended(pid_t game)
+{
+    int status = 0;
+    if (waitpid(game, &status, WNOHANG) != game)
+    {
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The server dies as a crash would, fifty times, while bots play: whatever transaction it was in
+// is lost whole, and what the client heard of it settles at its next sign-in.
+TEST(ManyServersTest, AServerKilledFiftyTimesDuringPlayLeavesTheBooksAndTheClientAgreeing)
+{
+    DevServer server;
+    const std::filesystem::path data = testing_support::MakeTempDir("morvessa-killed-server-");
+    const std::string device = engine::Device::GetDeviceUniqueIdentifier(data);
+    const auto play = [&](int seed)
+    {
+        std::vector<std::string> args = {MORVESSA_EXE, "--headless"};
+        for (const std::string &arg : server.GameArgs())
+        {
+            args.push_back(arg);
+        }
+        args.insert(args.end(), {"--autoplay", "200", "--seed", std::to_string(seed), "--data-dir", data.string()});
+        return testing_support::Spawn(args, {"SDL_AUDIODRIVER=dummy"}, data / "summary.txt");
+    };
+    int kills = 0;
+    int seed = 1;
+    pid_t game = play(seed);
+    while (kills < 50)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40 + 13 * (kills % 7)));
+        server.Kill();
+        ++kills;
+        server.Start();
+        const int status = Ended(game);
+        if (status >= 0)
+        {
+            ASSERT_EQ(status, 0) << "session " << seed;
+            game = play(++seed);
+        }
+    }
+    int status = -1;
+    for (int i = 0; i < 12000 && (status = Ended(game)) < 0; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(status, 0) << "session " << seed;
+    // One quiet session settles what the last outage left open.
+    game = play(++seed);
+    for (int i = 0; i < 12000 && (status = Ended(game)) < 0; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(server.SharedAccount(device), DevServer::ClientAccount(data));
+    const json check = server.Admin("GET", "/admin/ledger/check");
+    EXPECT_EQ(check["ok"], true) << check.dump();
+    std::int64_t sum = 0;
+    for (const json &row : server.Ledger(server.Account(device)["user_id"].get<std::int64_t>()))
+    {
+        sum += row["delta_cents"].get<std::int64_t>();
+    }
+    EXPECT_EQ(sum, server.Account(device)["balance_cents"].get<std::int64_t>());
+    std::filesystem::remove_all(data);
 }
 
 } // namespace

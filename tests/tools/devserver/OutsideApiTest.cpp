@@ -143,3 +143,28 @@ TEST(OutsideApiTest, WeChatCodeExchangeIssuesTheTokenThatBindingNeeds)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(PageApiTest, EveryPageTheExampleSettingsNameIsServed)
+{
+    DevServer server;
+    std::ifstream in(DevServer::SettingsFile());
+    const json pages = json::parse(in).at("pages");
+    ASSERT_FALSE(pages.empty());
+    for (const auto &[field, address] : pages.items())
+    {
+        SCOPED_TRACE(field);
+        const std::string url = address.get<std::string>();
+        const std::string root = "http://127.0.0.1:8787";
+        ASSERT_TRUE(url.starts_with(root)) << url;
+        const auto reply = server.Raw("GET", url.substr(root.size()), {}, "");
+        EXPECT_EQ(reply.status, 200);
+        EXPECT_NE(reply.body.find("<h1>"), std::string::npos) << reply.body;
+    }
+    EXPECT_EQ(server.Raw("GET", "/pages/none.html", {}, "").status, 404);
+    EXPECT_EQ(server.Raw("GET", "/pages/../config.json", {}, "").status, 404);
+}
+
+} // namespace

@@ -1,4 +1,4 @@
-#include "board/Game.h"
+#include "start/Game.h"
 
 #include "ads/ThreadManager.h"
 #include "analytics/AndroidSend.h"
@@ -14,6 +14,8 @@
 #include "data/MoneyManager.h"
 #include "data/PlayerRecord.h"
 #include "data/RewardManager.h"
+#include "data/Wallet.h"
+#include "start/GameTypes.h"
 #include "ui/AudioMgr.h"
 #include "ui/PanelBase.h"
 #include "ui/PanelMgr.h"
@@ -24,19 +26,19 @@
 
 Game::Game()
 {
+    GameTypes::Register();
+
     Singleton<IOperate>::Instance();
     AudioMgr::Instance();
     SceneMgr::GetInstance();
     PanelMgr::GetInstance();
 
-    RewardManager::SetInputs(&m_rewardInputs);
     m_milestones = DataManager::Milestones().Connect(&StatisticUtil::OnDataMilestone);
 }
 
 Game::~Game()
 {
     m_milestones.Disconnect();
-    RewardManager::SetInputs(nullptr);
 
     PanelMgr::Release();
     SceneMgr::Release();
@@ -51,6 +53,7 @@ Game::~Game()
     AudioMgr::ResetRunState();
     RewardManager::ResetRunState();
     MoneyManager::ResetRunState();
+    Wallet::ResetRunState();
     PlayerRecord::ReportTo(std::nullopt);
     MsgDispatcher::mMsgHandlerDict().clear();
     LogicMgr::isDestroying = false;

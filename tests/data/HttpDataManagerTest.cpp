@@ -1,5 +1,6 @@
-#include "net/HttpDataManager.h"
+#include "data/HttpDataManager.h"
 
+#include "data/Wallet.h"
 #include "engine/Preferences.h"
 #include "support/EngineTest.h"
 
@@ -32,7 +33,7 @@ TEST_F(HttpDataManagerTest, BuiltInRecordsBeforeTheServerAnswers)
 
     EXPECT_EQ(HttpDataManager::getCookie(), "");
     EXPECT_EQ(HttpDataManager::getLuckey(), 0);
-    EXPECT_EQ(HttpDataManager::getDay(), 0);
+    EXPECT_EQ(Wallet::ActiveDays(), 0);
     // Defaults are not stored.
     EXPECT_FALSE(engine::Preferences::Get().HasKey("key_config"));
 }

@@ -1,4 +1,4 @@
-#include "net/HttpDataManager.h"
+#include "data/HttpDataManager.h"
 
 #include "base/JsonMapper.h"
 #include "data/MoneyText.h"
@@ -46,18 +46,6 @@ template <class Record> Record Load(const char *key, Record (*fallback)())
 template <class Record> void Save(const char *key, const Record &record)
 {
     engine::Preferences::Get().SetString(key, JsonMapper::Dump(record.ToJson()));
-}
-
-void SetFlag(const char *key, bool on)
-{
-    if (on)
-    {
-        engine::Preferences::Get().SetInt(key, 1);
-    }
-    else
-    {
-        engine::Preferences::Get().DeleteKey(key);
-    }
 }
 
 } // namespace
@@ -138,53 +126,4 @@ void HttpDataManager::saveLuckey(bool value)
 int HttpDataManager::getLuckey()
 {
     return engine::Preferences::Get().GetInt(KEY_LUCKEY, 0);
-}
-
-void HttpDataManager::setDay(int num)
-{
-    engine::Preferences::Get().SetInt(KEY_DAYS, num);
-}
-
-int HttpDataManager::getDay()
-{
-    return engine::Preferences::Get().GetInt(KEY_DAYS, 0);
-}
-
-void HttpDataManager::setMoneyUnconfirmed(bool unconfirmed)
-{
-    SetFlag(KEY_MONEY_UNCONFIRMED, unconfirmed);
-}
-
-bool HttpDataManager::isMoneyUnconfirmed()
-{
-    return engine::Preferences::Get().GetInt(KEY_MONEY_UNCONFIRMED, 0) == 1;
-}
-
-void HttpDataManager::setCashPending(bool pending)
-{
-    SetFlag(KEY_CASH_PENDING, pending);
-    if (!pending)
-    {
-        engine::Preferences::Get().DeleteKey(KEY_CASH_PENDING_CREDIT);
-    }
-}
-
-bool HttpDataManager::isCashPending()
-{
-    return engine::Preferences::Get().GetInt(KEY_CASH_PENDING, 0) == 1;
-}
-
-void HttpDataManager::noteLocalCredit(float v)
-{
-    setMoneyUnconfirmed(true);
-    if (isCashPending())
-    {
-        engine::Preferences::Get().SetFloat(KEY_CASH_PENDING_CREDIT,
-                                            MoneyText::Round(getCreditWhileCashPending() + v, 2));
-    }
-}
-
-float HttpDataManager::getCreditWhileCashPending()
-{
-    return MoneyText::Round(engine::Preferences::Get().GetFloat(KEY_CASH_PENDING_CREDIT, 0.0f), 2);
 }

@@ -1,4 +1,4 @@
-#include "net/ConfigInfo.h"
+#include "data/ConfigInfo.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "net/UpdateConfig.h"
+#include "data/UpdateConfig.h"
 
 #include <nlohmann/json.hpp>
 

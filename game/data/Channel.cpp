@@ -1,4 +1,4 @@
-#include "net/Channel.h"
+#include "data/Channel.h"
 
 #include <nlohmann/json.hpp>
 

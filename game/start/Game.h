@@ -1,6 +1,5 @@
 #pragma once
 
-#include "board/BoardRewardInputs.h"
 #include "engine/Signal.h"
 
 /// The game's managers and hooks for one run. The constructor makes the managers in a fixed order,
@@ -9,6 +8,7 @@
 /// made before the engine and destroyed after it (what dies with the engine may still reach a manager).
 /// The component singletons (HttpClient, AdManager, ...) are made on first use on the engine's
 /// shared root, and their handles answer absent once that engine is gone.
+/// It registers the game's types first (GameTypes).
 class Game
 {
   public:
@@ -18,7 +18,6 @@ class Game
     Game &operator=(const Game &) = delete;
 
   private:
-    BoardRewardInputs m_rewardInputs;
     /// The analytics reporter hears the player store's milestones.
     engine::Connection m_milestones;
 };

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "net/ConfigInfo.h"
-#include "net/LoginResponse.h"
-#include "net/UpdateConfig.h"
+#include "data/ConfigInfo.h"
+#include "data/LoginResponse.h"
+#include "data/UpdateConfig.h"
 
 #include <optional>
 #include <string>
@@ -18,10 +18,6 @@ class HttpDataManager
     static constexpr const char *KEY_UPDATE = "key_update";
     static constexpr const char *KEY_COOKIE = "key_cookie";
     static constexpr const char *KEY_LUCKEY = "key_luckey";
-    static constexpr const char *KEY_DAYS = "key_days";
-    static constexpr const char *KEY_MONEY_UNCONFIRMED = "key_money_unconfirmed";
-    static constexpr const char *KEY_CASH_PENDING = "key_cash_pending";
-    static constexpr const char *KEY_CASH_PENDING_CREDIT = "key_cash_pending_credit";
 
     static void saveUser(const LoginResponse &response);
     /// Before the first sign-in: `money` 0.01, every other field zero or empty.
@@ -38,23 +34,6 @@ class HttpDataManager
     static std::string getCookie();
     static void saveLuckey(bool value);
     static int getLuckey();
-    /// Consecutive active days.
-    static void setDay(int num);
-    static int getDay();
-
-    /// The local balance holds a credit that no SynData reply has confirmed yet: the next sign-in
-    /// pushes the local balance instead of taking the server's.
-    static void setMoneyUnconfirmed(bool unconfirmed);
-    static bool isMoneyUnconfirmed();
-    /// A withdrawal was sent and no reply said how it ended; the next sign-in settles it. Clearing
-    /// it also clears the credits noted meanwhile.
-    static void setCashPending(bool pending);
-    static bool isCashPending();
-    /// Marks a local credit of `v` yuan as unconfirmed; while a withdrawal is pending it is also
-    /// added to the credits that the settling sign-in puts on top of the server's balance.
-    static void noteLocalCredit(float v);
-    static float getCreditWhileCashPending();
-
     static LoginResponse DefaultUser();
     static ConfigInfo DefaultConfig();
     static UpdateConfig DefaultUpdate();

@@ -1,4 +1,4 @@
-#include "net/push_Channel.h"
+#include "data/push_Channel.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
-#include "net/LoginResponse.h"
+#include "data/LoginResponse.h"
 
-#include "net/HttpReply.h"
+#include "data/Wallet.h"
 
 #include <nlohmann/json.hpp>
 
@@ -82,7 +82,7 @@ LoginResponse LoginResponse::FromJson(const JsonMapper::Json &json)
 
 std::vector<std::string> LoginResponse::DropOutOfRange()
 {
-    if (HttpReply::IsBalance(money))
+    if (Wallet::IsBalance(money))
     {
         return {};
     }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/JsonMapper.h"
-#include "net/Channel.h"
-#include "net/push_Channel.h"
+#include "data/Channel.h"
+#include "data/push_Channel.h"
 
 #include <cstdint>
 #include <string>
