@@ -1,7 +1,9 @@
 #include "base/Crypto.h"
 
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -169,23 +171,69 @@ std::optional<std::string> Crypto::DecryptBody(std::string_view base64, std::str
     return AesCbcDecrypt(*sealed, key, iv);
 }
 
-std::string Crypto::Md5Hex(std::string_view bytes)
+namespace
 {
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-    unsigned int size = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &size, EVP_md5(), nullptr) != 1)
-    {
-        return {};
-    }
+
+std::string Hex(const unsigned char *bytes, std::size_t size)
+{
     static constexpr char kHex[] = "0123456789abcdef";
     std::string out;
     out.reserve(size * 2);
-    for (unsigned int i = 0; i < size; ++i)
+    for (std::size_t i = 0; i < size; ++i)
     {
-        out.push_back(kHex[digest[i] >> 4]);
-        out.push_back(kHex[digest[i] & 0x0f]);
+        out.push_back(kHex[bytes[i] >> 4]);
+        out.push_back(kHex[bytes[i] & 0x0f]);
     }
     return out;
+}
+
+std::string DigestHex(std::string_view bytes, const EVP_MD *md)
+{
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+    unsigned int size = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &size, md, nullptr) != 1)
+    {
+        return {};
+    }
+    return Hex(digest.data(), size);
+}
+
+} // namespace
+
+std::string Crypto::Md5Hex(std::string_view bytes)
+{
+    return DigestHex(bytes, EVP_md5());
+}
+
+std::string Crypto::Sha256Hex(std::string_view bytes)
+{
+    return DigestHex(bytes, EVP_sha256());
+}
+
+std::string Crypto::HmacSha256Hex(std::string_view key, std::string_view bytes)
+{
+    std::array<unsigned char, EVP_MAX_MD_SIZE> mac{};
+    unsigned int size = 0;
+    if (HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
+             reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), mac.data(), &size) == nullptr)
+    {
+        return {};
+    }
+    return Hex(mac.data(), size);
+}
+
+bool Crypto::SameText(std::string_view a, std::string_view b)
+{
+    // Always walks the longer text, so the time says nothing about where the texts differ.
+    const std::size_t n = std::max(a.size(), b.size());
+    unsigned char diff = a.size() == b.size() ? 0 : 1;
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
+        const unsigned char y = i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
+        diff |= static_cast<unsigned char>(x ^ y);
+    }
+    return diff == 0;
 }
 
 } // namespace base

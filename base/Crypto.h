@@ -37,6 +37,12 @@ class Crypto
 
     /// MD5 of the bytes as 32 lower-case hexadecimal digits.
     static std::string Md5Hex(std::string_view bytes);
+    /// SHA-256 of the bytes as 64 lower-case hexadecimal digits.
+    static std::string Sha256Hex(std::string_view bytes);
+    /// HMAC-SHA256 of the bytes under `key`, as 64 lower-case hexadecimal digits.
+    static std::string HmacSha256Hex(std::string_view key, std::string_view bytes);
+    /// True when the texts are equal, in a time that depends only on their lengths.
+    static bool SameText(std::string_view a, std::string_view b);
 };
 
 } // namespace base

@@ -11,6 +11,7 @@
 #include "analytics/StatisticUtil.h"
 #include "core/LogUtil.h"
 #include "data/DataManager.h"
+#include "data/HttpDataManager.h"
 #include "engine/Ref.h"
 #include "platform/AdNetwork.h"
 
@@ -215,6 +216,12 @@ void AdManager::removeNativeAd()
     loadNativeAd();
 }
 
+std::string AdManager::SignedInUserId()
+{
+    const std::int64_t id = HttpDataManager::getUser().user_id;
+    return id > 0 ? std::to_string(id) : std::string();
+}
+
 void AdManager::updateInitCustomMap()
 {
     std::map<std::string, std::string> map;
@@ -225,6 +232,10 @@ void AdManager::updateInitCustomMap()
     }
     const std::string day = std::to_string(DataManager::getShowAli());
     map["day"] = day;
+    if (const std::string user = SignedInUserId(); !user.empty())
+    {
+        map["user_id"] = user;
+    }
     LogUtil::D("loginDay-createDay:", day);
     if (auto network = platform::AdNetwork::Current())
     {

@@ -41,6 +41,10 @@ class AdManager : public SingletonGetMono<AdManager>
     /// Gives the network the targeting of later loads: the channel and the count of videos shown
     /// from the fixed-revenue network.
     void updateInitCustomMap();
+    /// The signed-in player's server user id ("" before a sign-in), handed to the ad network with every
+    /// rewarded load and in the custom map, as SDKs take a user id: the network confirms each rewarded
+    /// video to the game server for that id.
+    static std::string SignedInUserId();
 
     void initAd();
     void cacheAd();

@@ -1,5 +1,6 @@
 #include "ads/TopVideoAd.h"
 
+#include "ads/AdManager.h"
 #include "ads/ThreadManager.h"
 #include "analytics/AfStatisticUtil.h"
 #include "analytics/AndroidSend.h"
@@ -27,7 +28,12 @@ void TopVideoAd::loadAd()
     }
     LogUtil::D(kTag, "load video ad>>>" + adId);
     isLoading = true;
-    network->LoadRewardedVideo(adId, {});
+    platform::AdNetwork::Extras extras;
+    if (const std::string user = AdManager::SignedInUserId(); !user.empty())
+    {
+        extras["user_id"] = user;
+    }
+    network->LoadRewardedVideo(adId, extras);
 }
 
 void TopVideoAd::showAd()

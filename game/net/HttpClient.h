@@ -50,11 +50,12 @@ class HttpClient : public SingletonGetMono<HttpClient>
         return HttpTransport::getEncodeUrl(oldUrl);
     }
 
-    /// GET of the absolute address `url`: no headers, no body, no cookie. The days, time and user-tag
-    /// replies are encrypted, every other one plain JSON.
+    /// GET of the absolute address `url`: no headers, no body; no cookie but on the days GET, whose
+    /// count the server gives only for the session. The days, time and user-tag replies are encrypted,
+    /// every other one plain JSON.
     template <class T> void GET(const std::string &url, CallBack<T> callBack)
     {
-        m_transport.Get(url, IsEncryptedGet(url),
+        m_transport.Get(url, IsEncryptedGet(url), url == BaseUrl() + "/" + URL_DAYS,
                         [callBack = std::move(callBack)](const std::string *text, const std::string &path)
                         { HttpTransport::Finish<BaseModel<T>>(text, path, callBack, HttpTransport::Logging::Get); });
     }

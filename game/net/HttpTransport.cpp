@@ -109,12 +109,16 @@ void HttpTransport::Send(engine::WebMethod method, const std::string &url, std::
         });
 }
 
-void HttpTransport::Get(const std::string &url, bool encrypted, TextHandler handler)
+void HttpTransport::Get(const std::string &url, bool encrypted, bool withSession, TextHandler handler)
 {
     LogUtil::D("http", "url>>>" + Masked(url));
     engine::WebRequest request;
     request.method = engine::WebMethod::Get;
     request.url = url;
+    if (const std::string cookie = HttpDataManager::getCookie(); withSession && !cookie.empty())
+    {
+        request.headers.emplace_back("Set-Cookie", cookie);
+    }
     engine::WebRequests::Get().Send(m_owner, std::move(request),
                                     [this, handler = std::move(handler), url, encrypted](const engine::WebReply &reply)
                                     {

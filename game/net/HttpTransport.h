@@ -46,8 +46,9 @@ class HttpTransport
     /// Base address + "/" + `oldUrl`, also written to the log.
     static std::string getEncodeUrl(const std::string &oldUrl);
 
-    /// GET of the absolute address `url`: no headers, no body, no cookie; `encrypted`: the reply is.
-    void Get(const std::string &url, bool encrypted, TextHandler handler);
+    /// GET of the absolute address `url`: no headers, no body; `withSession`: the saved cookie goes with
+    /// it; `encrypted`: the reply is.
+    void Get(const std::string &url, bool encrypted, bool withSession, TextHandler handler);
     /// `method` of `parameter` (JSON text, encrypted; absent: no body) to the path `url` with the
     /// headers and the cookie. `sendOnce`: a fresh connection that the transport never resends on.
     void Send(engine::WebMethod method, const std::string &url, std::optional<std::string> parameter, bool sendOnce,

@@ -9,9 +9,13 @@
 #include "data/DataManager.h"
 #include "data/MoneyText.h"
 #include "engine/Engine.h"
+#include "engine/Resources.h"
 #include "engine/Sprite.h"
+#include "engine/TextAsset.h"
 #include "net/HttpClient.h"
 #include "panels/DialogParts.h"
+
+#include <nlohmann/json.hpp>
 
 #include <charconv>
 #include <string>
@@ -22,7 +26,6 @@ namespace
 constexpr const char *kRedPacketTip = "合成红包抽取手机碎片";
 constexpr const char *kChanceAddedTip = "已增加一次抽奖机会";
 constexpr const char *kPhoneTip = "集齐10片碎片即可赢取P40手机";
-constexpr float kCashPrize = 0.01f;
 
 /// `value` rounded to `decimals` and written without trailing zeros (0.5, 1, 9.8).
 std::string Short(float value, int decimals)
@@ -396,33 +399,42 @@ engine::Routine Panel_Phone::PlayLuck(int result, int laps)
     }
 }
 
+Panel_Phone::Prize Panel_Phone::PrizeOf(int cell)
+{
+    // The prizes live in "File/lottery" so that the game server pays by the same table.
+    static const std::string kPath = "File/lottery";
+    const auto asset = engine::Engine::Get().GetResources().Load<engine::TextAsset>(kPath);
+    const nlohmann::json table = nlohmann::json::parse(asset ? asset->GetText() : std::string(), nullptr, false);
+    Prize prize;
+    if (!table.is_object() || !table.contains("cells") || !table["cells"].is_array() || cell < 0 ||
+        static_cast<std::size_t>(cell) >= table["cells"].size())
+    {
+        LogUtil::Error("Panel_Phone", "no prize for cell " + std::to_string(cell) + " in " + kPath);
+        return prize;
+    }
+    const nlohmann::json &entry = table["cells"][static_cast<std::size_t>(cell)];
+    if (entry.is_object() && entry.contains("debris") && entry["debris"].is_number())
+    {
+        prize.debris = entry["debris"].get<float>();
+    }
+    if (entry.is_object() && entry.contains("cash") && entry["cash"].is_number())
+    {
+        prize.cash = entry["cash"].get<float>();
+    }
+    return prize;
+}
+
 void Panel_Phone::EndPrzie(int cell)
 {
-    switch (cell)
+    const Prize prize = PrizeOf(cell);
+    if (prize.debris > 0.0f)
     {
-    case 0:
-    case 4:
-        DataManager::addDebris(1.0f);
-        CreatPrzie(1.0f, true);
-        break;
-    case 1:
-        DataManager::addDebris(2.0f);
-        CreatPrzie(2.0f, true);
-        break;
-    case 2:
-        DataManager::addDebris(0.5f);
-        CreatPrzie(0.5f, true);
-        break;
-    case 7:
-        DataManager::addDebris(0.2f);
-        CreatPrzie(0.2f, true);
-        break;
-    case 3:
-    case 6:
-        CreatPrzie(kCashPrize, false);
-        break;
-    default:
-        break;
+        DataManager::addDebris(prize.debris);
+        CreatPrzie(prize.debris, true);
+    }
+    else if (prize.cash > 0.0f)
+    {
+        CreatPrzie(prize.cash, false);
     }
     SyncLottery();
     InitPhone();

@@ -73,6 +73,13 @@ class Panel_Phone : public PanelBase
     void StartPrzie();
     engine::Routine PlayLuck(int result, int laps);
     void EndPrzie(int cell);
+    /// What a cell pays, from the wheel's prize table: fragments or cash (yuan), or nothing.
+    struct Prize
+    {
+        float debris = 0.0f;
+        float cash = 0.0f;
+    };
+    static Prize PrizeOf(int cell);
     void CreatPrzie(float amount, bool debris);
     /// Shows a rewarded video; its reward runs `paid` on the main thread, with a handle to this dialog
     /// (the reward is the player's even when the dialog has gone meanwhile).

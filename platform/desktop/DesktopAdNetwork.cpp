@@ -103,6 +103,8 @@ DesktopAdNetwork::Options DesktopAdNetwork::OptionsFrom(const base::Settings &se
     options.bannerRefresh = Number(settings, "adnet.banner_refresh", options.bannerRefresh);
     options.seed = seed;
     options.lockstep = lockstep;
+    options.rewardCallbackUrl = settings.GetOr("adnet.reward_callback_url");
+    options.rewardSecret = settings.GetOr("adnet.reward_secret");
     return options;
 }
 
@@ -154,6 +156,7 @@ void DesktopAdNetwork::Start(const Options &options)
     m_started = true;
     m_options = options;
     m_random.seed(options.seed);
+    m_rewardCallback = std::make_unique<DesktopRewardCallback>(options.rewardCallbackUrl, options.rewardSecret);
     m_thread = std::thread([this] { ThreadMain(); });
 }
 
@@ -380,6 +383,12 @@ void DesktopAdNetwork::OnScreenEvent(const DesktopAdScreen::Event &event)
                     listener->OnRewardedVideoPlayStart(placement, info);
                     break;
                 case Kind::Completed:
+                    // The game's server hears of the reward from the network before the game does, so
+                    // the credit the game then asks for finds its video confirmed.
+                    if (const std::string user = UserId(); !user.empty() && m_rewardCallback)
+                    {
+                        m_rewardCallback->Confirm(user, placement);
+                    }
                     listener->OnRewardedVideoReward(placement, info);
                     listener->OnRewardedVideoPlayEnd(placement, info);
                     break;
@@ -516,6 +525,16 @@ void DesktopAdNetwork::InitCustomMap(const Extras &map)
 {
     std::lock_guard lock(m_mutex);
     m_customMap = map;
+    if (const auto it = map.find("user_id"); it != map.end())
+    {
+        m_userId = it->second;
+    }
+}
+
+std::string DesktopAdNetwork::UserId() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_userId;
 }
 
 DesktopAdNetwork::Extras DesktopAdNetwork::CustomMap() const
@@ -739,8 +758,13 @@ void DesktopAdNetwork::EndFullScreen()
 
 // --- full-screen formats ---
 
-void DesktopAdNetwork::LoadRewardedVideo(const std::string &placement, const Extras &)
+void DesktopAdNetwork::LoadRewardedVideo(const std::string &placement, const Extras &extras)
 {
+    if (const auto it = extras.find("user_id"); it != extras.end())
+    {
+        std::lock_guard lock(m_mutex);
+        m_userId = it->second;
+    }
     Load(AdFormat::RewardedVideo, placement);
 }
 

@@ -3,12 +3,14 @@
 #include "engine/Engine.h"
 #include "platform/AdNetwork.h"
 #include "platform/desktop/DesktopAdScreen.h"
+#include "platform/desktop/DesktopRewardCallback.h"
 
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -60,6 +62,10 @@ class DesktopAdNetwork final : public AdNetwork, public engine::EngineService
         std::uint32_t seed = 1;
         /// Deliver in step with the engine's frames (set for a virtual clock).
         bool lockstep = true;
+        /// Where each rewarded completion is confirmed to the game server, and the key it is signed
+        /// with ("adnet.reward_callback_url", "adnet.reward_secret"); either empty: no confirmations.
+        std::string rewardCallbackUrl;
+        std::string rewardSecret;
     };
 
     /// Error codes of load failures.
@@ -119,6 +125,9 @@ class DesktopAdNetwork final : public AdNetwork, public engine::EngineService
     static std::uint64_t ViewIdOf(const std::shared_ptr<NativeAdView> &view);
     /// Load requests received so far for `placement` (joined ones included).
     int LoadRequests(const std::string &placement) const;
+    /// The user id rewarded videos are confirmed for: the "user_id" the game gave with its last load
+    /// or custom map.
+    std::string UserId() const;
 
   private:
     enum class State
@@ -206,6 +215,7 @@ class DesktopAdNetwork final : public AdNetwork, public engine::EngineService
     std::deque<std::function<void()>> m_screenWork;
     std::map<std::string, Slot, std::less<>> m_slots;
     Extras m_customMap;
+    std::string m_userId;
     bool m_initialised = false;
     /// A full-screen ad shows, or its close has not been told yet.
     bool m_fullScreenBusy = false;
@@ -221,6 +231,7 @@ class DesktopAdNetwork final : public AdNetwork, public engine::EngineService
     std::uint64_t m_nextSeq = 0;
     double m_lastDelivery = 0.0;
     std::mt19937 m_random;
+    std::unique_ptr<DesktopRewardCallback> m_rewardCallback;
     /// Which banner is up; a refresh of an older one is dropped.
     std::map<std::string, std::uint64_t> m_bannerShown;
     std::uint64_t m_nextBanner = 1;

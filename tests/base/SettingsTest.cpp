@@ -25,8 +25,9 @@ TEST(SettingsTest, ExampleFileHasEveryValueForLocalPlay)
     EXPECT_TRUE(settings->MissingOnlineFields().empty());
     EXPECT_EQ(settings->GetOr("server.debug_url"), "http://127.0.0.1:8787");
     EXPECT_TRUE(settings->HostEnabled());
-    // key, IV, statistics key, ad application key, WeChat secret, report token, OPPO key, salt
-    EXPECT_EQ(settings->SecretValues().size(), 8u);
+    // key, IV, statistics key, ad application key, WeChat secret, report token, OPPO key, salt, the ad
+    // network's reward-callback secret, the server's admin key
+    EXPECT_EQ(settings->SecretValues().size(), 10u);
 }
 
 TEST(SettingsTest, NoFileRunsOfflineWithoutSecrets)

@@ -332,7 +332,7 @@ TEST(AutoPlayRunTest, TheBotWithdrawsWhenTheRulesAllowAndLeavesTheDialog)
     testing_support::DevServer server;
     const std::filesystem::path data = testing_support::MakeTempDir("morvessa-bot-withdraw-");
     const std::string device = engine::Device::GetDeviceUniqueIdentifier(data);
-    server.SignIn(device);
+    server.SignInFor(data);
     const std::int64_t user = server.SetAccount(
         {{"device_id", device}, {"balance_cents", 12000}, {"active_days", 3}, {"wechat_openid", "wx-bot"}})["user_id"];
     const std::string args = ServerArgs(server);
@@ -425,8 +425,9 @@ TEST(AutoPlayRunTest, TheBotSpinsEveryChanceOfTheWheelAndBothSidesKeepTheSameLot
         prefs.SetInt("key_current_lottery", 4);
         prefs.SetFloat("key_current_money", 20.0f);
     }
-    server.SignIn(device);
-    server.SetAccount({{"device_id", device}, {"balance_cents", 2000}});
+    server.SignInFor(data);
+    // The server knows the chances the game saved and the new day's.
+    server.SetAccount({{"device_id", device}, {"balance_cents", 2000}, {"spin_chances", 5}});
     const std::string args = ServerArgs(server);
     const std::string summary = RunBot(args + "--autoplay 40 --seed 3 --data-dir '" + data.string() + "'");
     ASSERT_NE(summary.find("autoplay: launches 40, "), std::string::npos) << summary;

@@ -87,7 +87,9 @@ class EconomySoak
 {
   public:
     EconomySoak()
-        : m_server(SoakDir() / "server"), m_data(testing_support::MakeTempDir("morvessa-soak-")),
+        // The server reads its reward tables from the folders the game is given, in the same order.
+        : m_server(SoakDir() / "server", {"--assets", (SoakDir() / "assets").string(), "--assets", MORVESSA_ASSET_DIR}),
+          m_data(testing_support::MakeTempDir("morvessa-soak-")),
           m_archive(testing_support::MakeTempDir("morvessa-soak-analytics-"))
     {
     }
@@ -236,6 +238,12 @@ class EconomySoak
         EXPECT_EQ(static_cast<int>(paid.size()), withdrawRows);
         EXPECT_EQ(paidCents, withdrawn);
 
+        // The server refused nothing of the honest game's and suspected nothing.
+        EXPECT_EQ(m_server.Fraud(), nlohmann::json::array());
+        EXPECT_EQ(m_server.Log().find("403 PUT /lw/user/info"), std::string::npos) << m_server.Log();
+        EXPECT_EQ(m_server.Log().find("403 PUT /lw/withdraw/cash"), std::string::npos) << m_server.Log();
+        EXPECT_EQ(m_server.Log().find("403 PUT /lw/user/active/days"), std::string::npos) << m_server.Log();
+
         return {{"sessions", m_totals.sessions},
                 {"launches", m_totals.launches},
                 {"red_packets", m_totals.redPackets},
@@ -260,6 +268,7 @@ class EconomySoak
                 "--set",      "server.type=RELEASE",
                 "--set",      "server.release_url=" + root,
                 "--set",      "wechat.oauth_url=" + root + "/wx",
+                "--set",      "adnet.reward_callback_url=" + root + "/adnet/reward",
                 "--data-dir", m_data.string(),
                 "--assets",   (SoakDir() / "assets").string(),
                 "--assets",   MORVESSA_ASSET_DIR};

@@ -68,7 +68,7 @@ bool PlayAsChild(const std::function<void(engine::Engine &, HttpClient &, const 
     return true;
 }
 
-// Run only as the child of the kill test: credits 5 yuan, says so, then waits for the SynData's
+// Run only as the child of the kill test: credits 0.80, says so, then waits for the SynData's
 // answer, which its server never gives.
 TEST(HttpClientChild, DISABLED_CreditsAndWaitsForTheAnswer)
 {
@@ -76,7 +76,7 @@ TEST(HttpClientChild, DISABLED_CreditsAndWaitsForTheAnswer)
             [](engine::Engine &engine, HttpClient &, const std::filesystem::path &dir)
             {
                 engine.StepFrames(1);
-                DataManager::addMoney(5.0f);
+                DataManager::addMoney(0.8f);        // the free first red packet of the game's table
                 engine::Preferences::Get().Flush(); // as the end of the frame hands it to the store
                 std::ofstream(dir / "credited") << "yes";
             }))
@@ -85,7 +85,7 @@ TEST(HttpClientChild, DISABLED_CreditsAndWaitsForTheAnswer)
     }
 }
 
-// Run only as the child of the withdrawal kill test: signs in, asks for a withdrawal, credits 1.50
+// Run only as the child of the withdrawal kill test: signs in, asks for a withdrawal, credits 0.05
 // while it is on its way, says so, then waits for the answer, which its server holds back.
 TEST(HttpClientChild, DISABLED_WithdrawsAndWaitsForTheAnswer)
 {
@@ -99,7 +99,7 @@ TEST(HttpClientChild, DISABLED_WithdrawsAndWaitsForTheAnswer)
                     engine.StepFrames(1);
                 }
                 client.requestCash(100.0f, {});
-                DataManager::addMoney(1.5f);
+                DataManager::addMoney(0.05f); // the table's red packet at 120
                 engine::Preferences::Get().Flush();
                 std::ofstream(dir / "requested") << "yes";
             }))
@@ -126,9 +126,7 @@ TEST_F(HttpClientRunTest, AKillBeforeTheServerConfirmedACreditLosesNothing)
 {
     const std::filesystem::path childData = testing_support::MakeTempDir("morvessa-child-");
     const std::string device = engine::Device::GetDeviceUniqueIdentifier(childData);
-    // The account already holds 12.50 on the server.
-    server->SignIn(device);
-    server->SetBalanceCents(server->Account(device)["user_id"], 1250);
+    server->SignInFor(childData);
     {
         testing_support::BlackHole hole;
         const pid_t child =
@@ -154,7 +152,7 @@ TEST_F(HttpClientRunTest, AKillBeforeTheServerConfirmedACreditLosesNothing)
     RestartEngine();
     base::Settings::Install(SettingsFor(server->BaseUrl()));
     platform::DesktopPlatform::Install(Eng(), base::Settings::Current(), {});
-    EXPECT_EQ(DataManager::getCurrentMoney(), 5.0f);
+    EXPECT_EQ(DataManager::getCurrentMoney(), 0.8f);
     EXPECT_TRUE(Wallet::IsUnconfirmed());
     HttpClient &client = engine::Node::Create("HttpClient").AddComponent<HttpClient>();
     client.login();
@@ -162,8 +160,8 @@ TEST_F(HttpClientRunTest, AKillBeforeTheServerConfirmedACreditLosesNothing)
     {
         Step();
     }
-    EXPECT_EQ(DataManager::getCurrentMoney(), 5.0f);
-    EXPECT_EQ(server->Account(device)["balance_cents"], 500);
+    EXPECT_EQ(DataManager::getCurrentMoney(), 0.8f);
+    EXPECT_EQ(server->Account(device)["balance_cents"], 80);
     EXPECT_FALSE(Wallet::IsUnconfirmed());
     std::filesystem::remove_all(childData);
 }
@@ -171,9 +169,12 @@ TEST_F(HttpClientRunTest, AKillBeforeTheServerConfirmedACreditLosesNothing)
 TEST_F(HttpClientRunTest, CreditsTheServerHasNotConfirmedGoBeforeAWithdrawal)
 {
     const std::string device = engine::Device::GetDeviceUniqueIdentifier(Eng().GetDataDir());
-    server->SignIn(device);
-    server->SetAccount(
-        {{"device_id", device}, {"balance_cents", 12000}, {"active_days", 3}, {"wechat_openid", "wx-sync"}});
+    HttpDataManager::saveCookie(server->SignIn(device));
+    const std::int64_t user = server->SetAccount(
+        {{"device_id", device}, {"balance_cents", 12000}, {"active_days", 3}, {"wechat_openid", "wx-sync"}})["user_id"];
+    // The two red packets below were rewarded videos the ad network confirmed.
+    ASSERT_EQ(server->ConfirmVideo(user, "sync-1"), 200);
+    ASSERT_EQ(server->ConfirmVideo(user, "sync-2"), 200);
     base::Settings::Install(SettingsFor(server->BaseUrl()));
     platform::DesktopPlatform::Install(Eng(), base::Settings::Current(), {});
     HttpClient &client = engine::Node::Create("HttpClient").AddComponent<HttpClient>();
@@ -191,7 +192,7 @@ TEST_F(HttpClientRunTest, CreditsTheServerHasNotConfirmedGoBeforeAWithdrawal)
 
     // A credit while the server is away stays unconfirmed.
     server->Kill();
-    DataManager::addMoney(4.75f);
+    DataManager::addMoney(0.05f); // the table's red packet at 120
     settle();
     ASSERT_TRUE(Wallet::IsUnconfirmed());
 
@@ -214,20 +215,21 @@ TEST_F(HttpClientRunTest, CreditsTheServerHasNotConfirmedGoBeforeAWithdrawal)
     client.login();
     settle();
     client.requestCash(100.0f, [&](bool success) { paid = success; });
-    DataManager::addMoney(1.5f);
+    DataManager::addMoney(0.05f); // the table's red packet at 120
     settle();
     EXPECT_TRUE(paid);
-    EXPECT_EQ(server->Account(device)["balance_cents"], 2625);
-    EXPECT_EQ(DataManager::getCurrentMoney(), 26.25f);
+    EXPECT_EQ(server->Account(device)["balance_cents"], 2010);
+    EXPECT_EQ(DataManager::getCurrentMoney(), 20.1f);
 }
 
 TEST_F(HttpClientRunTest, AGameEndedWhileAWithdrawalIsOnItsWayIsSettledByTheNextSignIn)
 {
     const std::filesystem::path childData = testing_support::MakeTempDir("morvessa-child-");
     const std::string device = engine::Device::GetDeviceUniqueIdentifier(childData);
-    server->SignIn(device);
+    server->SignInFor(childData);
     const std::int64_t user = server->SetAccount(
         {{"device_id", device}, {"balance_cents", 12000}, {"active_days", 3}, {"wechat_openid", "wx-kill"}})["user_id"];
+    ASSERT_EQ(server->ConfirmVideo(user, "kill-1"), 200);
     // The server pays at once but holds its answer back; the game is killed meanwhile.
     server->Admin("POST", "/admin/hold", {{"withdrawal_seconds", 3}});
     const pid_t child =
@@ -248,12 +250,12 @@ TEST_F(HttpClientRunTest, AGameEndedWhileAWithdrawalIsOnItsWayIsSettledByTheNext
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(server->Account(device)["balance_cents"], 2000);
 
-    // The next start: the 100 were paid and the 1.50 credited meanwhile go on top.
+    // The next start: the 100 were paid and the 0.05 credited meanwhile go on top.
     m_options.dataDir = childData;
     RestartEngine();
     base::Settings::Install(SettingsFor(server->BaseUrl()));
     platform::DesktopPlatform::Install(Eng(), base::Settings::Current(), {});
-    EXPECT_EQ(DataManager::getCurrentMoney(), 121.5f);
+    EXPECT_EQ(DataManager::getCurrentMoney(), 120.05f);
     EXPECT_TRUE(Wallet::IsWithdrawalPending());
     HttpClient &client = engine::Node::Create("HttpClient").AddComponent<HttpClient>();
     client.login();
@@ -262,8 +264,8 @@ TEST_F(HttpClientRunTest, AGameEndedWhileAWithdrawalIsOnItsWayIsSettledByTheNext
         Step();
     }
     EXPECT_FALSE(Wallet::IsWithdrawalPending());
-    EXPECT_EQ(DataManager::getCurrentMoney(), 21.5f);
-    EXPECT_EQ(server->Account(device)["balance_cents"], 2150);
+    EXPECT_EQ(DataManager::getCurrentMoney(), 20.05f);
+    EXPECT_EQ(server->Account(device)["balance_cents"], 2005);
     std::filesystem::remove_all(childData);
 }
 

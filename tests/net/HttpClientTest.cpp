@@ -144,7 +144,7 @@ class HttpClientTest : public testing_support::EngineTest
     HttpClient *client = nullptr;
 };
 
-TEST_F(HttpClientTest, SignInSendsTheFourHeadersThenReplaysTheCookieOnPostAndPutButNeverOnGet)
+TEST_F(HttpClientTest, SignInSendsTheFourHeadersThenReplaysTheCookieOnPostPutAndTheDaysGet)
 {
     client->login();
     Settle();
@@ -175,7 +175,12 @@ TEST_F(HttpClientTest, SignInSendsTheFourHeadersThenReplaysTheCookieOnPostAndPut
     for (const auto &request : tap->Requests())
     {
         SCOPED_TRACE(request.method + " " + request.target);
-        if (request.method == "GET")
+        if (request.method == "GET" && request.target == "/lw/user/active/days")
+        {
+            // The days are the player's own: that GET carries the session, and nothing else of the game's.
+            EXPECT_EQ(GameHeaders(request), (std::vector<std::pair<std::string, std::string>>{{"Set-Cookie", cookie}}));
+        }
+        else if (request.method == "GET")
         {
             EXPECT_TRUE(GameHeaders(request).empty());
         }
@@ -214,6 +219,10 @@ TEST_F(HttpClientTest, TheConfigurationArrivesPlainAndTheDaysDecrypted)
     server->SetAccount({{"device_id", DeviceId()}, {"active_days", 6}});
     client->getDays();
     Settle();
+    // The server answers the days only for the session: the GET carries the game's cookie.
+    const auto days = Sent("GET", "/lw/user/active/days");
+    ASSERT_FALSE(days.empty());
+    EXPECT_NE(days.back().Header("Set-Cookie"), nullptr);
     EXPECT_EQ(Wallet::ActiveDays(), 6);
 }
 
@@ -345,7 +354,8 @@ TEST_F(HttpClientTest, AWithdrawalWithoutAnAnswerIsNeverSentAgainAndTheNextSignI
     tap->Clear();
     std::optional<bool> again;
     client->requestCash(100.0f, [&](bool success) { again = success; });
-    DataManager::addMoney(1.5f);
+    ASSERT_EQ(server->ConfirmVideo(user, "waiting-credit"), 200);
+    DataManager::addMoney(0.05f); // the table's red packet at 120
     Settle();
     EXPECT_EQ(again, false);
     EXPECT_TRUE(tap->Requests().empty());
@@ -355,8 +365,8 @@ TEST_F(HttpClientTest, AWithdrawalWithoutAnAnswerIsNeverSentAgainAndTheNextSignI
     client->login();
     Settle();
     EXPECT_FALSE(Wallet::IsWithdrawalPending());
-    EXPECT_EQ(DataManager::getCurrentMoney(), 121.5f);
-    EXPECT_EQ(Account()["balance_cents"], 12150);
+    EXPECT_EQ(DataManager::getCurrentMoney(), 120.05f);
+    EXPECT_EQ(Account()["balance_cents"], 12005);
 }
 
 TEST_F(HttpClientTest, ARefusedBalanceSyncLeavesTheServersBalanceShownAndStored)
@@ -391,6 +401,11 @@ TEST_F(HttpClientTest, PutDaysSendsTheRaisedCounterPlusOneAndTheServerCountsOneD
 {
     client->login();
     Settle();
+    // The day's red packets were watched: the server counts the day.
+    for (int i = 0; i < 10; ++i)
+    {
+        ASSERT_EQ(server->ConfirmVideo(Account()["user_id"], "day-video-" + std::to_string(i)), 200);
+    }
     Wallet::SetActiveDays(4);
     client->PutDays();
     client->PutDays();
@@ -455,8 +470,11 @@ TEST_F(HttpClientTest, AReinstallDownloadsTheLotteryStateBeforeItUploadsAny)
     client->login();
     Settle();
     server->SetAccount({{"device_id", DeviceId()}, {"lottery", {{"lotteryNum", 6}, {"allDebrisNum", 37.5}}}});
-    // A reinstall: a new preference store on the same device.
+    // A reinstall: a new preference store on the same device, which kept the device's secret (as a
+    // phone's backup keeps it): without it the server would not let this device in.
+    const std::string cookie = HttpDataManager::getCookie();
     engine::Preferences::Get().DeleteAll();
+    HttpDataManager::saveCookie(cookie);
     tap->Clear();
     client->login();
     Settle();
@@ -482,10 +500,15 @@ TEST_F(HttpClientTest, AccountChangesInOneFrameArriveInOrderAndAWaitingBalanceIs
     client->login();
     Settle();
     tap->Clear();
+    // The game's table pays 0.80 at these balances: the free first red packet, then two by video.
+    for (const char *video : {"order-1", "order-2"})
+    {
+        ASSERT_EQ(server->ConfirmVideo(Account()["user_id"], video), 200);
+    }
     DataManager::setCurrentMoney(0.0f);
-    DataManager::addMoney(1.0f);
-    DataManager::addMoney(2.0f);
-    DataManager::addMoney(3.0f);
+    DataManager::addMoney(0.8f);
+    DataManager::addMoney(0.8f);
+    DataManager::addMoney(0.8f);
     client->LotteryData();
     client->PutDays();
     Step();
@@ -500,11 +523,11 @@ TEST_F(HttpClientTest, AccountChangesInOneFrameArriveInOrderAndAWaitingBalanceIs
                         (request.target == "/lw/user/info" ? " " + Plain(request) : ""));
     }
     const std::vector<std::string> expected = {
-        R"(PUT /lw/user/info {"coin":"0","coin_today":"0","money":"1","money_today":"0","rv_count":0})",
-        R"(PUT /lw/user/info {"coin":"0","coin_today":"0","money":"6","money_today":"0","rv_count":0})",
+        R"(PUT /lw/user/info {"coin":"0","coin_today":"0","money":"0.8","money_today":"0","rv_count":0})",
+        R"(PUT /lw/user/info {"coin":"0","coin_today":"0","money":"2.4","money_today":"0","rv_count":0})",
         "PUT /lw/client/data", "POST /lw/client/data", "PUT /lw/user/active/days"};
     EXPECT_EQ(order, expected);
-    EXPECT_EQ(Account()["balance_cents"], 600);
+    EXPECT_EQ(Account()["balance_cents"], 240);
     EXPECT_FALSE(Wallet::IsUnconfirmed());
 }
 

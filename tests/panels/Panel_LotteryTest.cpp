@@ -47,6 +47,8 @@ TEST_F(Panel_LotteryTest, OpenedWithFalseItCreditsTheNextRewardBeforeAnyClickAnd
     const RewardInfo expected = RewardManager::Instance().peekNextReward(12.5f);
     ASSERT_GT(expected.reward, 0.0);
 
+    // Opened with false: the withdraw dialog's rewarded video has paid (and the ad network confirmed it).
+    ASSERT_EQ(server->ConfirmVideo(Account()["user_id"], "lottery-video"), 200);
     ASSERT_NE(Open(PanelName::Panel_Lottery, {false}), nullptr);
     EXPECT_TRUE(Config::isOpenLottery);
     ASSERT_TRUE(Lottery()->reward().has_value());
@@ -112,6 +114,8 @@ TEST_F(Panel_LotteryTest, ADoubleTapInOneFrameOnEitherWayOutActsOnce)
         refreshes.clear();
         judgements = 0;
         const int giveUps = DataManager::getGiveUpNum();
+        // Opened with false: the withdraw dialog's video paid, and the ad network confirmed it.
+        ASSERT_EQ(server->ConfirmVideo(Account()["user_id"], std::string("double-tap-") + button), 200);
         ASSERT_NE(Open(PanelName::Panel_Lottery, {false}), nullptr);
         const float balance = DataManager::getCurrentMoney();
         DoubleTap(PanelName::Panel_Lottery, button);

@@ -82,6 +82,9 @@ class Panel_PhoneTest : public panels_test::ServerDialogFixture
         DataManager::setCurrentDebris(debris);
         client->LotteryData();
         Settle();
+        // The server pays a wheel prize only against a chance it knows of: these are the game's.
+        server->SetAccount({{"device_id", engine::Device::GetDeviceUniqueIdentifier(DataDir())},
+                            {"spin_chances", chances + unclaimed}});
     }
     /// Steps until the running spin has stopped; false when it does not within 10 s.
     bool UntilStopped()

@@ -587,7 +587,10 @@ TEST_F(RedBagServerTest, EveryWayAPacketPaysReachesTheServerToTheCent)
     EXPECT_GT(afterFirst, 0.0f);
     EXPECT_EQ(ServerCents(), Cents(afterFirst));
 
-    // Opened by video, then the floating envelope's packet taken.
+    // Opened by video, then the floating envelope's packet taken (its video paid for it): the ad network
+    // confirmed both videos to the server.
+    ASSERT_EQ(server->ConfirmVideo(user, "red-bag-video"), 200);
+    ASSERT_EQ(server->ConfirmVideo(user, "fly-video"), 200);
     OpenByVideo();
     Click(PanelName::Panel_red_bag, "Btn_continue");
     Step(1);

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <fstream>
 #include <optional>
 
@@ -28,6 +29,8 @@ class ServerDialogFixture : public DialogFixture
         settings["server"]["type"] = "DEBUG";
         settings["server"]["debug_url"] = server->BaseUrl();
         settings.merge_patch(nlohmann::json::parse("{" + ads_test::AdSettings(adMode) + "}"));
+        // The ad network confirms every rewarded video to this server, as the server's rules need.
+        settings["adnet"]["reward_callback_url"] = server->BaseUrl() + "/adnet/reward";
         return settings.dump();
     }
     void SetUp() override
@@ -61,9 +64,12 @@ class ServerDialogFixture : public DialogFixture
     {
         return server->Account(engine::Device::GetDeviceUniqueIdentifier(DataDir()));
     }
-    /// Sets the balance on both sides, as a sign-in would leave it.
+    /// Sets the balance on both sides, as a sign-in would leave it (the server's through its admin path: a
+    /// client's word alone raises nothing).
     void SetBalance(float yuan)
     {
+        server->SetAccount({{"device_id", engine::Device::GetDeviceUniqueIdentifier(DataDir())},
+                            {"balance_cents", std::llround(yuan * 100.0)}});
         DataManager::setCurrentMoney(yuan);
         client->SynData();
         Settle();

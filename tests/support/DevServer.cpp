@@ -1,7 +1,9 @@
 #include "support/DevServer.h"
 
 #include "base/Crypto.h"
+#include "base/RewardCallback.h"
 #include "data/MoneyText.h"
+#include "engine/Device.h"
 #include "engine/Preferences.h"
 #include "support/EngineTest.h"
 
@@ -86,6 +88,8 @@ DevServer::DevServer(std::filesystem::path files, std::vector<std::string> extra
     }
     m_key = settings->GetOr("cipher.key");
     m_iv = settings->GetOr("cipher.iv");
+    m_adminToken = settings->GetOr("admin.token");
+    m_rewardSecret = settings->GetOr("adnet.reward_secret");
     m_db = (m_dir / "devserver.sqlite3").string();
     try
     {
@@ -108,7 +112,8 @@ DevServer::DevServer(std::filesystem::path files, std::vector<std::string> extra
 
 DevServer::DevServer(const DevServer &other, std::filesystem::path files, std::vector<std::string> extraArgs)
     : m_dir(MakeTempDir("morvessa-devserver-")), m_db(other.m_db), m_files(std::move(files)),
-      m_extraArgs(std::move(extraArgs)), m_key(other.m_key), m_iv(other.m_iv)
+      m_extraArgs(std::move(extraArgs)), m_key(other.m_key), m_iv(other.m_iv), m_adminToken(other.m_adminToken),
+      m_rewardSecret(other.m_rewardSecret)
 {
     try
     {
@@ -178,7 +183,8 @@ void DevServer::Start()
         {
             httplib::Client client("127.0.0.1", m_port);
             client.set_connection_timeout(1, 0);
-            if (auto res = client.Get("/admin/health"); res && res->status == 200)
+            if (auto res = client.Get("/admin/health", {{"Authorization", "Bearer " + m_adminToken}});
+                res && res->status == 200)
             {
                 return;
             }
@@ -296,15 +302,21 @@ nlohmann::json DevServer::ClientAccount(const std::filesystem::path &dataDir)
 
 std::vector<std::string> DevServer::GameArgs() const
 {
-    return {"--settings", SettingsFile().string(),        "--set", "server.type=DEBUG",
-            "--set",      "server.debug_url=" + m_baseUrl};
+    return {"--settings", SettingsFile().string(),
+            "--set",      "server.type=DEBUG",
+            "--set",      "server.debug_url=" + m_baseUrl,
+            "--set",      "adnet.reward_callback_url=" + m_baseUrl + "/adnet/reward"};
 }
 
 base::Settings DevServer::Settings() const
 {
     std::string error;
-    auto settings = base::Settings::Load(
-        {SettingsFile(), {}, nullptr, {"server.type=DEBUG", "server.debug_url=" + m_baseUrl}}, error);
+    auto settings = base::Settings::Load({SettingsFile(),
+                                          {},
+                                          nullptr,
+                                          {"server.type=DEBUG", "server.debug_url=" + m_baseUrl,
+                                           "adnet.reward_callback_url=" + m_baseUrl + "/adnet/reward"}},
+                                         error);
     if (!settings)
     {
         throw std::runtime_error(error);
@@ -320,7 +332,9 @@ std::string DevServer::Log() const
 nlohmann::json DevServer::Admin(const std::string &method, const std::string &path, const nlohmann::json &body) const
 {
     httplib::Client client("127.0.0.1", m_port);
-    httplib::Result res = method == "POST" ? client.Post(path, body.dump(), "application/json") : client.Get(path);
+    const httplib::Headers headers{{"Authorization", "Bearer " + m_adminToken}};
+    httplib::Result res =
+        method == "POST" ? client.Post(path, headers, body.dump(), "application/json") : client.Get(path, headers);
     if (!res || res->status != 200)
     {
         throw std::runtime_error("admin " + method + " " + path + " failed: " + (res ? res->body : "no reply"));
@@ -346,6 +360,29 @@ nlohmann::json DevServer::Ledger(std::int64_t userId) const
 nlohmann::json DevServer::Reports() const
 {
     return Admin("GET", "/admin/reports");
+}
+
+nlohmann::json DevServer::Fraud(std::int64_t userId) const
+{
+    return Admin("GET", userId > 0 ? "/admin/fraud?user_id=" + std::to_string(userId) : "/admin/fraud");
+}
+
+int DevServer::ConfirmVideo(std::int64_t userId, const std::string &transactionId) const
+{
+    base::RewardCallback callback;
+    callback.userId = std::to_string(userId);
+    callback.transactionId = transactionId;
+    callback.placement = "test";
+    callback.time =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const nlohmann::json body{{"user_id", callback.userId},
+                              {"transaction_id", callback.transactionId},
+                              {"placement", callback.placement},
+                              {"time", callback.time},
+                              {"signature", base::Crypto::HmacSha256Hex(m_rewardSecret, callback.Canonical())}};
+    httplib::Client client("127.0.0.1", m_port);
+    const auto res = client.Post("/adnet/reward", body.dump(), "application/json");
+    return res ? res->status : 0;
 }
 
 void DevServer::SetClockOffset(std::int64_t seconds) const
@@ -424,17 +461,28 @@ DevServer::WireReply DevServer::Call(const std::string &method, const std::strin
     return Raw(method, path, headers, body);
 }
 
+std::string DevServer::SignInFor(const std::filesystem::path &dataDir) const
+{
+    const std::string cookie = SignIn(engine::Device::GetDeviceUniqueIdentifier(dataDir));
+    engine::Preferences prefs(dataDir / "preferences.sqlite3");
+    prefs.SetString("key_cookie", cookie);
+    return cookie;
+}
+
 std::string DevServer::SignIn(const std::string &deviceId) const
 {
     const nlohmann::json request = {{"platform", 0},        {"openid", deviceId}, {"device_id", deviceId},
                                     {"token", ""},          {"pl_name", ""},      {"pl_avatar_url", ""},
                                     {"adid", ""},           {"country", "CN"},    {"token_for_business", ""},
                                     {"master_pk_name", ""}, {"is_new", false}};
-    const WireReply reply = Call("POST", "/lw/auth2", request.dump());
+    const auto known = m_cookies.find(deviceId);
+    const WireReply reply =
+        Call("POST", "/lw/auth2", request.dump(), known != m_cookies.end() ? known->second : std::string());
     if (reply.json.value("code", 0) != 200 || reply.cookie.empty())
     {
-        throw std::runtime_error("sign-in failed: " + reply.body);
+        throw std::runtime_error("sign-in failed: " + reply.text);
     }
+    m_cookies[deviceId] = reply.cookie;
     return reply.cookie;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,6 +66,11 @@ class DevServer
     static nlohmann::json ClientAccount(const std::filesystem::path &dataDir);
     nlohmann::json Ledger(std::int64_t userId) const;
     nlohmann::json Reports() const;
+    /// The fraud signals the server raised (of one account when `userId` > 0).
+    nlohmann::json Fraud(std::int64_t userId = 0) const;
+    /// Confirms one rewarded video of `userId` as the ad network does, signed with the settings' secret;
+    /// returns the HTTP status of the callback.
+    int ConfirmVideo(std::int64_t userId, const std::string &transactionId) const;
     void SetClockOffset(std::int64_t seconds) const;
     /// Sets fields of an account (`user_id` or `device_id` names it); returns the new state.
     nlohmann::json SetAccount(const nlohmann::json &fields) const;
@@ -100,8 +106,17 @@ class DevServer
     /// A raw request: exactly these headers and this body.
     WireReply Raw(const std::string &method, const std::string &path,
                   const std::vector<std::pair<std::string, std::string>> &headers, const std::string &body) const;
-    /// Signs in a device with platform 0; returns the cookie.
+    /// Signs in a device with platform 0, sending back the cookie its last sign-in got, as the game does;
+    /// returns the new cookie.
     std::string SignIn(const std::string &deviceId) const;
+    /// Signs in the device of a game's data directory (not running) and leaves the cookie, with the
+    /// device's secret, in its preferences, as the game keeps it; returns the cookie.
+    std::string SignInFor(const std::filesystem::path &dataDir) const;
+    /// The settings' admin key.
+    const std::string &AdminToken() const
+    {
+        return m_adminToken;
+    }
 
   private:
     std::filesystem::path m_dir;
@@ -116,6 +131,10 @@ class DevServer
     std::string m_baseUrl;
     std::string m_key;
     std::string m_iv;
+    std::string m_adminToken;
+    std::string m_rewardSecret;
+    /// The cookie each device's last sign-in got (its device secret rides in it).
+    mutable std::map<std::string, std::string> m_cookies;
 };
 
 } // namespace testing_support

@@ -1,5 +1,7 @@
 #include "AdminApi.h"
 
+#include "base/Crypto.h"
+
 namespace devserver
 {
 
@@ -26,14 +28,87 @@ Json ObjectBody(const Request &request)
     return std::move(*json);
 }
 
+/// The host part of a "Host" header is a loopback name or address.
+bool LoopbackHost(std::string_view host)
+{
+    if (host.starts_with("["))
+    {
+        const auto close = host.find(']');
+        return close != std::string_view::npos && host.substr(0, close + 1) == "[::1]" &&
+               (close + 1 == host.size() || host[close + 1] == ':');
+    }
+    host = host.substr(0, host.find(':'));
+    if (host == "localhost")
+    {
+        return true;
+    }
+    if (!host.starts_with("127."))
+    {
+        return false;
+    }
+    int dots = 0;
+    for (const char c : host)
+    {
+        dots += c == '.' ? 1 : 0;
+        if (c != '.' && (c < '0' || c > '9'))
+        {
+            return false;
+        }
+    }
+    return dots == 3;
+}
+
+/// Why the request may not use the admin path, or "" when it may.
+std::string Forbidden(const Request &request, const std::string &token)
+{
+    if (token.empty())
+    {
+        return "the admin path is off: no admin.token in the settings";
+    }
+    if (!request.FromLoopback())
+    {
+        return "the admin path answers loopback peers only";
+    }
+    // A relayed request is a stranger's, whatever address the relay claims for it.
+    for (const char *relayed : {"X-Forwarded-For", "Forwarded", "X-Real-IP"})
+    {
+        if (request.Header(relayed))
+        {
+            return std::string("the admin path is not answered through a proxy (") + relayed + ")";
+        }
+    }
+    const auto host = request.Header("Host");
+    if (!host || !LoopbackHost(*host))
+    {
+        return "the admin path answers a loopback Host only";
+    }
+    const std::string bearer = "Bearer ";
+    const std::string sent = request.Header("Authorization").value_or("");
+    if (!base::Crypto::SameText(sent, bearer + token))
+    {
+        return "the admin path needs its key";
+    }
+    if (request.method != "GET")
+    {
+        const std::string type = request.Header("Content-Type").value_or("");
+        if (type != "application/json" && type != "application/json; charset=utf-8" &&
+            type != "application/json;charset=utf-8")
+        {
+            return "the admin path takes Content-Type application/json only";
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 Reply AdminApi::Handle(const Request &request)
 {
-    if (!request.FromLoopback())
+    if (const std::string why = Forbidden(request, m_service.Settings().adminToken); !why.empty())
     {
-        m_service.Log("403 admin path from " + request.peer);
-        return JsonReply(403, Json{{"error", "the admin path answers loopback only"}});
+        m_service.Log("403 " + request.method + " " + request.path + " from " +
+                      (request.peer.empty() ? "-" : request.peer) + ": " + why);
+        return JsonReply(403, Json{{"error", why}});
     }
     using Handler = Json (AdminApi::*)(const Request &);
     static const struct Route
@@ -51,6 +126,7 @@ Reply AdminApi::Handle(const Request &request)
         {"GET", "/admin/ledger/check", &AdminApi::CheckLedger},
         {"GET", "/admin/withdrawals", &AdminApi::Withdrawals},
         {"GET", "/admin/reports", &AdminApi::Reports},
+        {"GET", "/admin/fraud", &AdminApi::Fraud},
         {"POST", "/admin/tags", &AdminApi::SetTags},
         {"POST", "/admin/update", &AdminApi::SetUpdate},
         {"POST", "/admin/package", &AdminApi::SetPackage},
@@ -126,6 +202,11 @@ Json AdminApi::State(const Account &a)
         {"is_bind_wechat", !a.wxOpenId.empty()},
         {"wechat_openid", a.wxOpenId},
         {"withdrawals", static_cast<std::int64_t>(m_service.GetStore().Withdrawals(a.userId).size())},
+        {"videos_confirmed", m_service.GetStore().VideosConfirmed(a.userId)},
+        {"videos_used", a.videosUsed},
+        {"spin_chances", a.spinChances},
+        {"free_red_used", a.freeRedUsed},
+        {"refused_sign_ins", a.refusedSignIns},
         {"lottery", Json{{"lotteryNum", l.lotteryNum},
                          {"allDebrisNum", l.allDebrisNum},
                          {"redmergaNum", l.redmergaNum},
@@ -183,6 +264,10 @@ Json AdminApi::SetAccount(const Request &request)
     {
         a.activeDays = static_cast<std::int32_t>(field::Integer(body, "active_days", 0, 1000000));
     }
+    if (has("spin_chances"))
+    {
+        a.spinChances = static_cast<std::int32_t>(field::Integer(body, "spin_chances", 0, 1000000));
+    }
     if (has("last_active_day"))
     {
         a.lastActiveDay = field::Integer(body, "last_active_day", -1, INT32_MAX);
@@ -194,6 +279,10 @@ Json AdminApi::SetAccount(const Request &request)
     if (has("wechat_openid"))
     {
         a.wxOpenId = field::Text(body, "wechat_openid");
+        if (const auto holder = m_service.GetStore().FindByOpenId(a.wxOpenId); holder && holder->userId != a.userId)
+        {
+            throw BadRequest(409, "that open id is bound to account " + std::to_string(holder->userId));
+        }
     }
     if (has("lottery"))
     {
@@ -281,6 +370,23 @@ Json AdminApi::Reports(const Request &)
     {
         list.push_back(
             Json{{"id", r.id}, {"kind", r.kind}, {"accepted", r.accepted}, {"detail", r.detail}, {"time", r.time}});
+    }
+    return list;
+}
+
+Json AdminApi::Fraud(const Request &request)
+{
+    const std::int64_t user = request.Query("user_id") || request.Query("device_id") ? Find(request, Json()).userId : 0;
+    Json list = Json::array();
+    for (const FraudSignal &f : m_service.GetStore().FraudSignals(user))
+    {
+        list.push_back(Json{{"id", f.id},
+                            {"user_id", f.userId},
+                            {"peer", f.peer},
+                            {"kind", f.kind},
+                            {"claimed", f.claimed},
+                            {"allowed", f.allowed},
+                            {"time", f.time}});
     }
     return list;
 }

@@ -28,6 +28,8 @@ class AdminApi
     Json CheckLedger(const Request &request);
     Json Withdrawals(const Request &request);
     Json Reports(const Request &request);
+    /// The fraud signals, of one account with ?user_id= or ?device_id=.
+    Json Fraud(const Request &request);
     Json SetTags(const Request &request);
     Json SetUpdate(const Request &request);
     Json SetPackage(const Request &request);

@@ -2,6 +2,7 @@
 
 #include "base/Crypto.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace devserver
@@ -49,7 +50,8 @@ void CheckHeaders(const Request &request, const ServerSettings &settings)
     }
 }
 
-std::optional<std::string> SessionToken(const Request &request)
+/// The value of cookie `name` in the "Set-Cookie" header the game sends back (or a "Cookie" header).
+std::optional<std::string> CookieValue(const Request &request, std::string_view name)
 {
     for (const char *header : {"Set-Cookie", "Cookie"})
     {
@@ -58,17 +60,33 @@ std::optional<std::string> SessionToken(const Request &request)
         {
             continue;
         }
-        const std::string prefix = std::string(GameApi::kCookie) + "=";
-        auto at = value->find(prefix);
-        if (at == std::string::npos)
+        const std::string prefix = std::string(name) + "=";
+        for (std::size_t at = 0; at < value->size();)
         {
-            continue;
+            const auto end = std::min(value->find(';', at), value->size());
+            std::string_view part(value->data() + at, end - at);
+            while (!part.empty() && part.front() == ' ')
+            {
+                part.remove_prefix(1);
+            }
+            if (part.starts_with(prefix))
+            {
+                return std::string(part.substr(prefix.size()));
+            }
+            at = end + 1;
         }
-        at += prefix.size();
-        const auto end = value->find(';', at);
-        return value->substr(at, end == std::string::npos ? std::string::npos : end - at);
     }
     return std::nullopt;
+}
+
+std::optional<std::string> SessionToken(const Request &request)
+{
+    return CookieValue(request, GameApi::kCookie);
+}
+
+std::string Cents(std::int64_t cents)
+{
+    return field::Shortest(field::Yuan(cents));
 }
 
 } // namespace
@@ -133,7 +151,7 @@ Reply GameApi::Handle(const Request &request)
         {
             m_service.Log(std::to_string(e.Code()) + " " + method + " " + path + ": " + e.what());
             Reply refused = Sealed(route.withdrawEnvelope ? WithdrawEnvelope(e.Code(), e.what(), Json::array())
-                                                          : Envelope(e.Code(), e.what(), nullptr));
+                                                          : Envelope(e.Code(), e.what(), e.Data()));
             refused.holdSeconds = route.handler == &GameApi::RequestCash ? m_service.TakeWithdrawalHold() : 0;
             return refused;
         }
@@ -213,18 +231,25 @@ Account GameApi::SessionAccount(const Request &request)
 
 Account GameApi::GetAccount(const Request &request)
 {
-    if (SessionToken(request))
+    // Answering for the address's last sign-in would answer, behind a carrier's NAT, with a stranger's count.
+    if (!SessionToken(request))
     {
-        return SessionAccount(request);
+        throw BadRequest(401, "this GET answers only with a session cookie");
     }
-    if (const auto userId = m_service.GetStore().PeerSignIn(request.peer))
+    return SessionAccount(request);
+}
+
+Account GameApi::WithDailyChance(Account account)
+{
+    // The game adds one wheel chance at each new day it sees.
+    const std::int64_t today = m_service.Day();
+    if (account.spinDay < today)
     {
-        if (auto account = m_service.GetStore().FindById(*userId))
-        {
-            return *account;
-        }
+        account.spinChances += account.spinDay < 0 ? 0 : 1;
+        account.spinDay = today;
+        m_service.GetStore().Save(account);
     }
-    throw BadRequest(401, "not signed in");
+    return account;
 }
 
 Json GameApi::SignIn(const Request &request, Reply &reply)
@@ -240,16 +265,51 @@ Json GameApi::SignIn(const Request &request, Reply &reply)
     Store &store = m_service.GetStore();
     const std::int64_t now = m_service.Now();
     Account account;
+    const ServerSettings::Rules &rules = m_service.Settings().rules;
+    std::string secret = CookieValue(request, kDeviceCookie).value_or("");
     if (platformId == 0)
     {
         if (openId != deviceId)
         {
             throw BadRequest(400, "field \"openid\" must be the device id at sign-in");
         }
-        auto found = store.FindByDevice(deviceId);
-        account = found ? *found : store.Create(deviceId, Service::RandomHex(), "", 0, now);
+        if (store.CountEvent("sign_in", deviceId, now - 60, now) > rules.signInsPerDevicePerMinute)
+        {
+            throw BadRequest(429, "too many sign-ins for this device; try again in a minute");
+        }
+        if (auto found = store.FindByDevice(deviceId))
+        {
+            account = *found;
+            if (account.secretHash.empty())
+            {
+                // An account from an older database, before devices had secrets: this sign-in claims it.
+                secret = Service::RandomHex();
+                account.secretHash = base::Crypto::Sha256Hex(secret);
+            }
+            else if (secret.empty() || !base::Crypto::SameText(base::Crypto::Sha256Hex(secret), account.secretHash))
+            {
+                account.refusedSignIns += 1;
+                store.Save(account);
+                m_service.Signal(account.userId, request.peer, "sign_in", "device " + deviceId + " without its secret",
+                                 "the device's secret");
+                throw BadRequest(403, "this device's account is reached only with the secret issued to it");
+            }
+        }
+        else
+        {
+            if (store.CountEvent("create", request.peer, now - 3600, now) > rules.accountsPerAddressPerHour)
+            {
+                throw BadRequest(429, "too many new accounts from this address; try again later");
+            }
+            secret = Service::RandomHex();
+            // The game starts with one wheel chance and adds one at the first day it sees.
+            account = store.Create(deviceId, Service::RandomHex(), base::Crypto::Sha256Hex(secret), 2, now);
+            account.spinDay = m_service.Day();
+        }
         account.session = Service::RandomHex();
         account.loginTime = now;
+        store.Save(account);
+        account = WithDailyChance(account);
     }
     else
     {
@@ -269,10 +329,33 @@ Json GameApi::SignIn(const Request &request, Reply &reply)
         {
             throw BadRequest(403, "wechat token not issued for this open id");
         }
-        account.wxOpenId = openId;
+        if (!account.wxOpenId.empty() && account.wxOpenId != openId)
+        {
+            m_service.Signal(account.userId, request.peer, "bind", "open id " + openId,
+                             "the bound open id " + account.wxOpenId);
+            throw BadRequest(403, "this account is bound to another WeChat account");
+        }
+        if (const auto holder = store.FindByOpenId(openId); holder && holder->userId != account.userId)
+        {
+            // One open id, one account: a proved open id reaches the account it is bound to (a reinstall
+            // that lost its device secret gets its account back this way).
+            account = *holder;
+            account.session = Service::RandomHex();
+            account.loginTime = now;
+            store.Save(account);
+        }
+        else if (account.wxOpenId.empty())
+        {
+            account.wxOpenId = openId;
+            store.Save(account);
+        }
     }
-    store.SignIn(account, request.peer, now);
-    reply.headers.emplace_back("Set-Cookie", std::string(kCookie) + "=" + account.session + "; Path=/; HttpOnly");
+    std::string cookie = std::string(kCookie) + "=" + account.session;
+    if (!secret.empty())
+    {
+        cookie += "; " + std::string(kDeviceCookie) + "=" + secret;
+    }
+    reply.headers.emplace_back("Set-Cookie", cookie + "; Path=/; HttpOnly");
     return LoginResponse(account, request);
 }
 
@@ -329,10 +412,64 @@ Json GameApi::SyncBalance(const Request &request)
     const auto cents = field::YuanText(body, "money");
     field::NumberText(body, "money_today", 0, 100000);
     const auto rvCount = field::Integer(body, "rv_count", 0, INT32_MAX);
-    account.coin = static_cast<std::int32_t>(coin);
+    // The client's video count is information only; the server counts what the ad network confirmed.
     account.rvCount = static_cast<std::int32_t>(rvCount);
     Store &store = m_service.GetStore();
-    store.Save(account, BalanceChange{cents, "sync", m_service.Now()});
+    store.Save(account);
+    account = WithDailyChance(account);
+    const bool withdrawn = !store.Withdrawals(account.userId).empty();
+    // Before the first withdrawal the reward position is not used by the rules, so it does not move.
+    const auto claimedPosition = withdrawn ? static_cast<std::int32_t>(coin) : account.coin;
+    if (cents <= account.balanceCents && (claimedPosition == account.coin || cents < account.balanceCents))
+    {
+        // Nothing to credit; only a withdrawal lowers the balance. The reply carries the server's word.
+        return SynResponse(account);
+    }
+
+    const ServerSettings::Rules &rules = m_service.Settings().rules;
+    const std::int64_t today = m_service.Day();
+    DailyCount daily = store.Daily(account.userId, today);
+    RewardRules::State state;
+    state.balanceCents = account.balanceCents;
+    state.position = account.coin;
+    state.rowOpened = account.rowOpened;
+    state.withdrawn = withdrawn;
+    if (const auto ledger = store.Ledger(account.userId); !ledger.empty() && ledger.back().cause == "withdraw")
+    {
+        state.inFlightWithdrawalCents = -ledger.back().deltaCents;
+    }
+    state.freeRedUsed = account.freeRedUsed;
+    state.videos = std::max<std::int64_t>(0, store.VideosConfirmed(account.userId) - account.videosUsed);
+    state.spinChances = account.spinChances;
+    state.redPacketsLeft =
+        static_cast<std::int32_t>(std::max<std::int64_t>(0, rules.redPacketsPerDay - daily.redPackets));
+    state.spinsLeft = static_cast<std::int32_t>(std::max<std::int64_t>(0, rules.spinsPerDay - daily.spins));
+    state.creditCentsLeft = std::max<std::int64_t>(0, rules.creditCentsPerDay - daily.creditCents);
+    const auto explained = m_service.Rules().Explain(state, cents, claimedPosition);
+    if (!explained)
+    {
+        const std::string claimed = "balance " + Cents(cents) + " position " + std::to_string(claimedPosition);
+        const std::string allowed = "from balance " + Cents(account.balanceCents) + " position " +
+                                    std::to_string(account.coin) + " with " + std::to_string(state.videos) +
+                                    " unspent confirmed videos and " + std::to_string(state.spinChances) +
+                                    " wheel chances";
+        m_service.Signal(account.userId, request.peer, "sync", claimed, allowed);
+        throw BadRequest(403, "the game's rules cannot explain this balance (" + claimed + ", " + allowed + ")",
+                         SynResponse(account));
+    }
+    account.coin = explained->position;
+    account.rowOpened = explained->rowOpened;
+    account.videosUsed += explained->videosSpent;
+    account.spinChances -= explained->chancesSpent;
+    account.freeRedUsed = account.freeRedUsed || explained->freeRedSpent;
+    // Every tenth red packet of a day earns a wheel chance, three a day at most (the first day's
+    // counter starts at one).
+    const auto earned = [](std::int32_t redPackets) { return std::min(3, (redPackets + 1) / 10); };
+    account.spinChances += earned(daily.redPackets + explained->redPackets) - earned(daily.redPackets);
+    daily.redPackets += explained->redPackets;
+    daily.spins += explained->spins;
+    daily.creditCents += cents - account.balanceCents;
+    store.Credit(account, daily, cents, "sync", m_service.Now());
     return SynResponse(*store.FindById(account.userId));
 }
 
@@ -390,6 +527,23 @@ Json GameApi::PutDays(const Request &request)
     const std::int64_t today = m_service.Day();
     if (account.lastActiveDay != today)
     {
+        // An active day needs the day's red-packet quota; each of those red packets was a video the ad
+        // network confirmed today.
+        const auto found = m_service.ActiveDayQuota();
+        if (!found)
+        {
+            throw BadRequest(500, "config.json is missing or broken");
+        }
+        const std::int64_t quota = *found;
+        const std::int64_t videos = m_service.GetStore().VideosOnDay(account.userId, today);
+        if (videos < quota)
+        {
+            m_service.Signal(account.userId, request.peer, "days", "an active day",
+                             std::to_string(videos) + " confirmed videos today of the " + std::to_string(quota) +
+                                 " the day's red packets need");
+            throw BadRequest(403, "today's red-packet quota is not reached on the server's count",
+                             Json{{"days", account.activeDays}});
+        }
         account.activeDays += 1;
         account.lastActiveDay = today;
         m_service.GetStore().Save(account);
@@ -443,6 +597,8 @@ Json GameApi::RequestCash(const Request &request)
     }
     if (field::IntegerText(body, "account", 0, INT32_MAX) != account.userId)
     {
+        m_service.Signal(account.userId, request.peer, "withdraw", "for account " + field::Text(body, "account"),
+                         "the signed-in account only");
         throw BadRequest(403, "field \"account\" is not the signed-in account");
     }
     if (!body.contains("data") || !body["data"].is_array())
@@ -482,11 +638,45 @@ Json GameApi::RequestCash(const Request &request)
     {
         throw BadRequest(403, "withdrawals after the first must be at least 200");
     }
+    const ServerSettings::Rules &rules = m_service.Settings().rules;
+    const auto refuse = [&](const std::string &reason)
+    {
+        m_service.Signal(account.userId, request.peer, "withdraw", Cents(amount) + " on day " + std::to_string(today),
+                         reason);
+        throw BadRequest(403, reason);
+    };
     for (const Withdrawal &w : previous)
     {
-        if (w.day == today)
+        // Whatever the clock says: a day not after the last paid one is the same day or an earlier one.
+        if (w.day >= today)
         {
-            throw BadRequest(403, "one withdrawal per day");
+            refuse("one withdrawal per day, on a server day after the last paid one");
+        }
+    }
+    if (amount > rules.withdrawMaxCents)
+    {
+        refuse("a withdrawal is at most " + Cents(rules.withdrawMaxCents));
+    }
+    const struct
+    {
+        const char *who;
+        std::function<WithdrawalSum(std::int64_t fromDay)> sum;
+    } caps[] = {
+        {"this account", [&](std::int64_t from) { return store.WithdrawnByAccount(account.userId, from); }},
+        {"this WeChat account", [&](std::int64_t from) { return store.WithdrawnByOpenId(account.wxOpenId, from); }},
+        {"this address", [&](std::int64_t from) { return store.WithdrawnByPeer(request.peer, from); }},
+    };
+    for (const auto &cap : caps)
+    {
+        if (cap.sum(today).cents + amount > rules.withdrawCentsPerDay)
+        {
+            refuse(std::string("the day's withdrawals for ") + cap.who + " would pass " +
+                   Cents(rules.withdrawCentsPerDay));
+        }
+        if (cap.sum(today - 29).cents + amount > rules.withdrawCentsPer30Days)
+        {
+            refuse(std::string("30 days' withdrawals for ") + cap.who + " would pass " +
+                   Cents(rules.withdrawCentsPer30Days));
         }
     }
     if (!store.Withdraw(account.userId, amount, today, account.wxOpenId, request.peer, m_service.Now()))

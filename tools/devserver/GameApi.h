@@ -19,6 +19,9 @@ class GameApi
 
     /// The name of the session cookie the server sets at sign-in.
     static constexpr std::string_view kCookie = "mvs_session";
+    /// The cookie that carries the device's secret, issued when the account was created. The game keeps
+    /// the whole cookie header and sends it back, so the secret rides with the session.
+    static constexpr std::string_view kDeviceCookie = "mvs_device";
 
   private:
     Json SignIn(const Request &request, Reply &reply);
@@ -38,8 +41,10 @@ class GameApi
     /// The decrypted and parsed body; null when the request has no body and `required` is false.
     Json Body(const Request &request, bool required);
     Account SessionAccount(const Request &request);
-    /// GETs carry no cookie: the session when one is sent anyway, else the peer's last sign-in.
+    /// GETs carry no cookie by the protocol: they answer for a session cookie only.
     Account GetAccount(const Request &request);
+    /// The account with the wheel chance of a new server day added (saved).
+    Account WithDailyChance(Account account);
     Json LoginResponse(const Account &account, const Request &request);
     Json SynResponse(const Account &account);
     Json LotteryResponse(const Account &account);

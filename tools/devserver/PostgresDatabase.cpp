@@ -235,6 +235,8 @@ const std::vector<Database::Migration> kMigrations = {
         c.Exec("CREATE TRIGGER ledger_no_change BEFORE UPDATE OR DELETE ON ledger "
                "FOR EACH ROW EXECUTE FUNCTION ledger_append_only()");
     },
+    // 3: the reward position moved to the row a red packet is about to pay, before its credit.
+    [](SqlConnection &c) { c.Exec("ALTER TABLE accounts ADD COLUMN row_opened BIGINT NOT NULL DEFAULT 0"); },
 };
 
 } // namespace

@@ -30,6 +30,39 @@ std::optional<ServerSettings> ServerSettings::Load(const std::filesystem::path &
     out.oppoSalt = get("reports.salt");
     out.imei = get("host.imei");
     out.root = get(get("server.type") == "RELEASE" ? "server.release_url" : "server.debug_url");
+    out.adminToken = get("admin.token");
+    out.rewardSecret = get("adnet.reward_secret");
+    const struct
+    {
+        const char *name;
+        std::int64_t *value;
+    } limits[] = {
+        {"rules.accounts_per_address_per_hour", &out.rules.accountsPerAddressPerHour},
+        {"rules.sign_ins_per_device_per_minute", &out.rules.signInsPerDevicePerMinute},
+        {"rules.red_packets_per_day", &out.rules.redPacketsPerDay},
+        {"rules.spins_per_day", &out.rules.spinsPerDay},
+        {"rules.credit_cents_per_day", &out.rules.creditCentsPerDay},
+        {"rules.withdraw_max_cents", &out.rules.withdrawMaxCents},
+        {"rules.withdraw_cents_per_day", &out.rules.withdrawCentsPerDay},
+        {"rules.withdraw_cents_per_30_days", &out.rules.withdrawCentsPer30Days},
+        {"rules.video_max_age_seconds", &out.rules.videoMaxAgeSeconds},
+    };
+    for (const auto &limit : limits)
+    {
+        const std::string text = get(limit.name);
+        if (text.empty())
+        {
+            continue;
+        }
+        char *end = nullptr;
+        const long long value = std::strtoll(text.c_str(), &end, 10);
+        if (*end != '\0' || value < 0)
+        {
+            error = settings->Origin() + ": " + limit.name + " must be a whole number of at least 0";
+            return std::nullopt;
+        }
+        *limit.value = value;
+    }
     for (const auto &[name, value] :
          {std::pair{"cipher.key", out.key}, {"cipher.iv", out.iv}, {"server.base_key", out.baseKey}})
     {

@@ -5,9 +5,11 @@
 #include "OutsideApi.h"
 #include "PackageApi.h"
 #include "PageApi.h"
+#include "VideoCallbackApi.h"
 
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -31,6 +33,10 @@ Reply Service::Handle(const Request &request)
         if (request.path.starts_with("/admin/"))
         {
             return AdminApi(*this).Handle(request);
+        }
+        if (auto reply = VideoCallbackApi(*this).Handle(request))
+        {
+            return *reply;
         }
         if (auto reply = OutsideApi(*this).Handle(request))
         {
@@ -77,6 +83,32 @@ void Service::Log(const std::string &line)
     {
         m_options.log(line);
     }
+}
+
+void Service::Signal(std::int64_t userId, const std::string &peer, const std::string &kind, const std::string &claimed,
+                     const std::string &allowed)
+{
+    FraudSignal signal;
+    signal.userId = userId;
+    signal.peer = peer;
+    signal.kind = kind;
+    signal.claimed = claimed;
+    signal.allowed = allowed;
+    signal.time = Now();
+    m_store.AddFraudSignal(signal);
+    Log("fraud signal: " + kind + " account " + std::to_string(userId) + " from " + (peer.empty() ? "-" : peer) +
+        " claimed " + claimed + ", allowed " + allowed);
+}
+
+std::optional<std::int64_t> Service::ActiveDayQuota()
+{
+    const auto config = ReadFile("config.json");
+    if (!config)
+    {
+        return std::nullopt;
+    }
+    return std::min(config->value("tixian_everyday_time_100", std::int64_t{0}),
+                    config->value("tixian_everyday_time_200", std::int64_t{0}));
 }
 
 std::optional<Json> Service::ReadFile(const std::string &name)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RewardRules.h"
 #include "ServerSettings.h"
 #include "Store.h"
 #include "Wire.h"
@@ -29,6 +30,7 @@ class Service
         /// Seconds since 1970 UTC, before the settable offset.
         std::function<std::int64_t()> wallClock;
         std::function<void(const std::string &)> log;
+        RewardRules rules;
     };
 
     Service(Options options, Store &store);
@@ -52,6 +54,22 @@ class Service
     void Log(const std::string &line);
     /// One of the editable JSON files; nothing (and a log line) when it is missing or broken.
     std::optional<Json> ReadFile(const std::string &name);
+    /// The wall clock without the settable offset: what outside services stamp their messages with.
+    std::int64_t WallNow()
+    {
+        return m_options.wallClock();
+    }
+    /// The game's reward rules, read at start from its resource folders.
+    const RewardRules &Rules() const
+    {
+        return m_options.rules;
+    }
+    /// The confirmed videos a server day needs before it counts as active: the smaller of the two tiers'
+    /// daily red packets in config.json (each was a rewarded video); nothing when the file is broken.
+    std::optional<std::int64_t> ActiveDayQuota();
+    /// Records what the rules could not explain, with one log line.
+    void Signal(std::int64_t userId, const std::string &peer, const std::string &kind, const std::string &claimed,
+                const std::string &allowed);
     /// An update package served under /download/NAME, registered through the admin path.
     struct Package
     {

@@ -245,6 +245,8 @@ const std::vector<Database::Migration> kMigrations = {
         c.Exec("CREATE TRIGGER ledger_no_delete BEFORE DELETE ON ledger "
                "BEGIN SELECT RAISE(ABORT, 'the ledger is append-only'); END");
     },
+    // 3: the reward position moved to the row a red packet is about to pay, before its credit.
+    [](SqlConnection &c) { c.Exec("ALTER TABLE accounts ADD COLUMN row_opened INTEGER NOT NULL DEFAULT 0"); },
 };
 
 } // namespace

@@ -40,7 +40,7 @@ constexpr const char *kAccountColumns =
     "user_id, device_id, session, balance_cents, coin, rv_count, active_days, last_active_day, lucky, wx_openid, "
     "create_time, login_time, lottery_num, all_debris_num, redmerga_num, redmergalottery_num, show_video_num, "
     "next_red_num, is_one, ali_show, secret_hash, videos_used, free_red_used, spin_chances, spin_day, "
-    "refused_signins";
+    "refused_signins, row_opened";
 
 Account ReadAccount(SqlRows &row)
 {
@@ -71,6 +71,7 @@ Account ReadAccount(SqlRows &row)
     a.spinChances = row.Int32();
     a.spinDay = row.Int();
     a.refusedSignIns = row.Int();
+    a.rowOpened = row.Int() != 0;
     return a;
 }
 
@@ -262,7 +263,7 @@ void Store::SaveIn(SqlConnection &c, const Account &a)
           "lucky = ?, wx_openid = ?, login_time = ?, lottery_num = ?, all_debris_num = ?, "
           "redmerga_num = ?, redmergalottery_num = ?, show_video_num = ?, next_red_num = ?, is_one = ?, "
           "ali_show = ?, secret_hash = ?, videos_used = ?, free_red_used = ?, spin_chances = ?, "
-          "spin_day = ?, refused_signins = ? WHERE user_id = ?",
+          "spin_day = ?, refused_signins = ?, row_opened = ? WHERE user_id = ?",
           {a.session,
            std::int64_t{a.coin},
            std::int64_t{a.rvCount},
@@ -285,6 +286,7 @@ void Store::SaveIn(SqlConnection &c, const Account &a)
            std::int64_t{a.spinChances},
            a.spinDay,
            a.refusedSignIns,
+           std::int64_t{a.rowOpened ? 1 : 0},
            a.userId});
 }
 

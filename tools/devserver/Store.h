@@ -57,6 +57,8 @@ struct Account
     std::int32_t spinChances = 0;
     /// The server day whose daily wheel chance was given; -1 before the first.
     std::int64_t spinDay = -1;
+    /// The client moved the reward position to the row its next red packet pays, before the credit.
+    bool rowOpened = false;
     /// Sign-ins that named this device without its secret.
     std::int64_t refusedSignIns = 0;
 };

@@ -57,13 +57,23 @@ class BadRequest : public std::runtime_error
     BadRequest(int code, const std::string &message) : std::runtime_error(message), m_code(code)
     {
     }
+    /// A refusal whose reply still carries `data` (the server's own state).
+    BadRequest(int code, const std::string &message, Json data)
+        : std::runtime_error(message), m_code(code), m_data(std::move(data))
+    {
+    }
     int Code() const
     {
         return m_code;
     }
+    const Json &Data() const
+    {
+        return m_data;
+    }
 
   private:
     int m_code;
+    Json m_data;
 };
 
 /// Readers of request fields that throw BadRequest(400) naming the field when it is missing or

@@ -29,6 +29,8 @@ struct Options
     std::string db = "devserver.sqlite3";
     std::filesystem::path files = MORVESSA_DEVSERVER_FILES;
     std::filesystem::path portFile;
+    /// The game's resource folders, searched in order for the reward and prize tables.
+    std::vector<std::filesystem::path> assets;
     bool onlyLoopback = false;
     bool reusePort = false;
     /// Front proxies whose X-Real-IP header names the player's address.
@@ -45,6 +47,8 @@ constexpr const char *kUsage = R"(usage: morvessa_devserver --settings FILE [opt
                     at start
   --files DIR       where config.json and update.json are read from (default: the source folder)
   --port-file FILE  write the port to FILE once listening
+  --assets DIR      a resource folder of the game, searched in order for File/number.json and
+                    File/lottery.json (repeatable; default: the game's assets folder)
   --only-loopback   serve the port of the settings' server root when that root is on loopback;
                     otherwise exit at once (what ./run uses)
   --trusted-proxy A a front proxy at address A (given again for more): its requests' X-Real-IP is
@@ -118,6 +122,10 @@ bool ParseOptions(int argc, char **argv, Options &options, std::string &error)
         {
             options.portFile = value;
         }
+        else if (arg == "--assets")
+        {
+            options.assets.push_back(value);
+        }
         else
         {
             error = "unknown option " + arg;
@@ -185,6 +193,16 @@ int main(int argc, char **argv)
         return 2;
     }
     const devserver::ServerSettings &settings = *loaded;
+    if (options.assets.empty())
+    {
+        options.assets.push_back(MORVESSA_DEVSERVER_ASSETS);
+    }
+    auto rules = devserver::RewardRules::Load(options.assets, error);
+    if (!rules)
+    {
+        std::cerr << "devserver: " << error << "\n";
+        return 2;
+    }
     const Root root = ParseRoot(settings.root);
     if (options.onlyLoopback && !IsLoopbackHost(root.host))
     {
@@ -211,7 +229,8 @@ int main(int argc, char **argv)
                                                    std::chrono::system_clock::now().time_since_epoch())
                                             .count();
                                     },
-                                    [](const std::string &line) { std::cerr << "devserver: " << line << std::endl; }},
+                                    [](const std::string &line) { std::cerr << "devserver: " << line << std::endl; },
+                                    std::move(*rules)},
                                    store);
 
         RaiseDescriptorLimit();

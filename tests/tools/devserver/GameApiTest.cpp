@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -45,34 +48,68 @@ TEST(GameApiTest, SignInCreatesOneAccountPerDeviceAndSetsTheCookie)
     EXPECT_EQ(login.json["data"]["is_bind_wechat"], 0);
 }
 
-TEST(GameApiTest, BalanceSynchronisationKeepsALedgerInCents)
+TEST(GameApiTest, BalanceSyncCreditsOnlyWhatTheGamesRulesExplain)
 {
     DevServer server;
     const std::string cookie = server.SignIn("device-a");
-    const auto reply = server.Call("PUT", "/lw/user/info", SynBody("12.5", 3, 4).dump(), cookie);
-    EXPECT_EQ(reply.json["code"], 200);
-    EXPECT_EQ(reply.json["data"]["coin"], 3);
-    EXPECT_EQ(reply.json["data"]["money"], 12.5);
+    const std::int64_t user = server.Account("device-a")["user_id"];
+    const auto sync = [&](std::int64_t cents)
+    {
+        const std::string money =
+            std::to_string(cents / 100) + "." + std::to_string(cents % 100 / 10) + std::to_string(cents % 10);
+        return server.Call("PUT", "/lw/user/info", SynBody(money, 0, 4).dump(), cookie);
+    };
+    // What the game's reward table pays at a balance: the first row whose threshold is above it.
+    const json table = json::parse(std::ifstream(std::string(MORVESSA_ASSET_DIR) + "/File/number.json"));
+    const auto rowFor = [&table](std::int64_t cents)
+    {
+        for (const auto &row : table)
+        {
+            if (std::llround(row["money"].get<double>() * 100) > cents)
+            {
+                return std::llround(row["reward"].get<double>() * 100);
+            }
+        }
+        return 1LL;
+    };
 
-    server.Call("PUT", "/lw/user/info", SynBody("12.5", 3, 4).dump(), cookie); // no change, no row
-    const auto down = server.Call("PUT", "/lw/user/info", SynBody("0.3", 4, 5).dump(), cookie);
-    EXPECT_NE(down.text.find("\"money\":0.3,"), std::string::npos) << "shortest number form: " << down.text;
+    // A balance the rules cannot reach: refused with the server's balance, a fraud signal, no ledger row.
+    const auto forged = sync(1250);
+    EXPECT_EQ(forged.status, 200);
+    EXPECT_EQ(forged.json["code"], 403);
+    EXPECT_EQ(forged.json["data"]["money"], 0);
+    EXPECT_EQ(server.Fraud(user).size(), 1u);
+
+    // The first red packet is free; the next needs a video the ad network confirmed.
+    const std::int64_t first = rowFor(0);
+    EXPECT_EQ(sync(first).json["code"], 200);
+    const std::int64_t second = first + rowFor(first);
+    EXPECT_EQ(sync(second).json["code"], 403);
+    EXPECT_EQ(server.ConfirmVideo(user, "t-1"), 200);
+    const auto paid = sync(second);
+    EXPECT_EQ(paid.json["code"], 200);
+    EXPECT_EQ(paid.json["data"]["money"].get<double>(), static_cast<double>(second) / 100.0);
+    // The same video does not pay twice.
+    EXPECT_EQ(sync(second + rowFor(second)).json["code"], 403);
+
+    // A lower claim lowers nothing: only a withdrawal does.
+    const auto down = sync(30);
+    EXPECT_EQ(down.json["code"], 200);
+    EXPECT_EQ(down.json["data"]["money"].get<double>(), static_cast<double>(second) / 100.0);
 
     const json state = server.Account("device-a");
-    EXPECT_EQ(state["balance_cents"], 30);
-    EXPECT_EQ(state["coin"], 4);
-    EXPECT_EQ(state["rv_count"], 5);
-    const json ledger = server.Ledger(state["user_id"]);
+    EXPECT_EQ(state["balance_cents"], second);
+    EXPECT_EQ(state["rv_count"], 4) << "the client's count is kept, as information";
+    const json ledger = server.Ledger(user);
     ASSERT_EQ(ledger.size(), 2u);
-    EXPECT_EQ(ledger[0]["delta_cents"], 1250);
-    EXPECT_EQ(ledger[0]["cause"], "sync");
-    EXPECT_EQ(ledger[1]["delta_cents"], -1220);
-    EXPECT_EQ(ledger[1]["balance_cents"], 30);
+    EXPECT_EQ(ledger[0]["delta_cents"], first);
+    EXPECT_EQ(ledger[1]["delta_cents"], second - first);
+    EXPECT_EQ(ledger[1]["cause"], "sync");
 
     // A sign-in hands the server's balance back.
-    const auto login = server.Call("POST", "/lw/auth2",
-                                   json{{"platform", 0}, {"openid", "device-a"}, {"device_id", "device-a"}}.dump());
-    EXPECT_EQ(login.json["data"]["money"], 0.3);
+    const auto login = server.Call(
+        "POST", "/lw/auth2", json{{"platform", 0}, {"openid", "device-a"}, {"device_id", "device-a"}}.dump(), cookie);
+    EXPECT_EQ(login.json["data"]["money"].get<double>(), static_cast<double>(second) / 100.0);
 }
 
 TEST(GameApiTest, BadRequestsGetCode400AndALogLineAndChangeNothing)
@@ -151,11 +188,15 @@ TEST(GameApiTest, PlainAndEncryptedGets)
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     EXPECT_NEAR(time.json["data"]["timestamp"].get<double>(), static_cast<double>(now + 3600), 5);
 
-    server.SignIn("device-a");
+    const std::string cookie = server.SignIn("device-a");
     server.SetAccount({{"device_id", "device-a"}, {"active_days", 4}});
-    const auto days = server.Call("GET", "/lw/user/active/days");
-    EXPECT_FALSE(days.body.starts_with("{"));
-    EXPECT_EQ(days.json["data"]["days"], 4) << "a GET without a cookie is the peer's last sign-in";
+    // Without a cookie there is no telling whose count is asked for: none is given.
+    const auto anonymous = server.Call("GET", "/lw/user/active/days");
+    EXPECT_FALSE(anonymous.body.starts_with("{"));
+    EXPECT_EQ(anonymous.json["code"], 401);
+    EXPECT_TRUE(anonymous.json["data"].is_null());
+    const auto days = server.Raw("GET", "/lw/user/active/days", {{"Cookie", cookie}}, "");
+    EXPECT_EQ(days.json["data"]["days"], 4);
 
     server.Admin("POST", "/admin/tags", {{"gt_uid", "gt-7"}, {"tags", {"010qqe00", "010qww00"}}});
     const auto tags = server.Call("GET", "/gexiang/querytag?userid_list=%5B%22gt-7%22%5D");
@@ -167,19 +208,42 @@ TEST(GameApiTest, PlainAndEncryptedGets)
     EXPECT_EQ(server.Call("GET", "/gexiang/querytag?userid_list=gt-7").json["code"], 400);
 }
 
-TEST(GameApiTest, ActiveDaysCountOncePerServerDayWhateverTheNumberSent)
+TEST(GameApiTest, ActiveDaysCountOncePerServerDayWhenTheDaysRedPacketsWereWatched)
 {
     DevServer server;
     const std::string cookie = server.SignIn("device-a");
+    const std::int64_t user = server.Account("device-a")["user_id"];
+    const json config = server.Call("GET", "/api/morvessa/config").json["data"];
+    const int quota =
+        std::min(config["tixian_everyday_time_100"].get<int>(), config["tixian_everyday_time_200"].get<int>());
     const auto put = [&](int days) {
         return server.Call("PUT", "/lw/user/active/days", json{{"days", days}}.dump(), cookie).json;
     };
+    const auto watch = [&](int videos, const std::string &day)
+    {
+        for (int i = 0; i < videos; ++i)
+        {
+            ASSERT_EQ(server.ConfirmVideo(user, day + "-" + std::to_string(i)), 200);
+        }
+    };
+    watch(quota - 1, "d0");
+    EXPECT_EQ(put(5)["code"], 403) << "one red packet short of the day's quota";
+    watch(1, "d0-last");
     EXPECT_EQ(put(5)["data"]["days"], 1);
     EXPECT_EQ(put(9)["data"]["days"], 1);
     server.SetClockOffset(86400);
+    EXPECT_EQ(put(2)["code"], 403) << "yesterday's videos do not make today active";
+    watch(quota, "d1");
     EXPECT_EQ(put(2)["data"]["days"], 2);
+    // From 100 yuan on, the quota reached on the server's count makes the day active even when the
+    // game's notice of it is lost; the notice then changes nothing.
+    server.SetAccount({{"user_id", user}, {"balance_cents", 10000}});
+    server.SetClockOffset(2 * 86400);
+    watch(quota, "d2");
+    EXPECT_EQ(server.Account("device-a")["active_days"], 3);
+    EXPECT_EQ(put(3)["data"]["days"], 3);
     EXPECT_EQ(put(-1)["code"], 400);
-    EXPECT_EQ(server.Account("device-a")["active_days"], 2);
+    EXPECT_EQ(server.Account("device-a")["active_days"], 3);
 }
 
 TEST(GameApiTest, LotteryStateRoundTripsAsTexts)

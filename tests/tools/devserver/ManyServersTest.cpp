@@ -97,10 +97,10 @@ TEST(ManyServersTest, ASignInOnOneServerIsKnownToTheOthers)
     DevServer first;
     DevServer second(first, std::filesystem::path());
     const std::string cookie = first.SignIn("roamer");
-    // The session and the address's last sign-in live in the store, not in the process that made them.
+    // The session and the device's secret live in the store, not in the process that made them.
     const auto balance = second.Call("POST", "/lw/user/info", std::nullopt, cookie);
     EXPECT_EQ(balance.json["code"], 200) << balance.text;
-    const auto days = second.Call("GET", "/lw/user/active/days");
+    const auto days = second.Raw("GET", "/lw/user/active/days", {{"Cookie", cookie}}, "");
     EXPECT_EQ(days.json["code"], 200) << days.text;
 }
 
