@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <optional>
 #include <string>
 
 namespace
@@ -62,9 +64,23 @@ struct Harness
         return *settings;
     }
 
+    // The game's own tables, as the server reads them, so credits meet the real rules.
+    static devserver::RewardRules LoadRules()
+    {
+        std::string error;
+        std::optional<devserver::RewardRules> rules = devserver::RewardRules::Load({MORVESSA_ASSET_DIR}, error);
+        if (!rules)
+        {
+            std::fprintf(stderr, "ServerRequestFuzz: %s\n", error.c_str());
+            __builtin_trap();
+        }
+        return *rules;
+    }
+
     Harness()
         : settings(LoadSettings()),
-          service({settings, MORVESSA_DEVSERVER_FILES, [] { return std::int64_t{1766500000}; }, nullptr}, store)
+          service({settings, MORVESSA_DEVSERVER_FILES, [] { return std::int64_t{1766500000}; }, nullptr, LoadRules()},
+                  store)
     {
         // One signed-in account and a WeChat token, so inputs reach the handlers behind the session.
         devserver::Request signIn = Base("POST", "/lw/auth2");

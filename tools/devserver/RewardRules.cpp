@@ -138,7 +138,13 @@ std::optional<RewardRules::Explanation> RewardRules::Explain(const State &state,
         {
             return std::nullopt;
         }
-        const auto [balance, position, opened, red, spins, free] = node;
+        // Named copies, not a structured binding: the lambdas below capture them, which clang 14 refuses.
+        const std::int64_t balance = std::get<0>(node);
+        const std::int32_t position = std::get<1>(node);
+        const bool opened = std::get<2>(node);
+        const std::int32_t red = std::get<3>(node);
+        const std::int32_t spins = std::get<4>(node);
+        const bool free = std::get<5>(node);
         const std::int32_t paidRed = red - (free ? 1 : 0);
         const std::int64_t videos = videosFor(paidRed, spins);
         const auto consider = [&](std::int32_t endPosition, bool endOpened)
