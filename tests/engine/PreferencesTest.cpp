@@ -229,6 +229,72 @@ TEST_F(PreferencesTest, AFailedWriteIsKeptReportedAndWrittenWithTheNextOne)
     EXPECT_EQ(prefs.GetString("key_big_49"), std::string(3000, 'x'));
 }
 
+/// Another process that holds the database's write lock (BEGIN EXCLUSIVE) from its start until Release().
+class LockingProcess
+{
+  public:
+    explicit LockingProcess(const std::filesystem::path &file)
+    {
+        if (::pipe(m_locked) != 0 || ::pipe(m_release) != 0)
+        {
+            return;
+        }
+        m_pid = ::fork();
+        if (m_pid == 0)
+        {
+            sqlite3 *db = nullptr;
+            const bool ok = sqlite3_open(file.c_str(), &db) == SQLITE_OK &&
+                            sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+            const char state = ok ? 'l' : 'x';
+            (void)!::write(m_locked[1], &state, 1);
+            char go = 0;
+            (void)!::read(m_release[0], &go, 1);
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            ::_exit(0);
+        }
+        char state = 0;
+        m_holding = m_pid > 0 && ::read(m_locked[0], &state, 1) == 1 && state == 'l';
+    }
+    LockingProcess(const LockingProcess &) = delete;
+    LockingProcess &operator=(const LockingProcess &) = delete;
+    ~LockingProcess()
+    {
+        Release();
+        for (int fd : {m_locked[0], m_locked[1], m_release[0], m_release[1]})
+        {
+            if (fd >= 0)
+            {
+                ::close(fd);
+            }
+        }
+    }
+
+    bool Holding() const
+    {
+        return m_holding;
+    }
+
+    /// Lets go of the lock and waits for the process to end.
+    void Release()
+    {
+        if (m_pid > 0)
+        {
+            const char go = 'g';
+            (void)!::write(m_release[1], &go, 1);
+            int status = 0;
+            ::waitpid(m_pid, &status, 0);
+            m_pid = -1;
+        }
+    }
+
+  private:
+    int m_locked[2] = {-1, -1};
+    int m_release[2] = {-1, -1};
+    pid_t m_pid = -1;
+    bool m_holding = false;
+};
+
 TEST_F(PreferencesTest, ALockHeldByAnotherProcessHoldsWritesBackAndLosesNone)
 {
     {
@@ -237,28 +303,8 @@ TEST_F(PreferencesTest, ALockHeldByAnotherProcessHoldsWritesBackAndLosesNone)
         earlier.SetInt("key_gone", 2);
     }
     // Another process takes the database's write lock and holds it until told to let go.
-    int locked[2];
-    int release[2];
-    ASSERT_EQ(::pipe(locked), 0);
-    ASSERT_EQ(::pipe(release), 0);
-    const pid_t locker = ::fork();
-    ASSERT_GE(locker, 0);
-    if (locker == 0)
-    {
-        sqlite3 *db = nullptr;
-        const bool ok = sqlite3_open(File().c_str(), &db) == SQLITE_OK &&
-                        sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
-        const char state = ok ? 'l' : 'x';
-        (void)!::write(locked[1], &state, 1);
-        char go = 0;
-        (void)!::read(release[0], &go, 1);
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-        ::_exit(0);
-    }
-    char state = 0;
-    ASSERT_EQ(::read(locked[0], &state, 1), 1);
-    ASSERT_EQ(state, 'l');
+    LockingProcess locker(File());
+    ASSERT_TRUE(locker.Holding());
     {
         engine::Preferences prefs(File()); // reads while the lock is held
         EXPECT_EQ(prefs.GetInt("key_before"), 1);
@@ -270,10 +316,7 @@ TEST_F(PreferencesTest, ALockHeldByAnotherProcessHoldsWritesBackAndLosesNone)
         EXPECT_EQ(prefs.UnsavedCount(), 3u);
         EXPECT_FALSE(engine::StorageStatus::IsFailing()) << "a lock passes; it is not a failing disk";
 
-        const char go = 'g';
-        ASSERT_EQ(::write(release[1], &go, 1), 1);
-        int status = 0;
-        ::waitpid(locker, &status, 0);
+        locker.Release();
         // Nothing more is asked of the store: its thread tries again by itself.
         for (int i = 0; i < 500 && prefs.UnsavedCount() > 0; ++i)
         {
@@ -285,10 +328,6 @@ TEST_F(PreferencesTest, ALockHeldByAnotherProcessHoldsWritesBackAndLosesNone)
         EXPECT_EQ(reader.GetString("key_text"), "红包");
         EXPECT_FALSE(reader.HasKey("key_gone"));
     }
-    for (int fd : {locked[0], locked[1], release[0], release[1]})
-    {
-        ::close(fd);
-    }
 }
 
 TEST_F(PreferencesTest, UnderAnotherProcessesLockAFlushWaitsForNoLockAndTheCloseNamesWhatItCouldNotWrite)
@@ -297,27 +336,8 @@ TEST_F(PreferencesTest, UnderAnotherProcessesLockAFlushWaitsForNoLockAndTheClose
         engine::Preferences earlier(File());
         earlier.SetInt("key_before", 1);
     }
-    int locked[2];
-    int release[2];
-    ASSERT_EQ(::pipe(locked), 0);
-    ASSERT_EQ(::pipe(release), 0);
-    const pid_t locker = ::fork();
-    ASSERT_GE(locker, 0);
-    if (locker == 0)
-    {
-        sqlite3 *db = nullptr;
-        const bool ok = sqlite3_open(File().c_str(), &db) == SQLITE_OK &&
-                        sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
-        const char state = ok ? 'l' : 'x';
-        (void)!::write(locked[1], &state, 1);
-        char go = 0;
-        (void)!::read(release[0], &go, 1);
-        sqlite3_close(db);
-        ::_exit(0);
-    }
-    char state = 0;
-    ASSERT_EQ(::read(locked[0], &state, 1), 1);
-    ASSERT_EQ(state, 'l');
+    LockingProcess locker(File());
+    ASSERT_TRUE(locker.Holding());
     testing_support::LogCapture log;
     engine::Log::SetStderrEnabled(false);
     {
@@ -339,14 +359,6 @@ TEST_F(PreferencesTest, UnderAnotherProcessesLockAFlushWaitsForNoLockAndTheClose
     EXPECT_EQ(log.Count("preferences: 2 value(s) could not be written before the store closed: "
                         "key_composite_count, key_current_money"),
               1u);
-    const char go = 'g';
-    ASSERT_EQ(::write(release[1], &go, 1), 1);
-    int status = 0;
-    ::waitpid(locker, &status, 0);
-    for (int fd : {locked[0], locked[1], release[0], release[1]})
-    {
-        ::close(fd);
-    }
 }
 
 /// Runs each statement of `sql` on the database `file` (created when missing) with nothing of the store's.
