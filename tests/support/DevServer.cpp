@@ -443,7 +443,8 @@ DevServer::WireReply DevServer::Raw(const std::string &method, const std::string
 }
 
 DevServer::WireReply DevServer::Call(const std::string &method, const std::string &path,
-                                     const std::optional<std::string> &jsonBody, const std::string &cookie) const
+                                     const std::optional<std::string> &jsonBody, const std::string &cookie,
+                                     const std::vector<std::pair<std::string, std::string>> &extraHeaders) const
 {
     if (method == "GET")
     {
@@ -457,6 +458,7 @@ DevServer::WireReply DevServer::Call(const std::string &method, const std::strin
     {
         headers.emplace_back("Set-Cookie", cookie);
     }
+    headers.insert(headers.end(), extraHeaders.begin(), extraHeaders.end());
     const std::string body = jsonBody ? base::Crypto::EncryptBody(*jsonBody, m_key, m_iv).value() : "";
     return Raw(method, path, headers, body);
 }

@@ -101,8 +101,10 @@ class DevServer
         /// The parsed (decrypted when needed) body; discarded when it is neither.
         nlohmann::json json;
     };
+    /// `extraHeaders` go out after the game's own (a hostile client's additions).
     WireReply Call(const std::string &method, const std::string &path,
-                   const std::optional<std::string> &jsonBody = std::nullopt, const std::string &cookie = "") const;
+                   const std::optional<std::string> &jsonBody = std::nullopt, const std::string &cookie = "",
+                   const std::vector<std::pair<std::string, std::string>> &extraHeaders = {}) const;
     /// A raw request: exactly these headers and this body.
     WireReply Raw(const std::string &method, const std::string &path,
                   const std::vector<std::pair<std::string, std::string>> &headers, const std::string &body) const;

@@ -39,10 +39,11 @@ class Attacker
     }
 
     /// A sign-in with platform 0; `cookie` is what it sends back ("" for none). The reply's cookie is kept.
-    json SignIn(const std::string &deviceId, const std::string &cookie = "")
+    json SignIn(const std::string &deviceId, const std::string &cookie = "",
+                const std::vector<std::pair<std::string, std::string>> &headers = {})
     {
         const json body = {{"platform", 0}, {"openid", deviceId}, {"device_id", deviceId}};
-        const auto reply = m_server.Call("POST", "/lw/auth2", body.dump(), cookie);
+        const auto reply = m_server.Call("POST", "/lw/auth2", body.dump(), cookie, headers);
         if (!reply.cookie.empty())
         {
             m_cookie = reply.cookie;
@@ -297,6 +298,12 @@ TEST(HostileClientTest, AccountCreationAndSignInsAreRateLimited)
     }
     EXPECT_EQ(created, perHour);
     EXPECT_EQ(refused, 11);
+    // A relay header names another address; this server trusts no proxy, so the address stays the peer's.
+    for (const char *header : {"X-Real-IP", "X-Forwarded-For"})
+    {
+        Attacker relayed(server);
+        EXPECT_EQ(relayed.SignIn(std::string("relayed-") + header, "", {{header, "203.0.113.7"}})["code"], 429);
+    }
     EXPECT_EQ(static_cast<std::int64_t>(server.Accounts().size()), perHour) << "nothing created past the limit";
 }
 
