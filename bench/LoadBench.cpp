@@ -2,9 +2,22 @@
 // processes on loopback, each figure also as a ratio to the HTTP stack's ceiling measured in the same
 // run (the server's transport answering a fixed reply). PostgreSQL configurations run when
 // MORVESSA_PG_URL names a cluster: `scripts/with-postgres build/release/bench/morvessa_bench
-// --benchmark_filter=Load`.
+// --benchmark_filter=BM_Load`.
+//
+// Every mix is honest: videos confirmed by signed reward callbacks before paid red packets, claims of
+// exactly the game's next red packet, returning players signing in with their device's secret. A
+// request counts in the rates and latencies only when it succeeded; any error (a refusal, 403 or 429,
+// a 5xx, a time-out) in any mix, or a fraud signal the servers raised, marks the configuration as
+// failed (SkipWithError), so no figure here comes from refusals. Each mix's per-path figures go to
+// standard error.
+//
+// The servers run with the shipped limits, with one exception: the sign-in throughput mix (200 players
+// signing in again and again, each far above a person's rate) runs against servers started for it with
+// --set rules.sign_ins_per_device_per_minute raised; the burst and the held-connection mixes sign in new
+// players once each, within the shipped limits.
 #include "LoadGenerator.h"
 #include "base/Settings.h"
+#include "support/FrontProxy.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +31,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -33,6 +47,21 @@ namespace
 namespace fs = std::filesystem;
 
 const fs::path kSettings = fs::path(MORVESSA_ASSET_DIR).parent_path() / "settings.example.json";
+
+const base::Settings &GameSettings()
+{
+    static const auto settings = []
+    {
+        std::string error;
+        auto loaded = base::Settings::Load({kSettings, {}, nullptr, {}}, error);
+        if (!loaded)
+        {
+            throw std::runtime_error(error);
+        }
+        return *loaded;
+    }();
+    return settings;
+}
 
 /// A server process on a free loopback port, stopped when it goes.
 class ServerProcess
@@ -51,7 +80,7 @@ class ServerProcess
         argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        // The refusals the players' withdrawals meet are logged; the log goes to a file, not the bench's output.
+        // What the servers log goes to a file, not the bench's output.
         posix_spawn_file_actions_addopen(&actions, 2, (dir / (name + ".log")).c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
         const int rc = posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ);
@@ -76,6 +105,10 @@ class ServerProcess
         int status = 0;
         waitpid(m_pid, &status, 0);
     }
+    int Port() const
+    {
+        return m_port;
+    }
     std::string Root() const
     {
         return "http://127.0.0.1:" + std::to_string(m_port);
@@ -86,17 +119,30 @@ class ServerProcess
     int m_port = 0;
 };
 
-std::vector<std::unique_ptr<ServerProcess>> StartDevServers(int count, const std::string &db, const fs::path &dir)
+using Servers = std::vector<std::unique_ptr<ServerProcess>>;
+
+Servers StartDevServers(int count, const std::string &db, const fs::path &dir, const std::vector<std::string> &extra)
 {
-    std::vector<std::unique_ptr<ServerProcess>> servers;
+    Servers servers;
     for (int i = 0; i < count; ++i)
     {
-        servers.push_back(std::make_unique<ServerProcess>(std::vector<std::string>{MORVESSA_DEVSERVER_EXE, "--settings",
-                                                                                   kSettings.string(), "--port", "0",
-                                                                                   "--db", db, "--port-file"},
-                                                          dir, "devserver" + std::to_string(i)));
+        std::vector<std::string> args{
+            MORVESSA_DEVSERVER_EXE, "--settings", kSettings.string(), "--port", "0", "--db", db};
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.emplace_back("--port-file");
+        servers.push_back(std::make_unique<ServerProcess>(args, dir, "devserver" + std::to_string(i)));
     }
     return servers;
+}
+
+std::vector<std::string> Roots(const Servers &servers)
+{
+    std::vector<std::string> roots;
+    for (const auto &p : servers)
+    {
+        roots.push_back(p->Root());
+    }
+    return roots;
 }
 
 /// One configuration's figures, kept for the ratios of those measured after it.
@@ -111,36 +157,99 @@ std::map<std::string, Figures> &Measured()
     return measured;
 }
 
-loadgen::LoadGenerator::Result Play(const std::vector<std::string> &roots, loadgen::LoadGenerator::Mix mix, int players,
-                                    double seconds, const std::string &prefix, int thinkMs = 0,
-                                    int requestsPerPlayer = 0, int held = 0)
+struct Mix
 {
-    static const auto settings = []
-    {
-        std::string error;
-        auto loaded = base::Settings::Load({kSettings, {}, nullptr, {}}, error);
-        if (!loaded)
-        {
-            throw std::runtime_error(error);
-        }
-        return *loaded;
-    }();
-    loadgen::LoadGenerator::Options o;
+    loadgen::LoadGenerator::Mix mix = loadgen::LoadGenerator::Mix::Game;
+    int players = 0;
+    double seconds = 0;
+    int thinkMs = 0;
+    int requestsPerPlayer = 0;
+    int held = 0;
+};
+
+/// The errors of a configuration's mixes, for one loud verdict at its end.
+struct Verdict
+{
+    std::int64_t errors = 0;
+    std::string first;
+};
+
+loadgen::LoadGenerator::Result Play(const std::vector<std::string> &roots, const Mix &mix, const std::string &name,
+                                    Verdict &verdict, const std::string &caFile = "")
+{
+    // Every mix's players come from loopback addresses of their own, so that no address meets the
+    // server's limit on new accounts an hour, however many mixes one run plays against one database.
+    static int addresses = 0;
+    auto o = loadgen::LoadGenerator::GameOptions(GameSettings(), {MORVESSA_ASSET_DIR});
     o.roots = roots;
-    o.key = settings.GetOr("cipher.key");
-    o.iv = settings.GetOr("cipher.iv");
-    o.baseKey = settings.GetOr("server.base_key");
-    o.packageName = settings.GetOr("server.pkg_name");
-    o.players = players;
-    o.seconds = seconds;
-    o.mix = mix;
-    o.thinkMs = thinkMs;
-    o.requestsPerPlayer = requestsPerPlayer;
-    o.idleConnections = held / 2;
-    o.dripConnections = held - held / 2;
-    o.devicePrefix = prefix;
-    return loadgen::LoadGenerator(o).Run();
+    o.caFile = caFile;
+    o.players = mix.players;
+    o.seconds = mix.seconds;
+    o.mix = mix.mix;
+    o.thinkMs = mix.thinkMs;
+    o.requestsPerPlayer = mix.requestsPerPlayer;
+    o.idleConnections = mix.held / 2;
+    o.dripConnections = mix.held - mix.held / 2;
+    o.devicePrefix = name;
+    o.addressBase = addresses;
+    addresses += mix.players;
+    const auto result = loadgen::LoadGenerator(o).Run();
+    std::cerr << "--- " << name << "\n" << loadgen::LoadGenerator::Format(result);
+    verdict.errors += result.all.errors;
+    if (verdict.first.empty() && !result.firstError.empty())
+    {
+        verdict.first = name + ": " + result.firstError;
+    }
+    return result;
 }
+
+double P99(const loadgen::LoadGenerator::Result &result, const char *path)
+{
+    const auto *f = result.Find(path);
+    return f != nullptr ? f->p99Ms : 0;
+}
+double PerSecond(const loadgen::LoadGenerator::Result &result, const char *path)
+{
+    const auto *f = result.Find(path);
+    return f != nullptr ? f->perSecond : 0;
+}
+
+/// The fraud signals the servers raised (they share one store): none after honest mixes.
+std::int64_t FraudSignals(const Servers &servers, Verdict &verdict)
+{
+    std::string error;
+    const auto list = loadgen::LoadGenerator::Admin(servers.at(0)->Root(), GameSettings().GetOr("admin.token"),
+                                                    "/admin/fraud", error);
+    if (!list.is_array())
+    {
+        verdict.first = verdict.first.empty() ? error : verdict.first;
+        return -1;
+    }
+    if (!list.empty())
+    {
+        std::cerr << "fraud signals: " << list.size() << ", first: " << list[0].dump() << "\n";
+    }
+    return static_cast<std::int64_t>(list.size());
+}
+
+void Judge(benchmark::State &state, const Verdict &verdict, std::int64_t fraud)
+{
+    state.counters["errors"] = static_cast<double>(verdict.errors);
+    state.counters["fraud_signals"] = static_cast<double>(fraud);
+    if (verdict.errors != 0 || fraud != 0)
+    {
+        state.SkipWithError(("honest mixes erred: " + std::to_string(verdict.errors) + " errors, " +
+                             std::to_string(fraud) + " fraud signals; first: " + verdict.first)
+                                .c_str());
+    }
+}
+
+using LoadMix = loadgen::LoadGenerator::Mix;
+// 2,000 held connections, half idle, half dripping a header byte every 2 s, beside 300 new players
+// arriving over 3 s who each sign in once.
+const Mix kHeld{LoadMix::SignIn, 300, 4, 3000, 1, 2000};
+// 200 players with the game's whole mix and half a second's think time between steps.
+const Mix kThinking{LoadMix::Game, 200, 4, 500};
 
 /// `servers` 0: the ceiling. `db`: "sqlite" or "postgresql".
 void BM_Load(benchmark::State &state, const std::string &name, const std::string &db, int servers)
@@ -153,62 +262,91 @@ void BM_Load(benchmark::State &state, const std::string &name, const std::string
     }
     const fs::path dir = fs::temp_directory_path() / ("morvessa-load-" + std::to_string(getpid()));
     fs::create_directories(dir);
-    std::vector<std::unique_ptr<ServerProcess>> processes;
-    if (servers == 0)
+    const std::string target =
+        db == "sqlite" ? (dir / (name + ".sqlite3")).string() : std::string(pg != nullptr ? pg : "");
+    const auto start = [&](const std::vector<std::string> &extra)
     {
-        processes.push_back(std::make_unique<ServerProcess>(
+        if (servers > 0)
+        {
+            return StartDevServers(servers, target, dir, extra);
+        }
+        Servers ceiling;
+        ceiling.push_back(std::make_unique<ServerProcess>(
             std::vector<std::string>{MORVESSA_CEILING_EXE, kSettings.string()}, dir, "ceiling"));
-    }
-    else
-    {
-        const std::string target = db == "sqlite" ? (dir / (name + ".sqlite3")).string() : std::string(pg);
-        processes = StartDevServers(servers, target, dir);
-    }
-    std::vector<std::string> roots;
-    for (const auto &p : processes)
-    {
-        roots.push_back(p->Root());
-    }
-    using Mix = loadgen::LoadGenerator::Mix;
+        return ceiling;
+    };
     for (auto _ : state)
     {
-        const auto one = Play(roots, Mix::Sync, 1, 2, name + "-one");
-        const auto signIns = Play(roots, Mix::SignIn, 200, 3, name + "-signin");
-        const auto syncs = Play(roots, Mix::Sync, 200, 3, name + "-sync");
-        const auto thinking = Play(roots, Mix::Game, 200, 4, name + "-think", 500);
-        const auto burst = Play(roots, Mix::SignIn, 1000, 30, name + "-burst", 0, 1);
-        const auto held = Play(roots, Mix::SignIn, 20, 3, name + "-held", 100, 0, 2000);
-        const auto *signIn = signIns.Find("sign-in");
-        const auto *sync = syncs.Find("sync");
-        const auto *oneSync = one.Find("sync");
-        const auto *burstSignIn = burst.Find("sign-in");
-        const auto *heldSignIn = held.Find("sign-in");
-        if (signIn == nullptr || sync == nullptr || oneSync == nullptr || burstSignIn == nullptr ||
-            heldSignIn == nullptr)
+        Verdict verdict;
+        loadgen::LoadGenerator::Result signIns;
         {
-            state.SkipWithError("a mix got no answers");
-            break;
+            const Servers raised = start({"--set", "rules.sign_ins_per_device_per_minute=1000000000"});
+            signIns = Play(Roots(raised), {LoadMix::SignIn, 200, 3}, name + "-signin", verdict);
         }
-        Measured()[name] = {signIn->perSecond, sync->perSecond};
+        const Servers processes = start({});
+        const auto roots = Roots(processes);
+        const auto one = Play(roots, {LoadMix::Sync, 1, 2}, name + "-one", verdict);
+        const auto syncs = Play(roots, {LoadMix::Sync, 200, 3}, name + "-sync", verdict);
+        const auto thinking = Play(roots, kThinking, name + "-think", verdict);
+        const auto burst = Play(roots, {LoadMix::SignIn, 1000, 30, 0, 1}, name + "-burst", verdict);
+        const auto held = Play(roots, kHeld, name + "-held", verdict);
+        const double signInsPerSecond = PerSecond(signIns, "sign-in");
+        const double syncsPerSecond = PerSecond(syncs, "sync");
+        Measured()[name] = {signInsPerSecond, syncsPerSecond};
         const Figures ceiling = Measured().count("ceiling") > 0 ? Measured()["ceiling"] : Figures{};
-        state.counters["1client_p50_ms"] = oneSync->p50Ms;
-        state.counters["signin_per_s"] = signIn->perSecond;
-        state.counters["signin_p99_ms"] = signIn->p99Ms;
-        state.counters["sync_per_s"] = sync->perSecond;
-        state.counters["sync_p99_ms"] = sync->p99Ms;
-        if (ceiling.signInsPerSecond > 0)
+        const auto *oneSync = one.Find("sync");
+        state.counters["1client_p50_ms"] = oneSync != nullptr ? oneSync->p50Ms : 0;
+        state.counters["signin_per_s"] = signInsPerSecond;
+        state.counters["signin_p99_ms"] = P99(signIns, "sign-in");
+        state.counters["sync_per_s"] = syncsPerSecond;
+        state.counters["sync_p99_ms"] = P99(syncs, "sync");
+        if (ceiling.signInsPerSecond > 0 && ceiling.syncsPerSecond > 0)
         {
-            state.counters["signin_ratio"] = signIn->perSecond / ceiling.signInsPerSecond;
-            state.counters["sync_ratio"] = sync->perSecond / ceiling.syncsPerSecond;
+            state.counters["signin_ratio"] = signInsPerSecond / ceiling.signInsPerSecond;
+            state.counters["sync_ratio"] = syncsPerSecond / ceiling.syncsPerSecond;
         }
         state.counters["think_served"] = thinking.playersServed;
-        state.counters["burst1000_p99_ms"] = burstSignIn->p99Ms;
-        state.counters["burst1000_errors"] = static_cast<double>(burstSignIn->errors);
-        state.counters["held2000_signin_p99_ms"] = heldSignIn->p99Ms;
-        state.counters["errors"] =
-            static_cast<double>(signIns.all.errors + syncs.all.errors + thinking.all.errors + held.all.errors);
+        state.counters["burst1000_p99_ms"] = P99(burst, "sign-in");
+        state.counters["held2000_signin_p99_ms"] = P99(held, "sign-in");
+        state.counters["held_open_at_end"] = held.heldOpenAtEnd;
+        Judge(state, verdict, servers > 0 ? FraudSignals(processes, verdict) : 0);
     }
-    processes.clear();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+/// nginx with the shipped configuration and its production limits in front of `servers` PostgreSQL
+/// servers: 2,000 connections held open to nginx from one address beside honest players, each from an
+/// address of its own, over https verified with the run's own CA.
+void BM_LoadThroughNginx(benchmark::State &state, const std::string &name, int servers)
+{
+    const char *pg = std::getenv("MORVESSA_PG_URL");
+    if (pg == nullptr || *pg == '\0')
+    {
+        state.SkipWithError("MORVESSA_PG_URL is not set: run under scripts/with-postgres");
+        return;
+    }
+    const fs::path dir = fs::temp_directory_path() / ("morvessa-load-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    for (auto _ : state)
+    {
+        Verdict verdict;
+        // The servers believe the players' addresses that nginx relays.
+        const Servers processes = StartDevServers(servers, pg, dir, {"--trusted-proxy", "127.0.0.1"});
+        std::vector<std::string> upstreams;
+        for (const auto &p : processes)
+        {
+            upstreams.push_back("127.0.0.1:" + std::to_string(p->Port()));
+        }
+        const testing_support::FrontProxy proxy(upstreams, {});
+        const auto thinking = Play({proxy.Root()}, kThinking, name + "-think", verdict, proxy.CaFile());
+        const auto held = Play({proxy.Root()}, kHeld, name + "-held", verdict, proxy.CaFile());
+        state.counters["think_served"] = thinking.playersServed;
+        state.counters["held2000_signin_p99_ms"] = P99(held, "sign-in");
+        state.counters["held_connected"] = held.heldConnected;
+        state.counters["held_open_at_end"] = held.heldOpenAtEnd;
+        Judge(state, verdict, FraudSignals(processes, verdict));
+    }
     std::error_code ec;
     fs::remove_all(dir, ec);
 }
@@ -227,6 +365,9 @@ BENCHMARK_CAPTURE(BM_Load, postgresql_2, std::string("postgresql_2"), std::strin
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_Load, postgresql_4, std::string("postgresql_4"), std::string("postgresql"), 4)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_LoadThroughNginx, nginx_postgresql_2, std::string("nginx_postgresql_2"), 2)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

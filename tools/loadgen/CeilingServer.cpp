@@ -1,5 +1,6 @@
 // The HTTP stack's ceiling: the devserver's transport answering every request with one fixed
-// sealed envelope, no store and no lock, to compare a real server against.
+// sealed envelope (a reward callback with a fixed plain one), no store and no lock, to compare a real
+// server against.
 #include "HttpServer.h"
 #include "base/Crypto.h"
 #include "base/Settings.h"
@@ -37,7 +38,15 @@ int main(int argc, char **argv)
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    devserver::HttpServer server([&reply](const devserver::Request &) { return reply; }, {});
+    // The ad network's reward callbacks get the plain answer they expect, so the players' red packets
+    // run here as against a server.
+    devserver::Reply confirmed;
+    confirmed.contentType = "application/json";
+    confirmed.body = R"({"ok":true,"videos":1})";
+
+    devserver::HttpServer server([&reply, &confirmed](const devserver::Request &request)
+                                 { return request.path.ends_with("/adnet/reward") ? confirmed : reply; },
+                                 {});
     const int port = server.Bind("127.0.0.1", 0, error);
     if (port <= 0)
     {

@@ -1,9 +1,11 @@
 #include "LoadGenerator.h"
 
+#include "Service.h"
 #include "base/Crypto.h"
+#include "base/RewardCallback.h"
+#include "base/Settings.h"
 
 #include <curl/curl.h>
-#include <nlohmann/json.hpp>
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -11,13 +13,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <deque>
 #include <map>
 #include <memory>
 #include <queue>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 
 namespace loadgen
 {
@@ -28,27 +33,116 @@ namespace
 using Clock = std::chrono::steady_clock;
 using nlohmann::json;
 
-/// One request of a player's script.
+/// What a player asks; each kind is one request of the game (or, for Video, of the ad network).
+enum class Kind
+{
+    SignIn,
+    Config,
+    Lucky,
+    Days,
+    Withdrawals,
+    Balance,
+    Update,
+    Time,
+    Lottery,
+    Video,
+    Sync,
+    Counters,
+    Spin,
+    PutDays,
+    Withdraw,
+};
+
 struct Call
 {
     const char *name;
     const char *method;
     std::string path;
-    /// The plain JSON body; empty for none.
-    std::string body;
+};
+
+Call CallOf(Kind kind, const std::string &baseKey)
+{
+    switch (kind)
+    {
+    case Kind::SignIn:
+        return {"sign-in", "POST", "/lw/auth2"};
+    case Kind::Config:
+        return {"config", "GET", "/api/" + baseKey + "/config"};
+    case Kind::Lucky:
+        return {"lucky", "POST", "/lw/withdraw/lucky"};
+    case Kind::Days:
+        return {"days", "GET", "/lw/user/active/days"};
+    case Kind::Withdrawals:
+        return {"withdrawals", "POST", "/lw/withdraw/cash"};
+    case Kind::Balance:
+        return {"balance", "POST", "/lw/user/info"};
+    case Kind::Update:
+        // The version code of "1.0.19".
+        return {"update", "GET", "/api/" + baseKey + "/update?app_version_code=20"};
+    case Kind::Time:
+        return {"time", "GET", "/lw/common/data"};
+    case Kind::Lottery:
+        return {"lottery", "POST", "/lw/client/data"};
+    case Kind::Video:
+        return {"video", "POST", "/adnet/reward"};
+    case Kind::Sync:
+        return {"sync", "PUT", "/lw/user/info"};
+    case Kind::Counters:
+        return {"red-packet", "PUT", "/lw/client/data"};
+    case Kind::Spin:
+        return {"spin", "PUT", "/lw/client/data"};
+    case Kind::PutDays:
+        return {"active-day", "PUT", "/lw/user/active/days"};
+    case Kind::Withdraw:
+        return {"withdraw", "PUT", "/lw/withdraw/cash"};
+    }
+    return {"?", "GET", "/"};
+}
+
+/// What the game knows of its account: the server's last word, and the day's counters it keeps.
+struct Account
+{
+    std::int64_t userId = 0;
+    std::int64_t balanceCents = 0;
+    std::int32_t position = 0;
+    bool withdrawn = false;
+    bool freeRedUsed = false;
+    bool wechatBound = false;
+    std::int64_t activeDays = 0;
+    std::int64_t activeDay = -1;
+    std::int64_t withdrawDay = -1;
+    /// The day the counters below belong to.
+    std::int64_t day = -1;
+    int redToday = 0;
+    int videosToday = 0;
+    int chancesFromRed = 0;
+    std::int64_t creditTodayCents = 0;
+    int lotteryChances = 0;
+    double debris = 0;
+    int videos = 0;
+    /// From the configuration: the 100-yuan tier's daily red-packet quota and the tiers' active days.
+    std::int64_t dayQuota = -1;
+    std::int64_t days100 = -1;
+    std::int64_t days200 = -1;
+    /// Server time minus wall time, from the time reply.
+    std::int64_t clockOffset = 0;
 };
 
 struct Player
 {
     int index = 0;
+    int generation = 0;
     std::string deviceId;
     /// "host!127.0.x.y": the address this player connects from.
     std::string localAddress;
+    /// The whole "Set-Cookie" value the server last sent, replayed as the game does.
     std::string cookie;
-    std::int64_t userId = 0;
-    std::int64_t balanceCents = 0;
-    int step = 0;
-    int loops = 0;
+    bool signedIn = false;
+    Account account;
+    std::deque<Kind> queue;
+    /// The red packet of the sync in flight, in cents, and whether it is the free first one.
+    std::int64_t claimedCents = 0;
+    bool claimingFree = false;
     int sent = 0;
     bool answered = false;
     CURL *easy = nullptr;
@@ -57,8 +151,14 @@ struct Player
     std::string setCookie;
     std::string sentBody;
     Clock::time_point started;
-    const char *callName = "";
+    Kind kind = Kind::SignIn;
 };
+
+std::int64_t WallSeconds()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
 
 std::string Yuan(std::int64_t cents)
 {
@@ -67,96 +167,95 @@ std::string Yuan(std::int64_t cents)
     return text.str();
 }
 
+std::int64_t Cents(const json &value)
+{
+    if (value.is_number())
+    {
+        return std::llround(value.get<double>() * 100);
+    }
+    if (value.is_string())
+    {
+        return std::llround(std::atof(value.get<std::string>().c_str()) * 100);
+    }
+    return 0;
+}
+
+std::int64_t Integer(const json &object, const char *name, std::int64_t otherwise)
+{
+    if (!object.is_object() || !object.contains(name))
+    {
+        return otherwise;
+    }
+    const json &v = object[name];
+    if (v.is_number_integer())
+    {
+        return v.get<std::int64_t>();
+    }
+    if (v.is_string())
+    {
+        return std::atoll(v.get<std::string>().c_str());
+    }
+    return otherwise;
+}
+
+/// The day's counters start again at each new server day, as the game's day-change rule does.
+void StartDay(Account &a)
+{
+    const std::int64_t today = devserver::Service::DayOf(WallSeconds() + a.clockOffset);
+    if (a.day != today)
+    {
+        a.day = today;
+        a.redToday = 0;
+        a.videosToday = 0;
+        a.chancesFromRed = 0;
+        a.creditTodayCents = 0;
+    }
+}
+
+/// The first red packet at a balance of 0 comes without a video.
+bool FreeRedPacket(const Account &a)
+{
+    return !a.withdrawn && a.balanceCents == 0 && !a.freeRedUsed;
+}
+
+/// The amount of the withdrawal the game would offer now, or 0 when its own checks allow none: a
+/// balance that covers the tier, its active days, a WeChat-bound account, one a day.
+std::int64_t WithdrawalCents(const Account &a)
+{
+    const std::int64_t amount = a.withdrawn ? 20000 : 10000;
+    const bool laterTier = a.withdrawn || a.balanceCents >= 20000;
+    const std::int64_t daysNeeded = laterTier ? a.days200 : a.days100;
+    if (a.balanceCents < amount || daysNeeded < 0 || a.activeDays < daysNeeded || !a.wechatBound ||
+        a.withdrawDay == a.day)
+    {
+        return 0;
+    }
+    return amount;
+}
+
+std::string Number(double value)
+{
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
 std::string SignInBody(const Player &p)
 {
     return json{{"platform", 0}, {"openid", p.deviceId}, {"device_id", p.deviceId}}.dump();
 }
 
-std::string SyncBody(const Player &p)
+std::string CountersBody(const Account &a)
 {
-    // A red packet's worth on top of what the server said: what the game sends after one.
-    return json{{"coin", std::to_string(p.loops)},
-                {"coin_today", "0"},
-                {"money", Yuan(p.balanceCents + 30)},
-                {"money_today", "0.3"},
-                {"rv_count", p.loops}}
-        .dump();
-}
-
-std::string LotteryBody(const Player &p)
-{
-    return json{{"lotteryNum", std::to_string(p.loops)},
-                {"allDebrisNum", "0"},
-                {"redmergaNum", std::to_string(p.loops)},
-                {"redmergalotteryNum", "0"},
-                {"showVideoNum", std::to_string(p.loops)},
-                {"NextRedNum", 3},
+    return json{{"lotteryNum", std::to_string(a.lotteryChances)},
+                {"allDebrisNum", Number(a.debris)},
+                {"redmergaNum", std::to_string(a.redToday)},
+                {"redmergalotteryNum", std::to_string(a.chancesFromRed)},
+                {"showVideoNum", std::to_string(a.videosToday)},
+                {"NextRedNum", 10 - a.redToday % 10},
                 {"isOne", 0},
                 {"aliShow", 0}}
         .dump();
-}
-
-std::string WithdrawBody(const Player &p)
-{
-    return json{{"code", 0},
-                {"amount", "100"},
-                {"wd_type", "1"},
-                {"account", std::to_string(p.userId)},
-                {"data", json::array()}}
-        .dump();
-}
-
-/// The player's next request; advances its script.
-Call NextCall(Player &p, LoadGenerator::Mix mix, const std::string &baseKey)
-{
-    const bool signedIn = !p.cookie.empty();
-    if (mix == LoadGenerator::Mix::SignIn || !signedIn)
-    {
-        p.step = 0;
-        return {"sign-in", "POST", "/lw/auth2", SignInBody(p)};
-    }
-    if (mix == LoadGenerator::Mix::Sync)
-    {
-        ++p.loops;
-        return {"sync", "PUT", "/lw/user/info", SyncBody(p)};
-    }
-    // The chain that follows a sign-in, then the loop of play.
-    static constexpr int kChain = 6;
-    const int step = p.step++;
-    switch (step)
-    {
-    case 0:
-        return {"config", "GET", "/api/" + baseKey + "/config", ""};
-    case 1:
-        return {"time", "GET", "/lw/common/data", ""};
-    case 2:
-        return {"balance", "POST", "/lw/user/info", ""};
-    case 3:
-        return {"lottery", "POST", "/lw/client/data", ""};
-    case 4:
-        return {"days", "PUT", "/lw/user/active/days", json{{"days", 1}}.dump()};
-    case 5:
-        return {"withdrawals", "POST", "/lw/withdraw/cash", ""};
-    default:
-        break;
-    }
-    // Four requests a loop: a red packet (sync, then lottery counters), a wheel spin, and on every
-    // tenth loop a withdrawal in place of the spin.
-    const int inLoop = (step - kChain) % 3;
-    if (inLoop == 0)
-    {
-        ++p.loops;
-        return {"sync", "PUT", "/lw/user/info", SyncBody(p)};
-    }
-    if (inLoop == 1)
-    {
-        return {"red-packet", "PUT", "/lw/client/data", LotteryBody(p)};
-    }
-    if (p.loops % 10 == 0)
-    {
-        return {"withdraw", "PUT", "/lw/withdraw/cash", WithdrawBody(p)};
-    }
-    return {"spin", "PUT", "/lw/client/data", LotteryBody(p)};
 }
 
 std::size_t Collect(char *data, std::size_t size, std::size_t count, void *out)
@@ -178,7 +277,8 @@ std::size_t CollectCookie(char *data, std::size_t size, std::size_t count, void 
         {
             value.remove_prefix(1);
         }
-        value = value.substr(0, value.find_first_of(";\r\n"));
+        // The whole value, device secret included, as the game keeps it.
+        value = value.substr(0, value.find_first_of("\r\n"));
         *static_cast<std::string *>(out) = std::string(value);
     }
     return size * count;
@@ -198,6 +298,8 @@ double Percentile(std::vector<std::int64_t> &micros, double q)
 struct Tally
 {
     std::int64_t errors = 0;
+    std::string firstError;
+    /// Of the requests that succeeded.
     std::vector<std::int64_t> micros;
 };
 
@@ -207,13 +309,14 @@ LoadGenerator::PathFigures Figures(const std::string &path, Tally &tally, double
     f.path = path;
     f.requests = static_cast<std::int64_t>(tally.micros.size());
     f.errors = tally.errors;
+    f.firstError = tally.firstError;
     f.perSecond = seconds > 0 ? static_cast<double>(f.requests) / seconds : 0;
     f.p50Ms = Percentile(tally.micros, 0.50);
     f.p99Ms = Percentile(tally.micros, 0.99);
     return f;
 }
 
-/// Connections held open beside the players; closed when it goes.
+/// Connections held open beside the players (from the machine's own address); closed when it goes.
 class HeldConnections
 {
   public:
@@ -229,7 +332,7 @@ class HeldConnections
         addrinfo hints{};
         hints.ai_socktype = SOCK_STREAM;
         addrinfo *found = nullptr;
-        if (getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0)
+        if (idle + drip == 0 || getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0)
         {
             return;
         }
@@ -277,9 +380,23 @@ class HeldConnections
             [[maybe_unused]] const auto n = send(fd, "a", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
         }
     }
-    std::size_t Count() const
+    int Connected() const
     {
-        return m_idle.size() + m_drip.size();
+        return static_cast<int>(m_idle.size() + m_drip.size());
+    }
+    /// Those the server neither closed nor answered (a refusal or a time-out is an answer).
+    int StillOpen() const
+    {
+        int open = 0;
+        for (const auto *list : {&m_idle, &m_drip})
+        {
+            for (int fd : *list)
+            {
+                char byte = 0;
+                open += recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+            }
+        }
+        return open;
     }
 
   private:
@@ -302,8 +419,28 @@ const LoadGenerator::PathFigures *LoadGenerator::Result::Find(const std::string 
     return nullptr;
 }
 
+LoadGenerator::Options LoadGenerator::GameOptions(const base::Settings &settings,
+                                                  std::vector<std::filesystem::path> assets)
+{
+    Options o;
+    o.key = settings.GetOr("cipher.key");
+    o.iv = settings.GetOr("cipher.iv");
+    o.baseKey = settings.GetOr("server.base_key");
+    o.packageName = settings.GetOr("server.pkg_name", "morvessa");
+    o.rewardSecret = settings.GetOr("adnet.reward_secret");
+    o.assets = std::move(assets);
+    return o;
+}
+
 LoadGenerator::LoadGenerator(Options options) : m_options(std::move(options))
 {
+    std::string error;
+    auto rules = devserver::RewardRules::Load(m_options.assets, error);
+    if (!rules)
+    {
+        throw std::runtime_error(error);
+    }
+    m_rules = std::move(*rules);
 }
 
 LoadGenerator::Result LoadGenerator::Run()
@@ -314,17 +451,33 @@ LoadGenerator::Result LoadGenerator::Run()
     curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, static_cast<long>(m_options.players * 2 + 8));
     std::mt19937 random(m_options.seed);
     std::uniform_int_distribution<int> think(0, 2 * std::max(0, m_options.thinkMs));
+    std::uint64_t transactions = 0;
 
     std::vector<std::unique_ptr<Player>> players;
     using Wake = std::pair<Clock::time_point, int>;
     std::priority_queue<Wake, std::vector<Wake>, std::greater<>> waiting;
     const auto start = Clock::now();
+    Result result;
+    const auto newDevice = [this](Player &p)
+    {
+        p.deviceId = m_options.devicePrefix + "-" + std::to_string(m_options.seed) + "-" + std::to_string(p.index);
+        if (p.generation > 0)
+        {
+            p.deviceId += "-" + std::to_string(p.generation);
+        }
+        p.cookie.clear();
+        p.signedIn = false;
+        p.account = Account{};
+        p.queue.clear();
+    };
     for (int i = 0; i < m_options.players; ++i)
     {
         auto p = std::make_unique<Player>();
         p->index = i;
-        p->deviceId = m_options.devicePrefix + "-" + std::to_string(m_options.seed) + "-" + std::to_string(i);
-        p->localAddress = "host!127.0." + std::to_string(1 + i / 250) + "." + std::to_string(1 + i % 250);
+        newDevice(*p);
+        const int address = m_options.addressBase + i;
+        p->localAddress = "host!127." + std::to_string(address / 62500) + "." +
+                          std::to_string(1 + address / 250 % 250) + "." + std::to_string(1 + address % 250);
         p->easy = curl_easy_init();
         players.push_back(std::move(p));
         // The players arrive spread over the first think time, not all in the same microsecond.
@@ -333,21 +486,130 @@ LoadGenerator::Result LoadGenerator::Run()
 
     std::map<std::string, Tally> tallies;
     Tally all;
-    Result result;
     const auto end =
         start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(m_options.seconds));
     int running = 0;
 
+    // What the player does next: the chain after a sign-in, then rounds of play.
+    const auto plan = [&](Player &p)
+    {
+        if (!p.signedIn || m_options.mix == Mix::SignIn)
+        {
+            p.queue = {Kind::SignIn};
+            if (m_options.mix == Mix::Game)
+            {
+                p.queue.insert(p.queue.end(), {Kind::Config, Kind::Lucky, Kind::Days, Kind::Withdrawals, Kind::Balance,
+                                               Kind::Update, Kind::Time, Kind::Lottery});
+            }
+            return;
+        }
+        Account &a = p.account;
+        StartDay(a);
+        if (a.redToday >= m_options.redPacketsPerDay)
+        {
+            ++p.generation;
+            ++result.playersRenewed;
+            newDevice(p);
+            p.queue = {Kind::SignIn};
+            return;
+        }
+        if (!FreeRedPacket(a))
+        {
+            p.queue.push_back(Kind::Video);
+        }
+        p.queue.push_back(Kind::Sync);
+        if (m_options.mix == Mix::Sync)
+        {
+            return;
+        }
+        // Every lottery change is uploaded, then read back, as the game chains them.
+        p.queue.insert(p.queue.end(), {Kind::Counters, Kind::Lottery});
+        if (a.lotteryChances > 0)
+        {
+            p.queue.insert(p.queue.end(), {Kind::Spin, Kind::Lottery});
+        }
+        if (a.dayQuota >= 0 && a.videosToday >= a.dayQuota && a.activeDay != a.day)
+        {
+            p.queue.push_back(Kind::PutDays);
+        }
+        if (WithdrawalCents(a) > 0)
+        {
+            p.queue.insert(p.queue.end(), {Kind::Withdraw, Kind::Balance});
+        }
+    };
+
+    // The plain JSON body of a request, built from what the player knows when it goes.
+    const auto body = [&](Player &p, Kind kind) -> std::string
+    {
+        Account &a = p.account;
+        switch (kind)
+        {
+        case Kind::SignIn:
+            return SignInBody(p);
+        case Kind::Video:
+        {
+            base::RewardCallback callback;
+            callback.userId = std::to_string(a.userId);
+            callback.transactionId = m_options.devicePrefix + "-" + std::to_string(m_options.seed) + "-" +
+                                     std::to_string(WallSeconds()) + "-" + std::to_string(++transactions);
+            callback.placement = "red_packet";
+            callback.time = WallSeconds();
+            return json{{"user_id", callback.userId},
+                        {"transaction_id", callback.transactionId},
+                        {"placement", callback.placement},
+                        {"time", callback.time},
+                        {"signature", base::Crypto::HmacSha256Hex(m_options.rewardSecret, callback.Canonical())}}
+                .dump();
+        }
+        case Kind::Sync:
+        {
+            // Exactly the next red packet of the game's own table, from the server's last word.
+            const auto [cents, row] = m_rules.NextRedPacket(a.balanceCents, a.position, a.withdrawn);
+            p.claimedCents = cents;
+            p.claimingFree = FreeRedPacket(a);
+            const std::int32_t position = a.withdrawn && row != 0 ? row : a.position;
+            return json{{"coin", std::to_string(position)},
+                        {"coin_today", "0"},
+                        {"money", Yuan(a.balanceCents + cents)},
+                        {"money_today", Yuan(a.creditTodayCents + cents)},
+                        {"rv_count", a.videos}}
+                .dump();
+        }
+        case Kind::Counters:
+            return CountersBody(a);
+        case Kind::Spin:
+            a.lotteryChances -= 1;
+            return CountersBody(a);
+        case Kind::PutDays:
+            return json{{"days", a.activeDays + 1}}.dump();
+        case Kind::Withdraw:
+            return json{{"code", 0},
+                        {"amount", Yuan(WithdrawalCents(a))},
+                        {"wd_type", "1"},
+                        {"account", std::to_string(a.userId)},
+                        {"data", json::array()}}
+                .dump();
+        default:
+            return {};
+        }
+    };
+
     const auto launch = [&](Player &p)
     {
-        const Call call = NextCall(p, m_options.mix, m_options.baseKey);
+        if (p.queue.empty())
+        {
+            plan(p);
+        }
+        p.kind = p.queue.front();
+        p.queue.pop_front();
+        const Call call = CallOf(p.kind, m_options.baseKey);
+        const std::string plain = body(p, p.kind);
         CURL *e = p.easy;
         curl_easy_reset(e);
         curl_slist_free_all(p.headers);
         p.headers = nullptr;
         p.reply.clear();
         p.setCookie.clear();
-        p.callName = call.name;
         const std::string &root = m_options.roots[static_cast<std::size_t>(p.index) % m_options.roots.size()];
         curl_easy_setopt(e, CURLOPT_URL, (root + call.path).c_str());
         curl_easy_setopt(e, CURLOPT_PRIVATE, &p);
@@ -365,7 +627,14 @@ LoadGenerator::Result LoadGenerator::Run()
         {
             curl_easy_setopt(e, CURLOPT_CAINFO, m_options.caFile.c_str());
         }
-        if (std::string_view(call.method) != "GET")
+        if (p.kind == Kind::Video)
+        {
+            // The ad network's server-to-server call: plain JSON, none of the game's headers.
+            p.headers = curl_slist_append(p.headers, "Content-Type: application/json");
+            p.headers = curl_slist_append(p.headers, "Expect:");
+            p.sentBody = plain;
+        }
+        else if (std::string_view(call.method) != "GET")
         {
             for (const std::string &h :
                  {std::string("lang: cn"), "iv: " + m_options.iv, "Pkg-Name: " + m_options.packageName,
@@ -373,27 +642,115 @@ LoadGenerator::Result LoadGenerator::Run()
             {
                 p.headers = curl_slist_append(p.headers, h.c_str());
             }
-            if (!p.cookie.empty())
-            {
-                p.headers = curl_slist_append(p.headers, ("Set-Cookie: " + p.cookie).c_str());
-            }
-            p.sentBody = call.body.empty()
-                             ? std::string()
-                             : base::Crypto::EncryptBody(call.body, m_options.key, m_options.iv).value_or("");
+            p.sentBody = plain.empty() ? std::string()
+                                       : base::Crypto::EncryptBody(plain, m_options.key, m_options.iv).value_or("");
+        }
+        // The game replays its cookie on POST and PUT, and on the one GET whose answer is the session's.
+        if (!p.cookie.empty() && p.kind != Kind::Video &&
+            (std::string_view(call.method) != "GET" || p.kind == Kind::Days))
+        {
+            p.headers = curl_slist_append(p.headers, ("Set-Cookie: " + p.cookie).c_str());
+        }
+        if (std::string_view(call.method) != "GET")
+        {
             curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, call.method);
             curl_easy_setopt(e, CURLOPT_POST, 1L);
             curl_easy_setopt(e, CURLOPT_POSTFIELDS, p.sentBody.c_str());
             curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE, static_cast<long>(p.sentBody.size()));
-            curl_easy_setopt(e, CURLOPT_HTTPHEADER, p.headers);
         }
+        curl_easy_setopt(e, CURLOPT_HTTPHEADER, p.headers);
         p.started = Clock::now();
         curl_multi_add_handle(multi, e);
         ++running;
     };
 
+    // What the player learns from a good answer, as the game stores it.
+    const auto learn = [&](Player &p, const json &envelope)
+    {
+        Account &a = p.account;
+        const json data = envelope.is_object() && envelope.contains("data") ? envelope["data"] : json();
+        switch (p.kind)
+        {
+        case Kind::SignIn:
+            p.signedIn = true;
+            a.userId = Integer(data, "user_id", a.userId);
+            a.position = static_cast<std::int32_t>(Integer(data, "coin", a.position));
+            a.wechatBound = Integer(data, "is_bind_wechat", 0) != 0;
+            a.withdrawn = a.withdrawn || Integer(data, "share_wd_total", 0) > 0;
+            break;
+        case Kind::Config:
+            a.dayQuota = Integer(data, "tixian_everyday_time_100", -1);
+            a.days100 = Integer(data, "tixian_ad_time_100", -1);
+            a.days200 = Integer(data, "tixian_ad_time_200", -1);
+            break;
+        case Kind::Days:
+        case Kind::PutDays:
+            a.activeDays = Integer(data, "days", a.activeDays);
+            if (p.kind == Kind::PutDays)
+            {
+                a.activeDay = a.day;
+            }
+            break;
+        case Kind::Withdrawals:
+            a.withdrawn = a.withdrawn || (data.is_array() && !data.empty());
+            break;
+        case Kind::Withdraw:
+            a.withdrawn = true;
+            a.withdrawDay = a.day;
+            break;
+        case Kind::Time:
+            if (const auto ts = Integer(data, "timestamp", 0); ts > 0)
+            {
+                a.clockOffset = ts - WallSeconds();
+            }
+            break;
+        case Kind::Lottery:
+            a.lotteryChances = static_cast<int>(Integer(data, "lotteryNum", a.lotteryChances));
+            if (data.is_object() && data.contains("allDebrisNum") && data["allDebrisNum"].is_string())
+            {
+                a.debris = std::atof(data["allDebrisNum"].get<std::string>().c_str());
+            }
+            break;
+        case Kind::Video:
+            StartDay(a);
+            a.videos += 1;
+            a.videosToday += 1;
+            break;
+        case Kind::Sync:
+        {
+            const std::int64_t before = a.balanceCents;
+            if (data.is_object() && data.contains("money") && Cents(data["money"]) == before + p.claimedCents)
+            {
+                StartDay(a);
+                a.redToday += 1;
+                a.creditTodayCents += p.claimedCents;
+                a.freeRedUsed = a.freeRedUsed || p.claimingFree;
+                // Every tenth red packet of a day earns a wheel chance, three a day at most.
+                if (a.redToday % 10 == 0 && a.chancesFromRed < 3)
+                {
+                    a.chancesFromRed += 1;
+                    a.lotteryChances += 1;
+                }
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        if (data.is_object() && data.contains("money"))
+        {
+            a.balanceCents = Cents(data["money"]);
+        }
+        if (data.is_object() && data.contains("coin") && p.kind != Kind::SignIn)
+        {
+            a.position = static_cast<std::int32_t>(Integer(data, "coin", a.position));
+        }
+    };
+
     const auto finish = [&](Player &p, CURLcode code)
     {
         const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - p.started).count();
+        const char *name = CallOf(p.kind, m_options.baseKey).name;
         long status = 0;
         curl_easy_getinfo(p.easy, CURLINFO_RESPONSE_CODE, &status);
         std::string error;
@@ -404,7 +761,7 @@ LoadGenerator::Result LoadGenerator::Run()
         }
         else if (status != 200)
         {
-            error = "HTTP " + std::to_string(status);
+            error = "HTTP " + std::to_string(status) + " " + p.reply.substr(0, 200);
         }
         else
         {
@@ -414,44 +771,46 @@ LoadGenerator::Result LoadGenerator::Run()
                 const auto text = base::Crypto::DecryptBody(p.reply, m_options.key, m_options.iv);
                 envelope = text ? json::parse(*text, nullptr, false) : json();
             }
-            const int envelopeCode =
-                envelope.is_object() && envelope.contains("code") && envelope["code"].is_number_integer()
-                    ? envelope["code"].get<int>()
-                    : -1;
-            if (envelopeCode != 200 && envelopeCode != 403)
+            if (p.kind == Kind::Video)
             {
-                error = std::string(p.callName) + " answered code " + std::to_string(envelopeCode);
+                if (!envelope.is_object() || envelope.value("ok", false) != true)
+                {
+                    error = "callback answered " + p.reply.substr(0, 200);
+                }
+            }
+            else if (const auto envelopeCode = Integer(envelope, "code", -1); envelopeCode != 200)
+            {
+                error = "code " + std::to_string(envelopeCode) + ": " +
+                        (envelope.is_object() && envelope.contains("msg") ? envelope["msg"].dump()
+                                                                          : p.reply.substr(0, 200));
             }
         }
-        Tally &tally = tallies[p.callName];
-        tally.micros.push_back(micros);
-        all.micros.push_back(micros);
+        if (!p.setCookie.empty())
+        {
+            p.cookie = p.setCookie;
+        }
+        Tally &tally = tallies[name];
         if (!error.empty())
         {
             ++tally.errors;
             ++all.errors;
+            if (tally.firstError.empty())
+            {
+                tally.firstError = error;
+            }
             if (result.firstError.empty())
             {
-                result.firstError = error;
+                result.firstError = std::string(name) + ": " + error;
             }
-            // Start again from a sign-in, as the game would after losing its session.
-            p.cookie.clear();
+            // Start again from a sign-in (with the cookie it has), as the game would after losing its session.
+            p.signedIn = false;
+            p.queue.clear();
             return;
         }
+        tally.micros.push_back(micros);
+        all.micros.push_back(micros);
         p.answered = true;
-        const json data = envelope.is_object() && envelope.contains("data") ? envelope["data"] : json();
-        if (std::string_view(p.callName) == "sign-in")
-        {
-            p.cookie = p.setCookie;
-            if (data.is_object() && data.contains("user_id") && data["user_id"].is_number_integer())
-            {
-                p.userId = data["user_id"].get<std::int64_t>();
-            }
-        }
-        if (data.is_object() && data.contains("money") && data["money"].is_number())
-        {
-            p.balanceCents = std::llround(data["money"].get<double>() * 100);
-        }
+        learn(p, envelope);
     };
 
     while (true)
@@ -488,7 +847,8 @@ LoadGenerator::Result LoadGenerator::Run()
             {
                 continue;
             }
-            const int pause = m_options.thinkMs > 0 ? think(random) : 0;
+            // The calls of one step follow each other at once; the think time falls between steps.
+            const int pause = m_options.thinkMs > 0 && p->queue.empty() ? think(random) : 0;
             waiting.emplace(Clock::now() + std::chrono::milliseconds(pause), p->index);
         }
         held.Tick();
@@ -505,6 +865,8 @@ LoadGenerator::Result LoadGenerator::Run()
         }
     }
     result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    result.heldConnected = held.Connected();
+    result.heldOpenAtEnd = held.StillOpen();
     for (auto &[path, tally] : tallies)
     {
         result.paths.push_back(Figures(path, tally, result.seconds));
@@ -527,20 +889,58 @@ std::string LoadGenerator::Format(const Result &result)
     out.precision(2);
     const auto line = [&out](const PathFigures &f)
     {
-        out << f.path << ": " << f.requests << " requests, " << f.perSecond << "/s, p50 " << f.p50Ms << " ms, p99 "
-            << f.p99Ms << " ms, errors " << f.errors << "\n";
+        out << f.path << ": " << f.requests << " succeeded, " << f.perSecond << "/s, p50 " << f.p50Ms << " ms, p99 "
+            << f.p99Ms << " ms, errors " << f.errors;
+        if (!f.firstError.empty())
+        {
+            out << " (first: " << f.firstError << ")";
+        }
+        out << "\n";
     };
     for (const auto &f : result.paths)
     {
         line(f);
     }
-    line(result.all);
-    out << "players served: " << result.playersServed << ", seconds: " << result.seconds << "\n";
-    if (!result.firstError.empty())
+    PathFigures all = result.all;
+    all.firstError.clear();
+    line(all);
+    out << "players served: " << result.playersServed
+        << ", renewed at the day's red-packet cap: " << result.playersRenewed << ", seconds: " << result.seconds
+        << "\n";
+    if (result.heldConnected > 0)
     {
-        out << "first error: " << result.firstError << "\n";
+        out << "held connections: " << result.heldConnected << " connected, " << result.heldOpenAtEnd
+            << " still held open by the server at the end\n";
     }
     return out.str();
+}
+
+json LoadGenerator::Admin(const std::string &root, const std::string &token, const std::string &path,
+                          std::string &error)
+{
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    CURL *e = curl_easy_init();
+    std::string reply;
+    curl_slist *headers = curl_slist_append(nullptr, ("Authorization: Bearer " + token).c_str());
+    curl_easy_setopt(e, CURLOPT_URL, (root + path).c_str());
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, Collect);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &reply);
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, 30000L);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    const CURLcode code = curl_easy_perform(e);
+    long status = 0;
+    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(e);
+    json parsed = json::parse(reply, nullptr, false);
+    if (code != CURLE_OK || status != 200 || parsed.is_discarded())
+    {
+        error = root + path + ": " + (code != CURLE_OK ? curl_easy_strerror(code) : "HTTP " + std::to_string(status)) +
+                " " + reply.substr(0, 200);
+        return json(json::value_t::discarded);
+    }
+    return parsed;
 }
 
 } // namespace loadgen

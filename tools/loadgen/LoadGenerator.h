@@ -1,8 +1,18 @@
 #pragma once
 
+#include "RewardRules.h"
+
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+namespace base
+{
+class Settings;
+}
 
 namespace loadgen
 {
@@ -15,12 +25,14 @@ class LoadGenerator
   public:
     enum class Mix
     {
-        /// The sign-in chain once, then red packets (sync and lottery), wheel spins and a daily
-        /// withdrawal, with think time between requests.
+        /// The sign-in chain once, then red packets (each but the free first one after a video the
+        /// ad network confirms, then the sync and the lottery counters), wheel spins on the chances
+        /// the player has, the active day once its red-packet quota is reached and a withdrawal when
+        /// the game would allow one, with think time between requests.
         Game,
-        /// Sign-ins again and again.
+        /// Sign-ins again and again, each with the cookie (the device's secret) of the one before.
         SignIn,
-        /// One sign-in, then balance syncs again and again.
+        /// One sign-in, then red packets (confirmed video and sync) again and again.
         Sync,
     };
 
@@ -33,6 +45,10 @@ class LoadGenerator
         std::string iv;
         std::string baseKey;
         std::string packageName;
+        /// The key the ad network signs its reward callbacks with ("adnet.reward_secret").
+        std::string rewardSecret;
+        /// The game's resource folders, searched for its reward table (File/number.json).
+        std::vector<std::filesystem::path> assets;
         /// A CA bundle for https (empty: the system's).
         std::string caFile;
         int players = 10;
@@ -50,6 +66,13 @@ class LoadGenerator
         /// Each player connects from its own loopback address (127.0.x.y), as players on the internet
         /// do; false: all from 127.0.0.1, as players behind one NAT.
         bool ownAddresses = true;
+        /// The first player's loopback address is the `addressBase`-th (runs against one database keep
+        /// apart the addresses the server counts new accounts by).
+        int addressBase = 0;
+        /// The server's cap on one account's red packets a day ("rules.red_packets_per_day"): a player
+        /// that reached it leaves and a new player (a new device) takes its place, since the server
+        /// refuses more and no person opens that many.
+        int redPacketsPerDay = 400;
         std::uint32_t seed = 1;
         /// Prefix of the players' device ids, so that runs against one database stay apart.
         std::string devicePrefix = "load";
@@ -58,13 +81,16 @@ class LoadGenerator
     struct PathFigures
     {
         std::string path;
+        /// Requests that succeeded: only these count in the rate and the latencies.
         std::int64_t requests = 0;
-        /// No reply, an HTTP status other than 200, or an envelope saying the request was malformed,
-        /// unauthorised or failed on the server (a rule's refusal, 403, is an answer, not an error).
+        /// No reply in time, an HTTP status other than 200, or an envelope code other than 200 (a
+        /// refusal, 403 or 429, is an error: an honest player meets none).
         std::int64_t errors = 0;
         double perSecond = 0;
         double p50Ms = 0;
         double p99Ms = 0;
+        /// The first error on this path, for the log.
+        std::string firstError;
     };
 
     struct Result
@@ -73,14 +99,24 @@ class LoadGenerator
         /// Every path together.
         PathFigures all;
         double seconds = 0;
-        /// Players that got at least one answer.
+        /// Players that got at least one successful answer.
         int playersServed = 0;
+        /// Players that left at the day's red-packet cap for a new device.
+        int playersRenewed = 0;
         /// The first error seen, for the log.
         std::string firstError;
+        /// Held connections that connected, and those the server still held open at the end.
+        int heldConnected = 0;
+        int heldOpenAtEnd = 0;
 
         const PathFigures *Find(const std::string &path) const;
     };
 
+    /// Options with what the game's settings file gives (cipher, base key, package name, the reward
+    /// callbacks' secret) and the game's resource folders `assets`; the rest as declared.
+    static Options GameOptions(const base::Settings &settings, std::vector<std::filesystem::path> assets);
+
+    /// Throws std::runtime_error when the reward table cannot be read.
     explicit LoadGenerator(Options options);
 
     Result Run();
@@ -88,8 +124,14 @@ class LoadGenerator
     /// One line per path: "path requests/s p50 p99 errors".
     static std::string Format(const Result &result);
 
+    /// GET of a server's admin path `path` (loopback, the admin key); the reply's JSON, or a discarded
+    /// value with `error` set.
+    static nlohmann::json Admin(const std::string &root, const std::string &token, const std::string &path,
+                                std::string &error);
+
   private:
     Options m_options;
+    devserver::RewardRules m_rules;
 };
 
 } // namespace loadgen

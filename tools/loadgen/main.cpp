@@ -4,13 +4,15 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 
 namespace
 {
 
 constexpr const char *kUsage = R"(usage: morvessa_loadgen --settings FILE --root URL [options]
-  --settings FILE   the game's settings file (cipher key and IV, base key, package name)
+  --settings FILE   the game's settings file (cipher key and IV, base key, package name, the ad
+                    network's reward secret that signs the players' video callbacks)
   --root URL        the server root, http://host:port or https://host:port; given again for each
                     further server, the players are spread over them
   --ca FILE         CA bundle that signs the server's certificate (https)
@@ -18,11 +20,18 @@ constexpr const char *kUsage = R"(usage: morvessa_loadgen --settings FILE --root
   --seconds S       how long they play (default 5)
   --think-ms MS     mean pause between one player's requests (default 0)
   --mix NAME        game (default), signin or sync
+  --assets DIR      a resource folder of the game, searched in order for File/number.json, the
+                    reward table the red packets pay by (repeatable; default: the game's assets)
+  --red-cap N       the server's red packets per account a day (default 400): a player that
+                    reaches it is replaced by a new one
+  --address-base N  the first player's loopback address is the N-th 127.0.x.y (default 0)
   --idle N          connections held open and idle beside the players
   --drip N          connections held open sending one header byte every 2 s
   --requests N      requests per player, then it stops (default: until the time is up)
   --one-address     every player from 127.0.0.1 (default: each from its own 127.0.x.y, on loopback)
-  --seed N          seed of the think times and the device ids (default 1)
+  --seed N          seed of the think times and the device ids (default 1); runs against one
+                    database on one day take a new seed each, or they continue the same players
+Every 403, 429, 5xx or time-out is an error; the exit status is 1 when there was any.
 )";
 
 } // namespace
@@ -69,6 +78,12 @@ int main(int argc, char **argv)
             options.dripConnections = number();
         else if (arg == "--requests")
             options.requestsPerPlayer = number();
+        else if (arg == "--assets")
+            options.assets.push_back(value);
+        else if (arg == "--red-cap")
+            options.redPacketsPerDay = number();
+        else if (arg == "--address-base")
+            options.addressBase = number();
         else if (arg == "--seed")
             options.seed = static_cast<std::uint32_t>(number());
         else if (arg == "--mix")
@@ -98,11 +113,27 @@ int main(int argc, char **argv)
         std::cerr << "loadgen: " << (settings ? "--settings and --root are required" : error) << "\n" << kUsage;
         return 2;
     }
-    options.key = settings->GetOr("cipher.key");
-    options.iv = settings->GetOr("cipher.iv");
-    options.baseKey = settings->GetOr("server.base_key");
-    options.packageName = settings->GetOr("server.pkg_name", "morvessa");
-    const auto result = loadgen::LoadGenerator(options).Run();
+    if (options.assets.empty())
+    {
+        options.assets.push_back(MORVESSA_LOADGEN_ASSETS);
+    }
+    const auto game = loadgen::LoadGenerator::GameOptions(*settings, options.assets);
+    options.key = game.key;
+    options.iv = game.iv;
+    options.baseKey = game.baseKey;
+    options.packageName = game.packageName;
+    options.rewardSecret = game.rewardSecret;
+    std::optional<loadgen::LoadGenerator> generator;
+    try
+    {
+        generator.emplace(options);
+    }
+    catch (const std::exception &e)
+    {
+        std::cerr << "loadgen: " << e.what() << "\n";
+        return 2;
+    }
+    const auto result = generator->Run();
     std::cout << loadgen::LoadGenerator::Format(result);
     return result.all.errors == 0 ? 0 : 1;
 }

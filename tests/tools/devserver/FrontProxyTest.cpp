@@ -1,3 +1,5 @@
+#include "support/FrontProxy.h"
+
 #include "LoadGenerator.h"
 #include "engine/Device.h"
 #include "support/DevServer.h"
@@ -6,15 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -25,8 +22,7 @@ namespace
 
 namespace fs = std::filesystem;
 using testing_support::DevServer;
-
-const fs::path kDeploy = fs::path(MORVESSA_ASSET_DIR).parent_path() / "tools" / "devserver" / "deploy";
+using testing_support::FrontProxy;
 
 /// Waits (at most two minutes) for a child process; its exit status, or -1.
 int WaitFor(pid_t pid)
@@ -45,120 +41,13 @@ int WaitFor(pid_t pid)
     return -1;
 }
 
-/// A program's path: PATH first, then the system directories a non-root PATH may lack (nginx is in /usr/sbin).
-std::string Which(const std::string &name)
-{
-    std::string dirs = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
-    dirs += ":/usr/sbin:/usr/bin:/sbin:/bin";
-    std::stringstream list(dirs);
-    std::string dir;
-    while (std::getline(list, dir, ':'))
-    {
-        if (!dir.empty() && access((fs::path(dir) / name).c_str(), X_OK) == 0)
-        {
-            return (fs::path(dir) / name).string();
-        }
-    }
-    return name;
-}
-
-int FreePort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
-
-bool Accepts(int port)
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
-    close(fd);
-    return ok;
-}
-
-/// The shipped nginx configuration in front of `servers`, with a certificate made for this run (its
-/// own CA), listening on a free loopback port; stopped when it goes.
-class FrontProxy
-{
-  public:
-    explicit FrontProxy(const std::vector<const DevServer *> &servers)
-        : m_dir(testing_support::MakeTempDir("morvessa-proxy-")), m_port(FreePort())
-    {
-        const std::string cert = (m_dir / "cert.pem").string();
-        const std::string key = (m_dir / "key.pem").string();
-        EXPECT_EQ(WaitFor(testing_support::Spawn({Which("openssl"), "req", "-x509", "-newkey", "rsa:2048", "-nodes",
-                                                  "-keyout", key, "-out", cert, "-days", "1", "-subj", "/CN=127.0.0.1",
-                                                  "-addext", "subjectAltName=IP:127.0.0.1"},
-                                                 {}, m_dir / "openssl.txt")),
-                  0);
-        std::vector<std::string> render = {(kDeploy / "render-nginx-conf").string(), m_dir.string(),
-                                           "127.0.0.1:" + std::to_string(m_port), cert, key};
-        for (const DevServer *server : servers)
-        {
-            render.push_back("127.0.0.1:" + std::to_string(server->Port()));
-        }
-        // The tests play from one address far faster than a person: the per-address limits are raised.
-        EXPECT_EQ(WaitFor(testing_support::Spawn(render,
-                                                 {"MVS_RATE=5000r/s", "MVS_BURST=5000",
-                                                  "MVS_CONNECTIONS_PER_ADDRESS=512", "MVS_WORKER_CONNECTIONS=2048"},
-                                                 m_dir / "nginx.conf")),
-                  0);
-        m_pid = testing_support::Spawn(
-            {Which("nginx"), "-p", m_dir.string(), "-c", (m_dir / "nginx.conf").string(), "-g", "daemon off;"}, {},
-            m_dir / "nginx.out");
-        for (int i = 0; i < 1000 && !Accepts(m_port); ++i)
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        EXPECT_TRUE(Accepts(m_port)) << "nginx did not start";
-    }
-    ~FrontProxy()
-    {
-        if (m_pid > 0)
-        {
-            kill(m_pid, SIGTERM);
-            WaitFor(m_pid);
-        }
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
-    std::string Root() const
-    {
-        return "https://127.0.0.1:" + std::to_string(m_port);
-    }
-    std::string CaFile() const
-    {
-        return (m_dir / "cert.pem").string();
-    }
-
-  private:
-    fs::path m_dir;
-    int m_port = 0;
-    pid_t m_pid = -1;
-};
-
 loadgen::LoadGenerator::Result Play(const FrontProxy &proxy, const std::string &caFile, const std::string &prefix)
 {
     std::string error;
     const auto settings = base::Settings::Load({DevServer::SettingsFile(), {}, nullptr, {}}, error);
-    loadgen::LoadGenerator::Options o;
+    auto o = loadgen::LoadGenerator::GameOptions(*settings, {MORVESSA_ASSET_DIR});
     o.roots = {proxy.Root()};
     o.caFile = caFile;
-    o.key = settings->GetOr("cipher.key");
-    o.iv = settings->GetOr("cipher.iv");
-    o.baseKey = settings->GetOr("server.base_key");
-    o.packageName = settings->GetOr("server.pkg_name");
     o.players = 8;
     o.seconds = 1.5;
     o.devicePrefix = prefix;
@@ -172,12 +61,15 @@ TEST(FrontProxyTest, TwoServersBehindNginxPlayTheProtocolAndABotGameOverTls)
     const std::vector<std::string> trusted = {"--trusted-proxy", "127.0.0.1"};
     DevServer first({}, trusted);
     DevServer second(first, {}, trusted);
-    FrontProxy proxy({&first, &second});
+    // The tests play from one address far faster than a person: the per-address limits are raised.
+    FrontProxy proxy(
+        {"127.0.0.1:" + std::to_string(first.Port()), "127.0.0.1:" + std::to_string(second.Port())},
+        {"MVS_RATE=5000r/s", "MVS_BURST=5000", "MVS_CONNECTIONS_PER_ADDRESS=512", "MVS_WORKER_CONNECTIONS=2048"});
 
     const auto played = Play(proxy, proxy.CaFile(), "proxied");
     EXPECT_EQ(played.all.errors, 0) << loadgen::LoadGenerator::Format(played);
     EXPECT_EQ(played.playersServed, 8);
-    for (const char *path : {"sign-in", "config", "time", "balance", "lottery", "days", "withdrawals", "sync"})
+    for (const char *path : {"sign-in", "config", "time", "balance", "lottery", "days", "withdrawals", "video", "sync"})
     {
         EXPECT_NE(played.Find(path), nullptr) << path;
     }
