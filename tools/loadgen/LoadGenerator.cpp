@@ -718,13 +718,14 @@ LoadGenerator::Result LoadGenerator::Run()
             break;
         case Kind::Sync:
         {
+            // The free red packet is opened once, whatever the answer; the day's counts go by the credit.
+            a.freeRedUsed = a.freeRedUsed || p.claimingFree;
             const std::int64_t before = a.balanceCents;
             if (data.is_object() && data.contains("money") && Cents(data["money"]) == before + p.claimedCents)
             {
                 StartDay(a);
                 a.redToday += 1;
                 a.creditTodayCents += p.claimedCents;
-                a.freeRedUsed = a.freeRedUsed || p.claimingFree;
                 // Every tenth red packet of a day earns a wheel chance, three a day at most.
                 if (a.redToday % 10 == 0 && a.chancesFromRed < 3)
                 {
