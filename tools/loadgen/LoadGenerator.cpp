@@ -6,14 +6,17 @@
 #include "base/Settings.h"
 
 #include <curl/curl.h>
+#include <openssl/ssl.h>
 
 #include <arpa/inet.h>
 #include <netdb.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <deque>
@@ -23,6 +26,7 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace loadgen
 {
@@ -316,19 +320,48 @@ LoadGenerator::PathFigures Figures(const std::string &path, Tally &tally, double
     return f;
 }
 
+/// While it lives, a write to a connection the peer closed fails instead of raising SIGPIPE (OpenSSL
+/// writes with write(), which has no MSG_NOSIGNAL), without changing the process's signal handling.
+class NoBrokenPipeSignal
+{
+  public:
+    NoBrokenPipeSignal()
+    {
+        sigemptyset(&m_pipe);
+        sigaddset(&m_pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &m_pipe, &m_old);
+    }
+    ~NoBrokenPipeSignal()
+    {
+        const timespec now{};
+        while (sigtimedwait(&m_pipe, nullptr, &now) > 0)
+        {
+        }
+        pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
+    }
+    NoBrokenPipeSignal(const NoBrokenPipeSignal &) = delete;
+    NoBrokenPipeSignal &operator=(const NoBrokenPipeSignal &) = delete;
+
+  private:
+    sigset_t m_pipe;
+    sigset_t m_old;
+};
+
 /// Connections held open beside the players (from the machine's own address); closed when it goes.
+/// Against an https root each first completes its TLS handshake (verified with `caFile`), so that what
+/// it holds is a connection the front proxy has set up, not a stranger's bytes on its TLS port.
 class HeldConnections
 {
   public:
-    HeldConnections(const std::string &root, int idle, int drip)
+    HeldConnections(const std::string &root, const std::string &caFile, int idle, int drip)
     {
         const auto scheme = root.find("://");
         std::string hostPort = root.substr(scheme == std::string::npos ? 0 : scheme + 3);
         hostPort = hostPort.substr(0, hostPort.find('/'));
         const auto colon = hostPort.rfind(':');
         const std::string host = hostPort.substr(0, colon);
-        const std::string port =
-            colon == std::string::npos ? (root.starts_with("https") ? "443" : "80") : hostPort.substr(colon + 1);
+        const bool tls = root.starts_with("https");
+        const std::string port = colon == std::string::npos ? (tls ? "443" : "80") : hostPort.substr(colon + 1);
         addrinfo hints{};
         hints.ai_socktype = SOCK_STREAM;
         addrinfo *found = nullptr;
@@ -336,38 +369,64 @@ class HeldConnections
         {
             return;
         }
-        for (int i = 0; i < idle + drip; ++i)
+        if (tls)
         {
-            const int fd = socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            if (fd < 0 || connect(fd, found->ai_addr, found->ai_addrlen) != 0)
+            m_tls = SSL_CTX_new(TLS_client_method());
+            SSL_CTX_set_verify(m_tls, SSL_VERIFY_PEER, nullptr);
+            if (!caFile.empty())
             {
-                if (fd >= 0)
-                {
-                    close(fd);
-                }
-                continue;
+                SSL_CTX_load_verify_locations(m_tls, caFile.c_str(), nullptr);
             }
-            (i < idle ? m_idle : m_drip).push_back(fd);
+        }
+        // Opened by a few threads at once: 2,000 TLS handshakes one after another would take longer
+        // than the proxy lets an idle connection live.
+        std::vector<Held> opened(static_cast<std::size_t>(idle + drip));
+        std::vector<std::thread> openers;
+        static constexpr int kOpeners = 8;
+        for (int t = 0; t < kOpeners; ++t)
+        {
+            openers.emplace_back(
+                [this, t, tls, found, &opened]
+                {
+                    for (std::size_t i = static_cast<std::size_t>(t); i < opened.size(); i += kOpeners)
+                    {
+                        opened[i] = Open(*found, tls);
+                    }
+                });
+        }
+        for (auto &opener : openers)
+        {
+            opener.join();
+        }
+        for (std::size_t i = 0; i < opened.size(); ++i)
+        {
+            if (opened[i].fd >= 0)
+            {
+                (static_cast<int>(i) < idle ? m_idle : m_drip).push_back(opened[i]);
+            }
         }
         freeaddrinfo(found);
         static constexpr std::string_view kStart = "GET / HTTP/1.1\r\nX-Drip: ";
-        for (int fd : m_drip)
+        for (const Held &held : m_drip)
         {
-            [[maybe_unused]] const auto n = send(fd, kStart.data(), kStart.size(), MSG_NOSIGNAL);
+            Send(held, kStart);
         }
         m_nextDrip = Clock::now() + std::chrono::seconds(2);
     }
     ~HeldConnections()
     {
-        for (int fd : m_idle)
+        for (auto *list : {&m_idle, &m_drip})
         {
-            close(fd);
+            for (Held &held : *list)
+            {
+                Close(held);
+            }
         }
-        for (int fd : m_drip)
-        {
-            close(fd);
-        }
+        SSL_CTX_free(m_tls);
     }
+    HeldConnections(const HeldConnections &) = delete;
+    HeldConnections &operator=(const HeldConnections &) = delete;
+
     void Tick()
     {
         if (m_drip.empty() || Clock::now() < m_nextDrip)
@@ -375,33 +434,85 @@ class HeldConnections
             return;
         }
         m_nextDrip = Clock::now() + std::chrono::seconds(2);
-        for (int fd : m_drip)
+        for (const Held &held : m_drip)
         {
-            [[maybe_unused]] const auto n = send(fd, "a", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+            Send(held, "a");
         }
     }
     int Connected() const
     {
         return static_cast<int>(m_idle.size() + m_drip.size());
     }
-    /// Those the server neither closed nor answered (a refusal or a time-out is an answer).
+    /// Those the server has not closed (what it sent, such as TLS session tickets, does not count).
     int StillOpen() const
     {
         int open = 0;
         for (const auto *list : {&m_idle, &m_drip})
         {
-            for (int fd : *list)
+            for (const Held &held : *list)
             {
-                char byte = 0;
-                open += recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+                pollfd state{held.fd, POLLRDHUP, 0};
+                open += poll(&state, 1, 0) == 0;
             }
         }
         return open;
     }
 
   private:
-    std::vector<int> m_idle;
-    std::vector<int> m_drip;
+    struct Held
+    {
+        int fd = -1;
+        SSL *tls = nullptr;
+    };
+    /// A connection, with its TLS handshake done when `tls`; fd -1 when either failed.
+    Held Open(const addrinfo &address, bool tls) const
+    {
+        Held held{socket(address.ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0), nullptr};
+        if (held.fd < 0 || connect(held.fd, address.ai_addr, address.ai_addrlen) != 0)
+        {
+            Close(held);
+            return held;
+        }
+        if (tls)
+        {
+            const NoBrokenPipeSignal guard;
+            // A proxy that does not finish the handshake does not stop the run.
+            const timeval limit{5, 0};
+            setsockopt(held.fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+            setsockopt(held.fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+            held.tls = SSL_new(m_tls);
+            SSL_set_fd(held.tls, held.fd);
+            if (SSL_connect(held.tls) != 1)
+            {
+                Close(held);
+            }
+        }
+        return held;
+    }
+    static void Send(const Held &held, std::string_view bytes)
+    {
+        if (held.tls != nullptr)
+        {
+            const NoBrokenPipeSignal guard;
+            SSL_write(held.tls, bytes.data(), static_cast<int>(bytes.size()));
+            return;
+        }
+        [[maybe_unused]] const auto n = send(held.fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
+    static void Close(Held &held)
+    {
+        SSL_free(held.tls);
+        held.tls = nullptr;
+        if (held.fd >= 0)
+        {
+            close(held.fd);
+        }
+        held.fd = -1;
+    }
+
+    SSL_CTX *m_tls = nullptr;
+    std::vector<Held> m_idle;
+    std::vector<Held> m_drip;
     Clock::time_point m_nextDrip;
 };
 
@@ -446,7 +557,7 @@ LoadGenerator::LoadGenerator(Options options) : m_options(std::move(options))
 LoadGenerator::Result LoadGenerator::Run()
 {
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    HeldConnections held(m_options.roots.at(0), m_options.idleConnections, m_options.dripConnections);
+    HeldConnections held(m_options.roots.at(0), m_options.caFile, m_options.idleConnections, m_options.dripConnections);
     CURLM *multi = curl_multi_init();
     curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, static_cast<long>(m_options.players * 2 + 8));
     std::mt19937 random(m_options.seed);
