@@ -28,37 +28,64 @@ Reply Service::Handle(const Request &request)
     {
         lock.lock();
     }
-    try
+    // A request is one unit of work: one commit, its accounts locked until it ends. One that met
+    // another transaction (a deadlock) was rolled back whole and runs again.
+    constexpr int kAttempts = 4;
+    for (int attempt = 1;; ++attempt)
     {
-        if (request.path.starts_with("/admin/"))
+        try
         {
-            return AdminApi(*this).Handle(request);
+            Store::Unit unit(m_store);
+            Reply reply = Dispatch(request);
+            unit.Commit();
+            return reply;
         }
-        if (auto reply = VideoCallbackApi(*this).Handle(request))
+        catch (const Store::Conflict &e)
         {
-            return *reply;
+            if (attempt < kAttempts)
+            {
+                continue;
+            }
+            return ServerError(request, e);
         }
-        if (auto reply = OutsideApi(*this).Handle(request))
+        catch (const std::exception &e)
         {
-            return *reply;
+            return ServerError(request, e);
         }
-        if (auto reply = PackageApi(*this).Handle(request))
-        {
-            return *reply;
-        }
-        if (auto reply = PageApi::Handle(request))
-        {
-            return *reply;
-        }
-        return GameApi(*this).Handle(request);
     }
-    catch (const std::exception &e)
+}
+
+Reply Service::Dispatch(const Request &request)
+{
+    if (request.path.starts_with("/admin/"))
     {
-        Log("500 " + request.method + " " + request.path + ": " + e.what());
-        Reply reply;
-        reply.body = base::JsonMapper::Dump(Json{{"msg", "server error"}, {"code", 500}, {"data", nullptr}});
-        return reply;
+        return AdminApi(*this).Handle(request);
     }
+    if (auto reply = VideoCallbackApi(*this).Handle(request))
+    {
+        return *reply;
+    }
+    if (auto reply = OutsideApi(*this).Handle(request))
+    {
+        return *reply;
+    }
+    if (auto reply = PackageApi(*this).Handle(request))
+    {
+        return *reply;
+    }
+    if (auto reply = PageApi::Handle(request))
+    {
+        return *reply;
+    }
+    return GameApi(*this).Handle(request);
+}
+
+Reply Service::ServerError(const Request &request, const std::exception &e)
+{
+    Log("500 " + request.method + " " + request.path + ": " + e.what());
+    Reply reply;
+    reply.body = base::JsonMapper::Dump(Json{{"msg", "server error"}, {"code", 500}, {"data", nullptr}});
+    return reply;
 }
 
 std::int64_t Service::Now()
