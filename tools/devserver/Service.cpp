@@ -22,12 +22,6 @@ Service::Service(Options options, Store &store) : m_options(std::move(options)),
 
 Reply Service::Handle(const Request &request)
 {
-    // With several connections the database's own locks keep concurrent requests apart.
-    std::unique_lock lock(m_mutex, std::defer_lock);
-    if (m_store.OneAtATime())
-    {
-        lock.lock();
-    }
     // A request is one unit of work: one commit, its accounts locked until it ends. One that met
     // another transaction (a deadlock) was rolled back whole and runs again.
     constexpr int kAttempts = 4;

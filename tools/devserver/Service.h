@@ -115,8 +115,6 @@ class Service
 
     Options m_options;
     Store &m_store;
-    /// Held for a whole request on the one-connection engine, where requests go one at a time.
-    std::mutex m_mutex;
     /// The admin path's test switches below: this process's own, not the database's.
     mutable std::mutex m_stateMutex;
     std::map<std::string, Package, std::less<>> m_packages;

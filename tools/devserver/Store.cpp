@@ -131,6 +131,30 @@ Store::Lease::Lease(Store &store) : m_store(store)
     if (t_unit != nullptr && &t_unit->m_store == &store)
     {
         m_unit = t_unit;
+        if (store.OneAtATime())
+        {
+            if (!m_unit->m_turn.owns_lock())
+            {
+                // Taken at the first call, so that what the request does before it (reading its body)
+                // runs beside the others.
+                ++store.m_waitingForTurn;
+                m_unit->m_turn = std::unique_lock(store.m_turnMutex);
+                --store.m_waitingForTurn;
+            }
+            if (!m_unit->m_grouped)
+            {
+                if (!store.m_group)
+                {
+                    auto connection = store.Acquire();
+                    connection->Begin();
+                    store.m_group = std::move(connection);
+                }
+                store.m_group->Exec("SAVEPOINT unit");
+                m_unit->m_grouped = true;
+            }
+            m_use = store.m_group.get();
+            return;
+        }
         if (!m_unit->m_connection)
         {
             auto connection = store.Acquire();
@@ -164,6 +188,24 @@ Store::Unit::Unit(Store &store) : m_store(store)
 Store::Unit::~Unit()
 {
     t_unit = nullptr;
+    if (m_grouped)
+    {
+        try
+        {
+            m_store.m_group->Exec("ROLLBACK TO SAVEPOINT unit");
+            m_store.m_group->Exec("RELEASE SAVEPOINT unit");
+        }
+        catch (const Error &)
+        {
+            // The engine ended the shared transaction itself (a full disk): the whole group is lost.
+            m_store.EndGroup(false);
+        }
+    }
+    // The units waiting in the group are complete; with nobody coming after, nobody else would end it.
+    if (m_turn.owns_lock() && m_store.m_group && m_store.m_waitingForTurn.load() == 0)
+    {
+        m_store.EndGroup(true);
+    }
     if (m_connection)
     {
         m_connection->Rollback();
@@ -177,7 +219,72 @@ void Store::Unit::Commit()
     {
         m_connection->Commit();
         m_store.Release(std::move(m_connection));
+        return;
     }
+    if (!m_turn.owns_lock())
+    {
+        return;
+    }
+    const bool joined = m_grouped;
+    if (joined)
+    {
+        m_store.m_group->Exec("RELEASE SAVEPOINT unit");
+        m_grouped = false;
+        ++m_store.m_groupSize;
+    }
+    const std::int64_t group = m_store.m_groupsEnded;
+    // The last unit of a burst commits for all; a long burst is cut into groups so that none waits long.
+    constexpr int kLargestGroup = 64;
+    if (m_store.m_group && (m_store.m_waitingForTurn.load() == 0 || m_store.m_groupSize >= kLargestGroup))
+    {
+        m_store.EndGroup(true);
+    }
+    m_turn.unlock();
+    if (!joined)
+    {
+        return;
+    }
+    std::unique_lock lock(m_store.m_groupMutex);
+    m_store.m_groupEnded.wait(lock, [&] { return m_store.m_groupsEnded != group; });
+    if (m_store.m_failedGroups.count(group) > 0)
+    {
+        throw Error("the transaction shared with other requests failed to commit");
+    }
+}
+
+void Store::EndGroup(bool commit)
+{
+    if (m_group)
+    {
+        bool committed = false;
+        if (commit)
+        {
+            try
+            {
+                m_group->Commit();
+                committed = true;
+            }
+            catch (const Error &)
+            {
+            }
+        }
+        if (!committed)
+        {
+            m_group->Rollback();
+        }
+        Release(std::move(m_group));
+        std::lock_guard lock(m_groupMutex);
+        if (!committed)
+        {
+            m_failedGroups.insert(m_groupsEnded);
+        }
+    }
+    m_groupSize = 0;
+    {
+        std::lock_guard lock(m_groupMutex);
+        ++m_groupsEnded;
+    }
+    m_groupEnded.notify_all();
 }
 
 Store::Store(const std::string &target) : m_database(Database::Open(target))

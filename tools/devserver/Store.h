@@ -2,6 +2,7 @@
 
 #include "Database.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <variant>
@@ -246,11 +248,15 @@ class Store
     std::int64_t ClockOffset();
     void SetClockOffset(std::int64_t seconds);
 
-    /// One request's work. While it lives, every call this thread makes on the store runs on one
-    /// connection in one transaction, begun at the first call: the request's changes are one commit,
-    /// and the accounts it reads stay locked (on the engine that locks rows) until it ends, so two
-    /// requests for one account through two servers run one after the other. Without Commit it rolls
-    /// back. Units do not nest.
+    /// One request's work. While it lives, every call this thread makes on the store runs in one
+    /// transaction, begun at the first call: the request's changes are one commit, and the accounts it
+    /// reads stay locked (on the engine that locks rows) until it ends, so two requests for one account
+    /// through two servers run one after the other. Without Commit it rolls back. Units do not nest.
+    ///
+    /// On the one-connection engine units run one at a time, and those that arrive while one runs share
+    /// its transaction, each in a savepoint of it (a group commit): the last of the group commits them
+    /// all with one flush of the disk, and each unit's Commit returns only once its changes are durable
+    /// (or throws when they are not).
     class Unit
     {
       public:
@@ -263,7 +269,12 @@ class Store
       private:
         friend class Store;
         Store &m_store;
+        /// The one-connection engine's turn, held from the unit's first call until its work is in the
+        /// shared transaction.
+        std::unique_lock<std::mutex> m_turn;
         std::unique_ptr<SqlConnection> m_connection;
+        /// In a savepoint of the shared transaction (one-connection engine).
+        bool m_grouped = false;
         std::optional<std::int64_t> m_clockOffset;
     };
 
@@ -303,6 +314,9 @@ class Store
 
     std::unique_ptr<SqlConnection> Acquire();
     void Release(std::unique_ptr<SqlConnection> connection);
+    /// The shared transaction's end, with the turn held: commits it (or, `commit` false, rolls it
+    /// back), and wakes the units waiting for it.
+    void EndGroup(bool commit);
 
     void Migrate();
     /// True about once a minute for each kind: time to drop every key's old events of that kind.
@@ -320,6 +334,18 @@ class Store
     std::condition_variable m_returned;
     std::vector<std::unique_ptr<SqlConnection>> m_idle;
     std::size_t m_open = 0;
+    /// Group commit on the one-connection engine: the turn, the units waiting for it, the shared
+    /// transaction, and the groups ended so far (which of them failed).
+    std::mutex m_turnMutex;
+    std::atomic<int> m_waitingForTurn{0};
+    /// Under the turn.
+    std::unique_ptr<SqlConnection> m_group;
+    int m_groupSize = 0;
+    /// Written under the turn and m_groupMutex; the units waiting for their group read them under the latter.
+    std::mutex m_groupMutex;
+    std::condition_variable m_groupEnded;
+    std::int64_t m_groupsEnded = 0;
+    std::set<std::int64_t> m_failedGroups;
     /// When every key's old rate-limit events of a kind were last dropped, by kind (under m_mutex).
     std::map<std::string, std::int64_t> m_lastSweep;
 };
