@@ -53,6 +53,13 @@ class SqlConnection
       public:
         using std::runtime_error::runtime_error;
     };
+    /// Two transactions met (a deadlock, a serialisation failure, a key inserted by the other at the
+    /// same moment): the one that got it is rolled back and may run again from the start.
+    class Conflict : public Error
+    {
+      public:
+        using Error::Error;
+    };
 
     virtual ~SqlConnection() = default;
     /// One statement, `?` marking its parameters; prepared on this connection the first time its text

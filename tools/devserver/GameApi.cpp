@@ -434,9 +434,9 @@ Json GameApi::SyncBalance(const Request &request)
     state.position = account.coin;
     state.rowOpened = account.rowOpened;
     state.withdrawn = withdrawn;
-    if (const auto ledger = store.Ledger(account.userId); !ledger.empty() && ledger.back().cause == "withdraw")
+    if (const auto last = store.LastLedgerEntry(account.userId); last && last->cause == "withdraw")
     {
-        state.inFlightWithdrawalCents = -ledger.back().deltaCents;
+        state.inFlightWithdrawalCents = -last->deltaCents;
     }
     state.freeRedUsed = account.freeRedUsed;
     state.videos = std::max<std::int64_t>(0, store.VideosConfirmed(account.userId) - account.videosUsed);

@@ -126,7 +126,15 @@ class PostgresConnection : public SqlConnection
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
         {
             const std::string message = result != nullptr ? PQresultErrorMessage(result) : PQerrorMessage(m_conn);
+            const char *state = result != nullptr ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+            const std::string code = state != nullptr ? state : "";
             PQclear(result);
+            // 40P01 deadlock, 40001 serialisation failure, 23505 a unique key another transaction
+            // inserted meanwhile.
+            if (code == "40P01" || code == "40001" || code == "23505")
+            {
+                throw Conflict(message);
+            }
             throw Error(message);
         }
         SqlRows rows;
@@ -237,6 +245,8 @@ const std::vector<Database::Migration> kMigrations = {
     },
     // 3: the reward position moved to the row a red packet is about to pay, before its credit.
     [](SqlConnection &c) { c.Exec("ALTER TABLE accounts ADD COLUMN row_opened BIGINT NOT NULL DEFAULT 0"); },
+    // 4: GETs answer only with a session cookie now, so the last sign-in by address has no reader.
+    [](SqlConnection &c) { c.Exec("DROP TABLE IF EXISTS peer_sign_ins"); },
 };
 
 } // namespace

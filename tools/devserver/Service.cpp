@@ -22,43 +22,64 @@ Service::Service(Options options, Store &store) : m_options(std::move(options)),
 
 Reply Service::Handle(const Request &request)
 {
-    // With several connections the database's own locks keep concurrent requests apart.
-    std::unique_lock lock(m_mutex, std::defer_lock);
-    if (m_store.OneAtATime())
+    // A request is one unit of work: one commit, its accounts locked until it ends. One that met
+    // another transaction (a deadlock) was rolled back whole and runs again.
+    constexpr int kAttempts = 4;
+    for (int attempt = 1;; ++attempt)
     {
-        lock.lock();
+        try
+        {
+            Store::Unit unit(m_store);
+            Reply reply = Dispatch(request);
+            unit.Commit();
+            return reply;
+        }
+        catch (const Store::Conflict &e)
+        {
+            if (attempt < kAttempts)
+            {
+                continue;
+            }
+            return ServerError(request, e);
+        }
+        catch (const std::exception &e)
+        {
+            return ServerError(request, e);
+        }
     }
-    try
+}
+
+Reply Service::Dispatch(const Request &request)
+{
+    if (request.path.starts_with("/admin/"))
     {
-        if (request.path.starts_with("/admin/"))
-        {
-            return AdminApi(*this).Handle(request);
-        }
-        if (auto reply = VideoCallbackApi(*this).Handle(request))
-        {
-            return *reply;
-        }
-        if (auto reply = OutsideApi(*this).Handle(request))
-        {
-            return *reply;
-        }
-        if (auto reply = PackageApi(*this).Handle(request))
-        {
-            return *reply;
-        }
-        if (auto reply = PageApi::Handle(request))
-        {
-            return *reply;
-        }
-        return GameApi(*this).Handle(request);
+        return AdminApi(*this).Handle(request);
     }
-    catch (const std::exception &e)
+    if (auto reply = VideoCallbackApi(*this).Handle(request))
     {
-        Log("500 " + request.method + " " + request.path + ": " + e.what());
-        Reply reply;
-        reply.body = base::JsonMapper::Dump(Json{{"msg", "server error"}, {"code", 500}, {"data", nullptr}});
-        return reply;
+        return *reply;
     }
+    if (auto reply = OutsideApi(*this).Handle(request))
+    {
+        return *reply;
+    }
+    if (auto reply = PackageApi(*this).Handle(request))
+    {
+        return *reply;
+    }
+    if (auto reply = PageApi::Handle(request))
+    {
+        return *reply;
+    }
+    return GameApi(*this).Handle(request);
+}
+
+Reply Service::ServerError(const Request &request, const std::exception &e)
+{
+    Log("500 " + request.method + " " + request.path + ": " + e.what());
+    Reply reply;
+    reply.body = base::JsonMapper::Dump(Json{{"msg", "server error"}, {"code", 500}, {"data", nullptr}});
+    return reply;
 }
 
 std::int64_t Service::Now()

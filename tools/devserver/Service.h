@@ -17,8 +17,8 @@
 namespace devserver
 {
 
-/// The reference server without its sockets: takes one request, answers it. Safe to call from
-/// several threads (one request at a time). Nothing a request carries can make it throw.
+/// The reference server without its sockets: takes one request, answers it, as one unit of work on
+/// the store. Safe to call from several threads. Nothing a request carries can make it throw.
 class Service
 {
   public:
@@ -110,10 +110,11 @@ class Service
     }
 
   private:
+    Reply Dispatch(const Request &request);
+    Reply ServerError(const Request &request, const std::exception &e);
+
     Options m_options;
     Store &m_store;
-    /// Held for a whole request on the one-connection engine, where requests go one at a time.
-    std::mutex m_mutex;
     /// The admin path's test switches below: this process's own, not the database's.
     mutable std::mutex m_stateMutex;
     std::map<std::string, Package, std::less<>> m_packages;

@@ -247,6 +247,8 @@ const std::vector<Database::Migration> kMigrations = {
     },
     // 3: the reward position moved to the row a red packet is about to pay, before its credit.
     [](SqlConnection &c) { c.Exec("ALTER TABLE accounts ADD COLUMN row_opened INTEGER NOT NULL DEFAULT 0"); },
+    // 4: GETs answer only with a session cookie now, so the last sign-in by address has no reader.
+    [](SqlConnection &c) { c.Exec("DROP TABLE IF EXISTS peer_sign_ins"); },
 };
 
 } // namespace

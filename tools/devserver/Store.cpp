@@ -8,13 +8,19 @@ namespace devserver
 namespace
 {
 
-/// Begin … Commit on one connection, rolled back when left by an exception.
-class Transaction
+thread_local Store::Unit *t_unit = nullptr;
+
+/// Begin … Commit on one connection, rolled back when left by an exception. Inside a unit of work it
+/// is the unit's transaction, which commits when the unit does.
+template <typename Lease> class Transaction
 {
   public:
-    explicit Transaction(SqlConnection &c) : m_c(c)
+    explicit Transaction(Lease &c) : m_c(*c), m_done(c.InUnit())
     {
-        m_c.Begin();
+        if (!m_done)
+        {
+            m_c.Begin();
+        }
     }
     ~Transaction()
     {
@@ -27,13 +33,16 @@ class Transaction
     Transaction &operator=(const Transaction &) = delete;
     void Commit()
     {
-        m_c.Commit();
-        m_done = true;
+        if (!m_done)
+        {
+            m_c.Commit();
+            m_done = true;
+        }
     }
 
   private:
     SqlConnection &m_c;
-    bool m_done = false;
+    bool m_done;
 };
 
 constexpr const char *kAccountColumns =
@@ -77,45 +86,205 @@ Account ReadAccount(SqlRows &row)
 
 } // namespace
 
-Store::Lease::Lease(Store &store) : m_store(store)
+std::unique_ptr<SqlConnection> Store::Acquire()
 {
-    std::unique_lock lock(store.m_mutex);
-    store.m_returned.wait(lock, [&store]
-                          { return !store.m_idle.empty() || store.m_open < store.m_database->MaxConnections(); });
-    if (!store.m_idle.empty())
+    std::unique_lock lock(m_mutex);
+    m_returned.wait(lock, [this] { return !m_idle.empty() || m_open < m_database->MaxConnections(); });
+    if (!m_idle.empty())
     {
-        m_connection = std::move(store.m_idle.back());
-        store.m_idle.pop_back();
-        return;
+        auto connection = std::move(m_idle.back());
+        m_idle.pop_back();
+        return connection;
     }
-    ++store.m_open;
+    ++m_open;
     lock.unlock();
     try
     {
-        m_connection = store.m_database->Connect();
+        return m_database->Connect();
     }
     catch (...)
     {
         lock.lock();
-        --store.m_open;
-        store.m_returned.notify_one();
+        --m_open;
+        m_returned.notify_one();
         throw;
     }
 }
 
-Store::Lease::~Lease()
+void Store::Release(std::unique_ptr<SqlConnection> connection)
 {
-    std::lock_guard lock(m_store.m_mutex);
-    if (m_connection && !m_connection->Broken())
+    std::lock_guard lock(m_mutex);
+    if (connection && !connection->Broken())
     {
-        m_store.m_idle.push_back(std::move(m_connection));
+        m_idle.push_back(std::move(connection));
     }
     else
     {
         // A lost connection is dropped; the next lease opens a fresh one.
-        --m_store.m_open;
+        --m_open;
     }
-    m_store.m_returned.notify_one();
+    m_returned.notify_one();
+}
+
+Store::Lease::Lease(Store &store) : m_store(store)
+{
+    if (t_unit != nullptr && &t_unit->m_store == &store)
+    {
+        m_unit = t_unit;
+        if (store.OneAtATime())
+        {
+            if (!m_unit->m_turn.owns_lock())
+            {
+                // Taken at the first call, so that what the request does before it (reading its body)
+                // runs beside the others.
+                ++store.m_waitingForTurn;
+                m_unit->m_turn = std::unique_lock(store.m_turnMutex);
+                --store.m_waitingForTurn;
+            }
+            if (!m_unit->m_grouped)
+            {
+                if (!store.m_group)
+                {
+                    auto connection = store.Acquire();
+                    connection->Begin();
+                    store.m_group = std::move(connection);
+                }
+                store.m_group->Exec("SAVEPOINT unit");
+                m_unit->m_grouped = true;
+            }
+            m_use = store.m_group.get();
+            return;
+        }
+        if (!m_unit->m_connection)
+        {
+            auto connection = store.Acquire();
+            connection->Begin();
+            m_unit->m_connection = std::move(connection);
+        }
+        m_use = m_unit->m_connection.get();
+        return;
+    }
+    m_connection = store.Acquire();
+    m_use = m_connection.get();
+}
+
+Store::Lease::~Lease()
+{
+    if (m_connection)
+    {
+        m_store.Release(std::move(m_connection));
+    }
+}
+
+Store::Unit::Unit(Store &store) : m_store(store)
+{
+    if (t_unit != nullptr)
+    {
+        throw Error("a unit of work inside another");
+    }
+    t_unit = this;
+}
+
+Store::Unit::~Unit()
+{
+    t_unit = nullptr;
+    if (m_grouped)
+    {
+        try
+        {
+            m_store.m_group->Exec("ROLLBACK TO SAVEPOINT unit");
+            m_store.m_group->Exec("RELEASE SAVEPOINT unit");
+        }
+        catch (const Error &)
+        {
+            // The engine ended the shared transaction itself (a full disk): the whole group is lost.
+            m_store.EndGroup(false);
+        }
+    }
+    // The units waiting in the group are complete; with nobody coming after, nobody else would end it.
+    if (m_turn.owns_lock() && m_store.m_group && m_store.m_waitingForTurn.load() == 0)
+    {
+        m_store.EndGroup(true);
+    }
+    if (m_connection)
+    {
+        m_connection->Rollback();
+        m_store.Release(std::move(m_connection));
+    }
+}
+
+void Store::Unit::Commit()
+{
+    if (m_connection)
+    {
+        m_connection->Commit();
+        m_store.Release(std::move(m_connection));
+        return;
+    }
+    if (!m_turn.owns_lock())
+    {
+        return;
+    }
+    const bool joined = m_grouped;
+    if (joined)
+    {
+        m_store.m_group->Exec("RELEASE SAVEPOINT unit");
+        m_grouped = false;
+        ++m_store.m_groupSize;
+    }
+    const std::int64_t group = m_store.m_groupsEnded;
+    // The last unit of a burst commits for all; a long burst is cut into groups so that none waits long.
+    constexpr int kLargestGroup = 64;
+    if (m_store.m_group && (m_store.m_waitingForTurn.load() == 0 || m_store.m_groupSize >= kLargestGroup))
+    {
+        m_store.EndGroup(true);
+    }
+    m_turn.unlock();
+    if (!joined)
+    {
+        return;
+    }
+    std::unique_lock lock(m_store.m_groupMutex);
+    m_store.m_groupEnded.wait(lock, [&] { return m_store.m_groupsEnded != group; });
+    if (m_store.m_failedGroups.count(group) > 0)
+    {
+        throw Error("the transaction shared with other requests failed to commit");
+    }
+}
+
+void Store::EndGroup(bool commit)
+{
+    if (m_group)
+    {
+        bool committed = false;
+        if (commit)
+        {
+            try
+            {
+                m_group->Commit();
+                committed = true;
+            }
+            catch (const Error &)
+            {
+            }
+        }
+        if (!committed)
+        {
+            m_group->Rollback();
+        }
+        Release(std::move(m_group));
+        std::lock_guard lock(m_groupMutex);
+        if (!committed)
+        {
+            m_failedGroups.insert(m_groupsEnded);
+        }
+    }
+    m_groupSize = 0;
+    {
+        std::lock_guard lock(m_groupMutex);
+        ++m_groupsEnded;
+    }
+    m_groupEnded.notify_all();
 }
 
 Store::Store(const std::string &target) : m_database(Database::Open(target))
@@ -128,7 +297,7 @@ Store::~Store() = default;
 void Store::Migrate()
 {
     Lease c(*this);
-    Transaction transaction(*c);
+    Transaction transaction(c);
     c->Exec(m_database->MigrationLock());
     c->Exec("CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value BIGINT NOT NULL)");
     SqlRows found = c->Run("SELECT value FROM meta WHERE key = 'schema_version'");
@@ -159,7 +328,11 @@ std::int64_t Store::SchemaVersion()
 std::optional<Account> Store::FindWhere(const char *column, const SqlValue &key)
 {
     Lease c(*this);
-    SqlRows query = c->Run(std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE " + column + " = ?", {key});
+    // A request's accounts stay locked until it ends, so that what it decides from them still holds
+    // when it writes.
+    SqlRows query = c->Run(std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE " + column + " = ?" +
+                               (c.InUnit() ? c->ForUpdate() : ""),
+                           {key});
     if (!query.Next())
     {
         return std::nullopt;
@@ -240,20 +413,9 @@ void Store::Save(const Account &a)
 void Store::Save(const Account &a, const BalanceChange &change)
 {
     Lease c(*this);
-    Transaction transaction(*c);
+    Transaction transaction(c);
     SaveIn(*c, a);
     ChangeBalanceIn(*c, a.userId, change.balanceCents, change.cause, change.now);
-    transaction.Commit();
-}
-
-void Store::SignIn(const Account &a, const std::string &peer, std::int64_t now)
-{
-    Lease c(*this);
-    Transaction transaction(*c);
-    SaveIn(*c, a);
-    c->Run("INSERT INTO peer_sign_ins(peer, user_id, time) VALUES(?, ?, ?) "
-           "ON CONFLICT(peer) DO UPDATE SET user_id = excluded.user_id, time = excluded.time",
-           {peer, a.userId, now});
     transaction.Commit();
 }
 
@@ -318,7 +480,7 @@ void Store::ChangeBalanceIn(SqlConnection &c, std::int64_t userId, std::int64_t 
 void Store::ChangeBalance(std::int64_t userId, std::int64_t balanceCents, const std::string &cause, std::int64_t now)
 {
     Lease c(*this);
-    Transaction transaction(*c);
+    Transaction transaction(c);
     ChangeBalanceIn(*c, userId, balanceCents, cause, now);
     transaction.Commit();
 }
@@ -344,11 +506,31 @@ std::vector<LedgerEntry> Store::Ledger(std::int64_t userId)
     return out;
 }
 
+std::optional<LedgerEntry> Store::LastLedgerEntry(std::int64_t userId)
+{
+    Lease c(*this);
+    SqlRows query = c->Run("SELECT id, user_id, delta_cents, balance_cents, cause, time FROM ledger WHERE user_id = ? "
+                           "ORDER BY id DESC LIMIT 1",
+                           {userId});
+    if (!query.Next())
+    {
+        return std::nullopt;
+    }
+    LedgerEntry e;
+    e.id = query.Int();
+    e.userId = query.Int();
+    e.deltaCents = query.Int();
+    e.balanceCents = query.Int();
+    e.cause = query.Text();
+    e.time = query.Int();
+    return e;
+}
+
 void Store::Credit(const Account &account, const DailyCount &d, std::int64_t balanceCents, const std::string &cause,
                    std::int64_t now)
 {
     Lease c(*this);
-    Transaction transaction(*c);
+    Transaction transaction(c);
     SaveIn(*c, account);
     c->Run("INSERT INTO daily_counts(user_id, day, red_packets, spins, credit_cents) VALUES(?, ?, ?, ?, ?) "
            "ON CONFLICT(user_id, day) DO UPDATE SET red_packets = excluded.red_packets, "
@@ -379,7 +561,7 @@ bool Store::Withdraw(std::int64_t userId, std::int64_t amountCents, std::int64_t
                      const std::string &peer, std::int64_t now)
 {
     Lease c(*this);
-    Transaction transaction(*c);
+    Transaction transaction(c);
     // Under the account's lock: a second request for the same day waits here, then sees the first.
     const std::int64_t balance = LockedBalance(*c, userId);
     SqlRows sameDay = c->Run("SELECT COUNT(*) FROM withdrawals WHERE user_id = ? AND day = ?", {userId, day});
@@ -504,14 +686,32 @@ std::vector<FraudSignal> Store::FraudSignals(std::int64_t userId)
 std::int64_t Store::CountEvent(const std::string &kind, const std::string &key, std::int64_t since, std::int64_t now)
 {
     Lease c(*this);
-    Transaction transaction(*c);
-    c->Run("DELETE FROM rate_events WHERE kind = ? AND time < ?", {kind, since});
+    Transaction transaction(c);
+    // Only this key's rows: two requests on other keys never wait for each other's deletes, and the
+    // index finds them. Keys that are not seen again go with the sweep.
+    c->Run("DELETE FROM rate_events WHERE kind = ? AND key = ? AND time < ?", {kind, key, since});
+    if (SweepDue(kind, now))
+    {
+        c->Run("DELETE FROM rate_events WHERE kind = ? AND time < ?", {kind, since});
+    }
     c->Run("INSERT INTO rate_events(kind, key, time) VALUES(?, ?, ?)", {kind, key, now});
     SqlRows query =
         c->Run("SELECT COUNT(*) FROM rate_events WHERE kind = ? AND key = ? AND time >= ?", {kind, key, since});
     const std::int64_t count = query.Next() ? query.Int() : 0;
     transaction.Commit();
     return count;
+}
+
+bool Store::SweepDue(const std::string &kind, std::int64_t now)
+{
+    std::lock_guard lock(m_mutex);
+    std::int64_t &last = m_lastSweep[kind];
+    if (now - last < 60)
+    {
+        return false;
+    }
+    last = now;
+    return true;
 }
 
 std::int64_t Store::EventsSince(const std::string &kind, const std::string &key, std::int64_t since)
@@ -584,17 +784,6 @@ void Store::SetTags(const std::string &gtUid, const std::string &tagsJson)
            {gtUid, tagsJson});
 }
 
-std::optional<std::int64_t> Store::PeerSignIn(const std::string &peer)
-{
-    Lease c(*this);
-    SqlRows query = c->Run("SELECT user_id FROM peer_sign_ins WHERE peer = ?", {peer});
-    if (!query.Next())
-    {
-        return std::nullopt;
-    }
-    return query.Int();
-}
-
 std::vector<LedgerMismatch> Store::CheckLedger()
 {
     Lease c(*this);
@@ -616,13 +805,26 @@ std::vector<LedgerMismatch> Store::CheckLedger()
 std::int64_t Store::ClockOffset()
 {
     Lease c(*this);
+    if (c.InUnit() && c.GetUnit()->m_clockOffset)
+    {
+        return *c.GetUnit()->m_clockOffset;
+    }
     SqlRows query = c->Run("SELECT value FROM meta WHERE key = 'clock_offset'");
-    return query.Next() ? query.Int() : 0;
+    const std::int64_t offset = query.Next() ? query.Int() : 0;
+    if (c.InUnit())
+    {
+        c.GetUnit()->m_clockOffset = offset;
+    }
+    return offset;
 }
 
 void Store::SetClockOffset(std::int64_t seconds)
 {
     Lease c(*this);
+    if (c.InUnit())
+    {
+        c.GetUnit()->m_clockOffset = seconds;
+    }
     c->Run(
         "INSERT INTO meta(key, value) VALUES('clock_offset', ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
         {seconds});

@@ -2,12 +2,15 @@
 
 #include "Database.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <variant>
@@ -144,7 +147,7 @@ struct LedgerMismatch
 
 /// The reference server's database, in SQLite or PostgreSQL (Database::Open): accounts, the money
 /// ledger, withdrawals, confirmed videos, daily counts, fraud signals, rate-limit events, issued WeChat
-/// tokens, received reports, user tags, sign-ins by address and the clock offset. Several server
+/// tokens, received reports, user tags and the clock offset. Several server
 /// processes can share one PostgreSQL database: nothing of a player lives only in a process. Every
 /// statement is prepared once per connection with bound parameters; every money change is one
 /// transaction that locks the account's row. Safe to call from several threads. A database failure
@@ -153,6 +156,7 @@ class Store
 {
   public:
     using Error = SqlConnection::Error;
+    using Conflict = SqlConnection::Conflict;
 
     /// Opens `target` (a PostgreSQL URI or an SQLite path, created when missing) and brings its schema
     /// forward to this server's version; a database newer than this server is refused.
@@ -185,12 +189,12 @@ class Store
     void Save(const Account &account);
     /// Writes every field, and the new balance with its ledger row, in one transaction.
     void Save(const Account &account, const BalanceChange &change);
-    /// A sign-in: the account's fields and the address's last sign-in, in one transaction.
-    void SignIn(const Account &account, const std::string &peer, std::int64_t now);
     /// Sets the balance and records the change with its cause in the same transaction; no row when
     /// the balance does not change.
     void ChangeBalance(std::int64_t userId, std::int64_t balanceCents, const std::string &cause, std::int64_t now);
     std::vector<LedgerEntry> Ledger(std::int64_t userId);
+    /// The account's newest ledger row, if it has one.
+    std::optional<LedgerEntry> LastLedgerEntry(std::int64_t userId);
 
     /// Books credits a sync explained: the account's fields, the day's counts and the new balance with
     /// its ledger row, in one transaction.
@@ -222,7 +226,7 @@ class Store
     std::vector<FraudSignal> FraudSignals(std::int64_t userId = 0);
 
     /// Rate limits: records one event of `kind` for `key` and counts those since `since` (this one
-    /// included). Events older than `since` of that kind are dropped on the way.
+    /// included). The key's older events are dropped on the way, and every key's about once a minute.
     std::int64_t CountEvent(const std::string &kind, const std::string &key, std::int64_t since, std::int64_t now);
     /// Counts without recording.
     std::int64_t EventsSince(const std::string &kind, const std::string &key, std::int64_t since);
@@ -237,17 +241,45 @@ class Store
     std::optional<std::string> Tags(const std::string &gtUid);
     void SetTags(const std::string &gtUid, const std::string &tagsJson);
 
-    /// The account that signed in last from a peer address (GETs carry no cookie); SignIn records it.
-    std::optional<std::int64_t> PeerSignIn(const std::string &peer);
-
     /// Every account whose balance is not the sum of its ledger's changes.
     std::vector<LedgerMismatch> CheckLedger();
 
+    /// Read once per unit of work.
     std::int64_t ClockOffset();
     void SetClockOffset(std::int64_t seconds);
 
+    /// One request's work. While it lives, every call this thread makes on the store runs in one
+    /// transaction, begun at the first call: the request's changes are one commit, and the accounts it
+    /// reads stay locked (on the engine that locks rows) until it ends, so two requests for one account
+    /// through two servers run one after the other. Without Commit it rolls back. Units do not nest.
+    ///
+    /// On the one-connection engine units run one at a time, and those that arrive while one runs share
+    /// its transaction, each in a savepoint of it (a group commit): the last of the group commits them
+    /// all with one flush of the disk, and each unit's Commit returns only once its changes are durable
+    /// (or throws when they are not).
+    class Unit
+    {
+      public:
+        explicit Unit(Store &store);
+        ~Unit();
+        Unit(const Unit &) = delete;
+        Unit &operator=(const Unit &) = delete;
+        void Commit();
+
+      private:
+        friend class Store;
+        Store &m_store;
+        /// The one-connection engine's turn, held from the unit's first call until its work is in the
+        /// shared transaction.
+        std::unique_lock<std::mutex> m_turn;
+        std::unique_ptr<SqlConnection> m_connection;
+        /// In a savepoint of the shared transaction (one-connection engine).
+        bool m_grouped = false;
+        std::optional<std::int64_t> m_clockOffset;
+    };
+
   private:
-    /// A connection of the pool, for one call; given back when it goes.
+    /// A connection for one call: the thread's unit's, or one of the pool, given back when it goes.
     class Lease
     {
       public:
@@ -257,19 +289,38 @@ class Store
         Lease &operator=(const Lease &) = delete;
         SqlConnection *operator->()
         {
-            return m_connection.get();
+            return m_use;
         }
         SqlConnection &operator*()
         {
-            return *m_connection;
+            return *m_use;
+        }
+        /// True when the call runs inside the thread's unit, whose transaction it shares.
+        bool InUnit() const
+        {
+            return m_unit != nullptr;
+        }
+        Unit *GetUnit() const
+        {
+            return m_unit;
         }
 
       private:
         Store &m_store;
+        Unit *m_unit = nullptr;
         std::unique_ptr<SqlConnection> m_connection;
+        SqlConnection *m_use = nullptr;
     };
 
+    std::unique_ptr<SqlConnection> Acquire();
+    void Release(std::unique_ptr<SqlConnection> connection);
+    /// The shared transaction's end, with the turn held: commits it (or, `commit` false, rolls it
+    /// back), and wakes the units waiting for it.
+    void EndGroup(bool commit);
+
     void Migrate();
+    /// True about once a minute for each kind: time to drop every key's old events of that kind.
+    bool SweepDue(const std::string &kind, std::int64_t now);
     /// `column` is one of the fixed key columns, never outside text.
     std::optional<Account> FindWhere(const char *column, const SqlValue &key);
     static std::int64_t LockedBalance(SqlConnection &c, std::int64_t userId);
@@ -283,6 +334,20 @@ class Store
     std::condition_variable m_returned;
     std::vector<std::unique_ptr<SqlConnection>> m_idle;
     std::size_t m_open = 0;
+    /// Group commit on the one-connection engine: the turn, the units waiting for it, the shared
+    /// transaction, and the groups ended so far (which of them failed).
+    std::mutex m_turnMutex;
+    std::atomic<int> m_waitingForTurn{0};
+    /// Under the turn.
+    std::unique_ptr<SqlConnection> m_group;
+    int m_groupSize = 0;
+    /// Written under the turn and m_groupMutex; the units waiting for their group read them under the latter.
+    std::mutex m_groupMutex;
+    std::condition_variable m_groupEnded;
+    std::int64_t m_groupsEnded = 0;
+    std::set<std::int64_t> m_failedGroups;
+    /// When every key's old rate-limit events of a kind were last dropped, by kind (under m_mutex).
+    std::map<std::string, std::int64_t> m_lastSweep;
 };
 
 } // namespace devserver

@@ -10,7 +10,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -89,6 +91,74 @@ TEST(ManyServersTest, TwentySimultaneousWithdrawalsThroughFourServersPayOnce)
     }
     EXPECT_EQ(first.Admin("GET", "/admin/withdrawals?user_id=" + std::to_string(userId)).size(), 1u);
     const json check = others[2]->Admin("GET", "/admin/ledger/check");
+    EXPECT_EQ(check["ok"], true) << check.dump();
+}
+
+/// What the game's reward table pays for the next red packet at `balance` before the first withdrawal.
+std::int64_t NextRedPacketCents(std::int64_t balance)
+{
+    for (const auto &row : json::parse(std::ifstream(std::string(MORVESSA_ASSET_DIR) + "/File/number.json")))
+    {
+        if (std::llround(row["money"].get<double>() * 100) > balance)
+        {
+            return std::llround(row["reward"].get<double>() * 100);
+        }
+    }
+    return 1;
+}
+
+std::string SyncBody(std::int64_t cents)
+{
+    return json{
+        {"coin", "0"},
+        {"coin_today", "0"},
+        {"money", std::to_string(cents / 100) + "." + std::to_string(cents % 100 / 10) + std::to_string(cents % 10)},
+        {"money_today", "0"},
+        {"rv_count", 0}}
+        .dump();
+}
+
+// A game that sends two syncs close together (the second one's balance above the first's) through two
+// servers: whichever order they land in, the account ends at the higher balance, having spent exactly
+// the videos the two red packets took.
+TEST(ManyServersTest, TwoSyncsOfOneAccountThroughTwoServersAtOnceLoseNoCredit)
+{
+    DevServer first;
+    DevServer second(first, std::filesystem::path());
+    const std::string cookie = first.SignIn("twin");
+    const std::int64_t userId = first.Account("twin")["user_id"];
+    first.SetAccount({{"user_id", userId}, {"balance_cents", 500}});
+    std::int64_t balance = 500;
+    for (int round = 0; round < 12; ++round)
+    {
+        const std::string prefix = "twin-" + std::to_string(round);
+        ASSERT_EQ(first.ConfirmVideo(userId, prefix + "-a"), 200);
+        ASSERT_EQ(second.ConfirmVideo(userId, prefix + "-b"), 200);
+        const std::int64_t one = balance + NextRedPacketCents(balance);
+        const std::int64_t two = one + NextRedPacketCents(one);
+        std::atomic<int> ready{0};
+        int codes[2] = {0, 0};
+        const auto send = [&](int i, const DevServer &server, std::int64_t cents)
+        {
+            ++ready;
+            while (ready.load() < 2)
+            {
+                std::this_thread::yield();
+            }
+            codes[i] = server.Call("PUT", "/lw/user/info", SyncBody(cents), cookie).json.value("code", 0);
+        };
+        std::thread a(send, 0, std::cref(first), one);
+        std::thread b(send, 1, std::cref(second), two);
+        a.join();
+        b.join();
+        EXPECT_EQ(codes[0], 200) << "round " << round;
+        EXPECT_EQ(codes[1], 200) << "round " << round;
+        balance = first.Account("twin")["balance_cents"];
+        ASSERT_EQ(balance, two) << "round " << round;
+    }
+    EXPECT_EQ(first.Account("twin")["videos_used"], 24);
+    EXPECT_TRUE(first.Fraud(userId).empty());
+    const json check = second.Admin("GET", "/admin/ledger/check");
     EXPECT_EQ(check["ok"], true) << check.dump();
 }
 

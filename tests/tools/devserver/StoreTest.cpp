@@ -1,0 +1,139 @@
+// The server's store in process, on an SQLite file: units of work from many threads at once, and the
+// schema's version.
+#include "Store.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using devserver::Store;
+
+class StoreFile : public testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() / ("morvessa-store-" + std::to_string(::getpid()) + "-" +
+                                             testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override
+    {
+        fs::remove_all(m_dir);
+    }
+    std::string Path() const
+    {
+        return (m_dir / "store.sqlite3").string();
+    }
+
+  private:
+    fs::path m_dir;
+};
+
+// Units that arrive while another runs share its transaction; each must still end durable on its own
+// (or rolled back on its own), and none may wait for a commit that nobody makes.
+TEST_F(StoreFile, UnitsFromManyThreadsAtOnceAreEachCommittedOrRolledBackAlone)
+{
+    constexpr int kThreads = 12;
+    constexpr int kUnits = 30;
+    std::atomic<int> committed{0};
+    {
+        Store store(Path());
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+        {
+            threads.emplace_back(
+                [&, t]
+                {
+                    for (int i = 0; i < kUnits; ++i)
+                    {
+                        try
+                        {
+                            Store::Unit unit(store);
+                            if (i % 7 == 3)
+                            {
+                                // A request that never touches the store.
+                                unit.Commit();
+                                continue;
+                            }
+                            store.AddReport("thread-" + std::to_string(t), true, std::to_string(i), i);
+                            if (i % 5 == 4)
+                            {
+                                throw std::runtime_error("the request failed after writing");
+                            }
+                            unit.Commit();
+                            ++committed;
+                        }
+                        catch (const std::runtime_error &)
+                        {
+                        }
+                    }
+                });
+        }
+        for (auto &thread : threads)
+        {
+            thread.join();
+        }
+        EXPECT_EQ(store.Reports().size(), static_cast<std::size_t>(committed.load()));
+    }
+    int expected = 0;
+    for (int i = 0; i < kUnits; ++i)
+    {
+        expected += i % 7 != 3 && i % 5 != 4 ? 1 : 0;
+    }
+    ASSERT_EQ(committed.load(), expected * kThreads);
+    // On the disk, for the next process.
+    Store reopened(Path());
+    EXPECT_EQ(reopened.Reports().size(), static_cast<std::size_t>(committed.load()));
+}
+
+TEST_F(StoreFile, ADatabaseNewerThanTheServerIsRefusedAndAnOlderOneMovesForward)
+{
+    std::int64_t current = 0;
+    {
+        Store store(Path());
+        current = store.SchemaVersion();
+        ASSERT_GT(current, 0);
+    }
+    const auto run = [&](const std::string &sql)
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(Path().c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+        sqlite3_close(db);
+    };
+    run("UPDATE meta SET value = " + std::to_string(current + 1) + " WHERE key = 'schema_version'");
+    try
+    {
+        Store newer(Path());
+        ADD_FAILURE() << "a database newer than the server was opened";
+    }
+    catch (const Store::Error &e)
+    {
+        EXPECT_NE(std::string(e.what()).find("newer than this server"), std::string::npos) << e.what();
+    }
+    // A file as version 3 left it: the table of sign-ins by address, which version 4 drops.
+    run("CREATE TABLE peer_sign_ins(peer TEXT PRIMARY KEY, user_id INTEGER NOT NULL, time INTEGER NOT NULL)");
+    run("UPDATE meta SET value = 3 WHERE key = 'schema_version'");
+    {
+        Store older(Path());
+        EXPECT_EQ(older.SchemaVersion(), current);
+    }
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(Path().c_str(), &db), SQLITE_OK);
+    EXPECT_NE(sqlite3_exec(db, "SELECT * FROM peer_sign_ins", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+} // namespace
