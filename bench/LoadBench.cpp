@@ -192,6 +192,9 @@ loadgen::LoadGenerator::Result Play(const std::vector<std::string> &roots, const
     o.dripConnections = mix.held - mix.held / 2;
     o.devicePrefix = name;
     o.addressBase = addresses;
+    // One generator thread tops out below what the stack's ceiling answers; beyond two it no longer
+    // moves the ceiling's figures.
+    o.threads = 4;
     addresses += mix.players;
     const auto result = loadgen::LoadGenerator(o).Run();
     std::cerr << "--- " << name << "\n" << loadgen::LoadGenerator::Format(result);

@@ -516,62 +516,45 @@ class HeldConnections
     Clock::time_point m_nextDrip;
 };
 
-} // namespace
-
-const LoadGenerator::PathFigures *LoadGenerator::Result::Find(const std::string &path) const
+/// What one thread's players measured.
+struct Slice
 {
-    for (const auto &p : paths)
+    std::map<std::string, Tally> tallies;
+    Tally all;
+    int served = 0;
+    int renewed = 0;
+    std::string firstError;
+};
+
+void Merge(Tally &into, Tally &from)
+{
+    into.errors += from.errors;
+    if (into.firstError.empty())
     {
-        if (p.path == path)
-        {
-            return &p;
-        }
+        into.firstError = from.firstError;
     }
-    return nullptr;
+    into.micros.insert(into.micros.end(), from.micros.begin(), from.micros.end());
 }
 
-LoadGenerator::Options LoadGenerator::GameOptions(const base::Settings &settings,
-                                                  std::vector<std::filesystem::path> assets)
+/// Players `first` to `first + count - 1` on this thread, from `start` on; `held` (if any) is dripped here.
+Slice PlaySlice(const LoadGenerator::Options &options, const devserver::RewardRules &rules, int first, int count,
+                Clock::time_point start, HeldConnections *held)
 {
-    Options o;
-    o.key = settings.GetOr("cipher.key");
-    o.iv = settings.GetOr("cipher.iv");
-    o.baseKey = settings.GetOr("server.base_key");
-    o.packageName = settings.GetOr("server.pkg_name", "morvessa");
-    o.rewardSecret = settings.GetOr("adnet.reward_secret");
-    o.assets = std::move(assets);
-    return o;
-}
-
-LoadGenerator::LoadGenerator(Options options) : m_options(std::move(options))
-{
-    std::string error;
-    auto rules = devserver::RewardRules::Load(m_options.assets, error);
-    if (!rules)
-    {
-        throw std::runtime_error(error);
-    }
-    m_rules = std::move(*rules);
-}
-
-LoadGenerator::Result LoadGenerator::Run()
-{
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    HeldConnections held(m_options.roots.at(0), m_options.caFile, m_options.idleConnections, m_options.dripConnections);
+    using Mix = LoadGenerator::Mix;
     CURLM *multi = curl_multi_init();
-    curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, static_cast<long>(m_options.players * 2 + 8));
-    std::mt19937 random(m_options.seed);
-    std::uniform_int_distribution<int> think(0, 2 * std::max(0, m_options.thinkMs));
+    curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, static_cast<long>(count * 2 + 8));
+    // The first thread's draws are those of a run on one thread.
+    std::mt19937 random(options.seed + static_cast<std::uint32_t>(first));
+    std::uniform_int_distribution<int> think(0, 2 * std::max(0, options.thinkMs));
     std::uint64_t transactions = 0;
 
     std::vector<std::unique_ptr<Player>> players;
     using Wake = std::pair<Clock::time_point, int>;
     std::priority_queue<Wake, std::vector<Wake>, std::greater<>> waiting;
-    const auto start = Clock::now();
-    Result result;
-    const auto newDevice = [this](Player &p)
+    Slice slice;
+    const auto newDevice = [&options](Player &p)
     {
-        p.deviceId = m_options.devicePrefix + "-" + std::to_string(m_options.seed) + "-" + std::to_string(p.index);
+        p.deviceId = options.devicePrefix + "-" + std::to_string(options.seed) + "-" + std::to_string(p.index);
         if (p.generation > 0)
         {
             p.deviceId += "-" + std::to_string(p.generation);
@@ -581,33 +564,33 @@ LoadGenerator::Result LoadGenerator::Run()
         p.account = Account{};
         p.queue.clear();
     };
-    for (int i = 0; i < m_options.players; ++i)
+    for (int i = 0; i < count; ++i)
     {
         auto p = std::make_unique<Player>();
-        p->index = i;
+        p->index = first + i;
         newDevice(*p);
-        const int address = m_options.addressBase + i;
+        const int address = options.addressBase + p->index;
         p->localAddress = "host!127." + std::to_string(address / 62500) + "." +
                           std::to_string(1 + address / 250 % 250) + "." + std::to_string(1 + address % 250);
         p->easy = curl_easy_init();
         players.push_back(std::move(p));
         // The players arrive spread over the first think time, not all in the same microsecond.
-        waiting.emplace(start + std::chrono::milliseconds(m_options.thinkMs > 0 ? think(random) / 2 : 0), i);
+        waiting.emplace(start + std::chrono::milliseconds(options.thinkMs > 0 ? think(random) / 2 : 0), i);
     }
 
-    std::map<std::string, Tally> tallies;
-    Tally all;
+    std::map<std::string, Tally> &tallies = slice.tallies;
+    Tally &all = slice.all;
     const auto end =
-        start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(m_options.seconds));
+        start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.seconds));
     int running = 0;
 
     // What the player does next: the chain after a sign-in, then rounds of play.
     const auto plan = [&](Player &p)
     {
-        if (!p.signedIn || m_options.mix == Mix::SignIn)
+        if (!p.signedIn || options.mix == Mix::SignIn)
         {
             p.queue = {Kind::SignIn};
-            if (m_options.mix == Mix::Game)
+            if (options.mix == Mix::Game)
             {
                 p.queue.insert(p.queue.end(), {Kind::Config, Kind::Lucky, Kind::Days, Kind::Withdrawals, Kind::Balance,
                                                Kind::Update, Kind::Time, Kind::Lottery});
@@ -616,10 +599,10 @@ LoadGenerator::Result LoadGenerator::Run()
         }
         Account &a = p.account;
         StartDay(a);
-        if (a.redToday >= m_options.redPacketsPerDay)
+        if (a.redToday >= options.redPacketsPerDay)
         {
             ++p.generation;
-            ++result.playersRenewed;
+            ++slice.renewed;
             newDevice(p);
             p.queue = {Kind::SignIn};
             return;
@@ -629,7 +612,7 @@ LoadGenerator::Result LoadGenerator::Run()
             p.queue.push_back(Kind::Video);
         }
         p.queue.push_back(Kind::Sync);
-        if (m_options.mix == Mix::Sync)
+        if (options.mix == Mix::Sync)
         {
             return;
         }
@@ -661,21 +644,21 @@ LoadGenerator::Result LoadGenerator::Run()
         {
             base::RewardCallback callback;
             callback.userId = std::to_string(a.userId);
-            callback.transactionId = m_options.devicePrefix + "-" + std::to_string(m_options.seed) + "-" +
-                                     std::to_string(WallSeconds()) + "-" + std::to_string(++transactions);
+            callback.transactionId =
+                p.deviceId + "-" + std::to_string(WallSeconds()) + "-" + std::to_string(++transactions);
             callback.placement = "red_packet";
             callback.time = WallSeconds();
             return json{{"user_id", callback.userId},
                         {"transaction_id", callback.transactionId},
                         {"placement", callback.placement},
                         {"time", callback.time},
-                        {"signature", base::Crypto::HmacSha256Hex(m_options.rewardSecret, callback.Canonical())}}
+                        {"signature", base::Crypto::HmacSha256Hex(options.rewardSecret, callback.Canonical())}}
                 .dump();
         }
         case Kind::Sync:
         {
             // Exactly the next red packet of the game's own table, from the server's last word.
-            const auto [cents, row] = m_rules.NextRedPacket(a.balanceCents, a.position, a.withdrawn);
+            const auto [cents, row] = rules.NextRedPacket(a.balanceCents, a.position, a.withdrawn);
             p.claimedCents = cents;
             p.claimingFree = FreeRedPacket(a);
             const std::int32_t position = a.withdrawn && row != 0 ? row : a.position;
@@ -713,7 +696,7 @@ LoadGenerator::Result LoadGenerator::Run()
         }
         p.kind = p.queue.front();
         p.queue.pop_front();
-        const Call call = CallOf(p.kind, m_options.baseKey);
+        const Call call = CallOf(p.kind, options.baseKey);
         const std::string plain = body(p, p.kind);
         CURL *e = p.easy;
         curl_easy_reset(e);
@@ -721,7 +704,7 @@ LoadGenerator::Result LoadGenerator::Run()
         p.headers = nullptr;
         p.reply.clear();
         p.setCookie.clear();
-        const std::string &root = m_options.roots[static_cast<std::size_t>(p.index) % m_options.roots.size()];
+        const std::string &root = options.roots[static_cast<std::size_t>(p.index) % options.roots.size()];
         curl_easy_setopt(e, CURLOPT_URL, (root + call.path).c_str());
         curl_easy_setopt(e, CURLOPT_PRIVATE, &p);
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, Collect);
@@ -730,13 +713,13 @@ LoadGenerator::Result LoadGenerator::Run()
         curl_easy_setopt(e, CURLOPT_HEADERDATA, &p.setCookie);
         curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, 30000L);
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-        if (m_options.ownAddresses && root.find("://127.") != std::string::npos)
+        if (options.ownAddresses && root.find("://127.") != std::string::npos)
         {
             curl_easy_setopt(e, CURLOPT_INTERFACE, p.localAddress.c_str());
         }
-        if (!m_options.caFile.empty())
+        if (!options.caFile.empty())
         {
-            curl_easy_setopt(e, CURLOPT_CAINFO, m_options.caFile.c_str());
+            curl_easy_setopt(e, CURLOPT_CAINFO, options.caFile.c_str());
         }
         if (p.kind == Kind::Video)
         {
@@ -748,13 +731,13 @@ LoadGenerator::Result LoadGenerator::Run()
         else if (std::string_view(call.method) != "GET")
         {
             for (const std::string &h :
-                 {std::string("lang: cn"), "iv: " + m_options.iv, "Pkg-Name: " + m_options.packageName,
+                 {std::string("lang: cn"), "iv: " + options.iv, "Pkg-Name: " + options.packageName,
                   std::string("Content-Type: application/json;charset=utf-8"), std::string("Expect:")})
             {
                 p.headers = curl_slist_append(p.headers, h.c_str());
             }
-            p.sentBody = plain.empty() ? std::string()
-                                       : base::Crypto::EncryptBody(plain, m_options.key, m_options.iv).value_or("");
+            p.sentBody =
+                plain.empty() ? std::string() : base::Crypto::EncryptBody(plain, options.key, options.iv).value_or("");
         }
         // The game replays its cookie on POST and PUT, and on the one GET whose answer is the session's.
         if (!p.cookie.empty() && p.kind != Kind::Video &&
@@ -862,7 +845,7 @@ LoadGenerator::Result LoadGenerator::Run()
     const auto finish = [&](Player &p, CURLcode code)
     {
         const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - p.started).count();
-        const char *name = CallOf(p.kind, m_options.baseKey).name;
+        const char *name = CallOf(p.kind, options.baseKey).name;
         long status = 0;
         curl_easy_getinfo(p.easy, CURLINFO_RESPONSE_CODE, &status);
         std::string error;
@@ -880,7 +863,7 @@ LoadGenerator::Result LoadGenerator::Run()
             envelope = json::parse(p.reply, nullptr, false);
             if (envelope.is_discarded())
             {
-                const auto text = base::Crypto::DecryptBody(p.reply, m_options.key, m_options.iv);
+                const auto text = base::Crypto::DecryptBody(p.reply, options.key, options.iv);
                 envelope = text ? json::parse(*text, nullptr, false) : json();
             }
             if (p.kind == Kind::Video)
@@ -910,9 +893,9 @@ LoadGenerator::Result LoadGenerator::Run()
             {
                 tally.firstError = error;
             }
-            if (result.firstError.empty())
+            if (slice.firstError.empty())
             {
-                result.firstError = std::string(name) + ": " + error;
+                slice.firstError = std::string(name) + ": " + error;
             }
             // Start again from a sign-in (with the cookie it has), as the game would after losing its session.
             p.signedIn = false;
@@ -955,15 +938,18 @@ LoadGenerator::Result LoadGenerator::Run()
             curl_multi_remove_handle(multi, e);
             --running;
             finish(*p, code);
-            if (m_options.requestsPerPlayer > 0 && ++p->sent >= m_options.requestsPerPlayer)
+            if (options.requestsPerPlayer > 0 && ++p->sent >= options.requestsPerPlayer)
             {
                 continue;
             }
             // The calls of one step follow each other at once; the think time falls between steps.
-            const int pause = m_options.thinkMs > 0 && p->queue.empty() ? think(random) : 0;
-            waiting.emplace(Clock::now() + std::chrono::milliseconds(pause), p->index);
+            const int pause = options.thinkMs > 0 && p->queue.empty() ? think(random) : 0;
+            waiting.emplace(Clock::now() + std::chrono::milliseconds(pause), p->index - first);
         }
-        held.Tick();
+        if (held != nullptr)
+        {
+            held->Tick();
+        }
         int wait = 10;
         if (!waiting.empty())
         {
@@ -976,21 +962,104 @@ LoadGenerator::Result LoadGenerator::Run()
             curl_multi_poll(multi, nullptr, 0, wait, nullptr);
         }
     }
+    for (auto &p : players)
+    {
+        slice.served += p->answered ? 1 : 0;
+        curl_easy_cleanup(p->easy);
+        curl_slist_free_all(p->headers);
+    }
+    curl_multi_cleanup(multi);
+    return slice;
+}
+
+} // namespace
+
+const LoadGenerator::PathFigures *LoadGenerator::Result::Find(const std::string &path) const
+{
+    for (const auto &p : paths)
+    {
+        if (p.path == path)
+        {
+            return &p;
+        }
+    }
+    return nullptr;
+}
+
+LoadGenerator::Options LoadGenerator::GameOptions(const base::Settings &settings,
+                                                  std::vector<std::filesystem::path> assets)
+{
+    Options o;
+    o.key = settings.GetOr("cipher.key");
+    o.iv = settings.GetOr("cipher.iv");
+    o.baseKey = settings.GetOr("server.base_key");
+    o.packageName = settings.GetOr("server.pkg_name", "morvessa");
+    o.rewardSecret = settings.GetOr("adnet.reward_secret");
+    o.assets = std::move(assets);
+    return o;
+}
+
+LoadGenerator::LoadGenerator(Options options) : m_options(std::move(options))
+{
+    std::string error;
+    auto rules = devserver::RewardRules::Load(m_options.assets, error);
+    if (!rules)
+    {
+        throw std::runtime_error(error);
+    }
+    m_rules = std::move(*rules);
+}
+
+LoadGenerator::Result LoadGenerator::Run()
+{
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    HeldConnections held(m_options.roots.at(0), m_options.caFile, m_options.idleConnections, m_options.dripConnections);
+    const auto start = Clock::now();
+    // The players split over the threads in runs of consecutive indexes; each thread has its own
+    // connections and its own loop, so that one thread of the generator does not bound the servers.
+    const int threads = std::clamp(m_options.threads, 1, std::max(1, m_options.players));
+    std::vector<Slice> slices(static_cast<std::size_t>(threads));
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+    {
+        const int first = m_options.players * t / threads;
+        const int count = m_options.players * (t + 1) / threads - first;
+        workers.emplace_back(
+            [this, t, first, count, start, &slices, &held]
+            {
+                slices[static_cast<std::size_t>(t)] =
+                    PlaySlice(m_options, m_rules, first, count, start, t == 0 ? &held : nullptr);
+            });
+    }
+    for (auto &worker : workers)
+    {
+        worker.join();
+    }
+    Result result;
     result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     result.heldConnected = held.Connected();
     result.heldOpenAtEnd = held.StillOpen();
+    std::map<std::string, Tally> tallies;
+    Tally all;
+    for (Slice &slice : slices)
+    {
+        for (auto &[path, tally] : slice.tallies)
+        {
+            Merge(tallies[path], tally);
+        }
+        Merge(all, slice.all);
+        result.playersServed += slice.served;
+        result.playersRenewed += slice.renewed;
+        if (result.firstError.empty())
+        {
+            result.firstError = slice.firstError;
+        }
+    }
     for (auto &[path, tally] : tallies)
     {
         result.paths.push_back(Figures(path, tally, result.seconds));
     }
     result.all = Figures("all", all, result.seconds);
-    for (auto &p : players)
-    {
-        result.playersServed += p->answered ? 1 : 0;
-        curl_easy_cleanup(p->easy);
-        curl_slist_free_all(p->headers);
-    }
-    curl_multi_cleanup(multi);
     return result;
 }
 

@@ -73,6 +73,8 @@ class LoadGenerator
         /// that reached it leaves and a new player (a new device) takes its place, since the server
         /// refuses more and no person opens that many.
         int redPacketsPerDay = 400;
+        /// Threads the players are spread over, each with its own connections and loop.
+        int threads = 1;
         std::uint32_t seed = 1;
         /// Prefix of the players' device ids, so that runs against one database stay apart.
         std::string devicePrefix = "load";

@@ -29,6 +29,7 @@ constexpr const char *kUsage = R"(usage: morvessa_loadgen --settings FILE --root
   --drip N          connections held open sending one header byte every 2 s
   --requests N      requests per player, then it stops (default: until the time is up)
   --one-address     every player from 127.0.0.1 (default: each from its own 127.0.x.y, on loopback)
+  --threads N       threads the players are spread over, each with its own loop (default 1)
   --seed N          seed of the think times and the device ids (default 1); runs against one
                     database on one day take a new seed each, or they continue the same players
 Every 403, 429, 5xx or time-out is an error; the exit status is 1 when there was any.
@@ -84,6 +85,8 @@ int main(int argc, char **argv)
             options.redPacketsPerDay = number();
         else if (arg == "--address-base")
             options.addressBase = number();
+        else if (arg == "--threads")
+            options.threads = number();
         else if (arg == "--seed")
             options.seed = static_cast<std::uint32_t>(number());
         else if (arg == "--mix")

@@ -59,6 +59,8 @@ TEST(LoadGeneratorTest, HonestMixesMeetNoRefusalAndLeaveNoFraudSignal)
         o.addressBase = addressBase;
         addressBase += o.players;
         o.redPacketsPerDay = 12;
+        // Two threads of two players each: their figures are merged into one result.
+        o.threads = 2;
         const auto result = LoadGenerator(o).Run();
         const std::string figures = LoadGenerator::Format(result);
         EXPECT_EQ(result.all.errors, 0) << c.prefix << "\n" << figures;
