@@ -687,9 +687,8 @@ std::int64_t Store::CountEvent(const std::string &kind, const std::string &key, 
 {
     Lease c(*this);
     Transaction transaction(c);
-    // Only this key's rows: two requests on other keys never wait for each other's deletes, and the
-    // index finds them. Keys that are not seen again go with the sweep.
-    c->Run("DELETE FROM rate_events WHERE kind = ? AND key = ? AND time < ?", {kind, key, since});
+    // Old events are dropped by one request a minute, not by every request: concurrent requests then
+    // never wait on each other's deletes, and the count reads only the window anyway.
     if (SweepDue(kind, now))
     {
         c->Run("DELETE FROM rate_events WHERE kind = ? AND time < ?", {kind, since});

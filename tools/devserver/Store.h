@@ -226,7 +226,7 @@ class Store
     std::vector<FraudSignal> FraudSignals(std::int64_t userId = 0);
 
     /// Rate limits: records one event of `kind` for `key` and counts those since `since` (this one
-    /// included). The key's older events are dropped on the way, and every key's about once a minute.
+    /// included). Older events of that kind are dropped on the way about once a minute.
     std::int64_t CountEvent(const std::string &kind, const std::string &key, std::int64_t since, std::int64_t now);
     /// Counts without recording.
     std::int64_t EventsSince(const std::string &kind, const std::string &key, std::int64_t since);
