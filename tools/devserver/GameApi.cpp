@@ -416,7 +416,9 @@ Json GameApi::SyncBalance(const Request &request)
     Store &store = m_service.GetStore();
     // Saved with the credit below, or here when there is none; the whole request is one transaction.
     account = WithDailyChance(account);
-    const bool withdrawn = !store.Withdrawals(account.userId).empty();
+    const std::int64_t today = m_service.Day();
+    const Store::SyncFacts facts = store.FactsForSync(account.userId, today);
+    const bool withdrawn = facts.withdrawn;
     // Before the first withdrawal the reward position is not used by the rules, so it does not move.
     const auto claimedPosition = withdrawn ? static_cast<std::int32_t>(coin) : account.coin;
     if (cents <= account.balanceCents && (claimedPosition == account.coin || cents < account.balanceCents))
@@ -427,19 +429,18 @@ Json GameApi::SyncBalance(const Request &request)
     }
 
     const ServerSettings::Rules &rules = m_service.Settings().rules;
-    const std::int64_t today = m_service.Day();
-    DailyCount daily = store.Daily(account.userId, today);
+    DailyCount daily = facts.daily;
     RewardRules::State state;
     state.balanceCents = account.balanceCents;
     state.position = account.coin;
     state.rowOpened = account.rowOpened;
     state.withdrawn = withdrawn;
-    if (const auto last = store.LastLedgerEntry(account.userId); last && last->cause == "withdraw")
+    if (facts.lastCause == "withdraw")
     {
-        state.inFlightWithdrawalCents = -last->deltaCents;
+        state.inFlightWithdrawalCents = -facts.lastDeltaCents;
     }
     state.freeRedUsed = account.freeRedUsed;
-    state.videos = std::max<std::int64_t>(0, store.VideosConfirmed(account.userId) - account.videosUsed);
+    state.videos = std::max<std::int64_t>(0, facts.videosConfirmed - account.videosUsed);
     state.spinChances = account.spinChances;
     state.redPacketsLeft =
         static_cast<std::int32_t>(std::max<std::int64_t>(0, rules.redPacketsPerDay - daily.redPackets));
