@@ -247,7 +247,6 @@ Account GameApi::WithDailyChance(Account account)
     {
         account.spinChances += account.spinDay < 0 ? 0 : 1;
         account.spinDay = today;
-        m_service.GetStore().Save(account);
     }
     return account;
 }
@@ -308,8 +307,8 @@ Json GameApi::SignIn(const Request &request, Reply &reply)
         }
         account.session = Service::RandomHex();
         account.loginTime = now;
-        store.Save(account);
         account = WithDailyChance(account);
+        store.Save(account);
     }
     else
     {
@@ -415,31 +414,33 @@ Json GameApi::SyncBalance(const Request &request)
     // The client's video count is information only; the server counts what the ad network confirmed.
     account.rvCount = static_cast<std::int32_t>(rvCount);
     Store &store = m_service.GetStore();
-    store.Save(account);
+    // Saved with the credit below, or here when there is none; the whole request is one transaction.
     account = WithDailyChance(account);
-    const bool withdrawn = !store.Withdrawals(account.userId).empty();
+    const std::int64_t today = m_service.Day();
+    const Store::SyncFacts facts = store.FactsForSync(account.userId, today);
+    const bool withdrawn = facts.withdrawn;
     // Before the first withdrawal the reward position is not used by the rules, so it does not move.
     const auto claimedPosition = withdrawn ? static_cast<std::int32_t>(coin) : account.coin;
     if (cents <= account.balanceCents && (claimedPosition == account.coin || cents < account.balanceCents))
     {
         // Nothing to credit; only a withdrawal lowers the balance. The reply carries the server's word.
+        store.Save(account);
         return SynResponse(account);
     }
 
     const ServerSettings::Rules &rules = m_service.Settings().rules;
-    const std::int64_t today = m_service.Day();
-    DailyCount daily = store.Daily(account.userId, today);
+    DailyCount daily = facts.daily;
     RewardRules::State state;
     state.balanceCents = account.balanceCents;
     state.position = account.coin;
     state.rowOpened = account.rowOpened;
     state.withdrawn = withdrawn;
-    if (const auto last = store.LastLedgerEntry(account.userId); last && last->cause == "withdraw")
+    if (facts.lastCause == "withdraw")
     {
-        state.inFlightWithdrawalCents = -last->deltaCents;
+        state.inFlightWithdrawalCents = -facts.lastDeltaCents;
     }
     state.freeRedUsed = account.freeRedUsed;
-    state.videos = std::max<std::int64_t>(0, store.VideosConfirmed(account.userId) - account.videosUsed);
+    state.videos = std::max<std::int64_t>(0, facts.videosConfirmed - account.videosUsed);
     state.spinChances = account.spinChances;
     state.redPacketsLeft =
         static_cast<std::int32_t>(std::max<std::int64_t>(0, rules.redPacketsPerDay - daily.redPackets));
@@ -453,6 +454,7 @@ Json GameApi::SyncBalance(const Request &request)
                                     std::to_string(account.coin) + " with " + std::to_string(state.videos) +
                                     " unspent confirmed videos and " + std::to_string(state.spinChances) +
                                     " wheel chances";
+        store.Save(account);
         m_service.Signal(account.userId, request.peer, "sync", claimed, allowed);
         throw BadRequest(403, "the game's rules cannot explain this balance (" + claimed + ", " + allowed + ")",
                          SynResponse(account));
@@ -470,7 +472,9 @@ Json GameApi::SyncBalance(const Request &request)
     daily.spins += explained->spins;
     daily.creditCents += cents - account.balanceCents;
     store.Credit(account, daily, cents, "sync", m_service.Now());
-    return SynResponse(*store.FindById(account.userId));
+    // The account stays locked until the request commits, so this is what the store now holds.
+    account.balanceCents = cents;
+    return SynResponse(account);
 }
 
 Json GameApi::Balance(const Request &request)

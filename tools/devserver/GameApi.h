@@ -43,7 +43,7 @@ class GameApi
     Account SessionAccount(const Request &request);
     /// GETs carry no cookie by the protocol: they answer for a session cookie only.
     Account GetAccount(const Request &request);
-    /// The account with the wheel chance of a new server day added (saved).
+    /// The account with the wheel chance of a new server day added; the caller saves it.
     Account WithDailyChance(Account account);
     Json LoginResponse(const Account &account, const Request &request);
     Json SynResponse(const Account &account);

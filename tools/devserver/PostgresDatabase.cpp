@@ -251,7 +251,9 @@ const std::vector<Database::Migration> kMigrations = {
 
 } // namespace
 
-PostgresDatabase::PostgresDatabase(std::string uri) : m_uri(std::move(uri))
+PostgresDatabase::PostgresDatabase(std::string uri)
+    // Counted once: glibc reads the processor count from /sys on every call, and the pool asks often.
+    : m_uri(std::move(uri)), m_maxConnections(std::max(2u, 2 * std::thread::hardware_concurrency()))
 {
 }
 
@@ -263,7 +265,7 @@ std::unique_ptr<SqlConnection> PostgresDatabase::Connect()
 std::size_t PostgresDatabase::MaxConnections() const
 {
     // As many as the transport has workers: each request holds one connection at most.
-    return std::max(2u, 2 * std::thread::hardware_concurrency());
+    return m_maxConnections;
 }
 
 const std::vector<Database::Migration> &PostgresDatabase::Migrations() const

@@ -24,6 +24,7 @@ class PostgresDatabase : public Database
 
   private:
     std::string m_uri;
+    std::size_t m_maxConnections;
 };
 
 } // namespace devserver

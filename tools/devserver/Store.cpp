@@ -506,26 +506,6 @@ std::vector<LedgerEntry> Store::Ledger(std::int64_t userId)
     return out;
 }
 
-std::optional<LedgerEntry> Store::LastLedgerEntry(std::int64_t userId)
-{
-    Lease c(*this);
-    SqlRows query = c->Run("SELECT id, user_id, delta_cents, balance_cents, cause, time FROM ledger WHERE user_id = ? "
-                           "ORDER BY id DESC LIMIT 1",
-                           {userId});
-    if (!query.Next())
-    {
-        return std::nullopt;
-    }
-    LedgerEntry e;
-    e.id = query.Int();
-    e.userId = query.Int();
-    e.deltaCents = query.Int();
-    e.balanceCents = query.Int();
-    e.cause = query.Text();
-    e.time = query.Int();
-    return e;
-}
-
 void Store::Credit(const Account &account, const DailyCount &d, std::int64_t balanceCents, const std::string &cause,
                    std::int64_t now)
 {
@@ -540,21 +520,31 @@ void Store::Credit(const Account &account, const DailyCount &d, std::int64_t bal
     transaction.Commit();
 }
 
-DailyCount Store::Daily(std::int64_t userId, std::int64_t day)
+Store::SyncFacts Store::FactsForSync(std::int64_t userId, std::int64_t day)
 {
     Lease c(*this);
-    SqlRows query = c->Run("SELECT red_packets, spins, credit_cents FROM daily_counts WHERE user_id = ? AND day = ?",
-                           {userId, day});
-    DailyCount d;
-    d.userId = userId;
-    d.day = day;
+    SqlRows query = c->Run("SELECT (SELECT COUNT(*) FROM withdrawals WHERE user_id = ?), "
+                           "COALESCE((SELECT red_packets FROM daily_counts WHERE user_id = ? AND day = ?), 0), "
+                           "COALESCE((SELECT spins FROM daily_counts WHERE user_id = ? AND day = ?), 0), "
+                           "COALESCE((SELECT credit_cents FROM daily_counts WHERE user_id = ? AND day = ?), 0), "
+                           "COALESCE((SELECT cause FROM ledger WHERE user_id = ? ORDER BY id DESC LIMIT 1), ''), "
+                           "COALESCE((SELECT delta_cents FROM ledger WHERE user_id = ? ORDER BY id DESC LIMIT 1), 0), "
+                           "(SELECT COUNT(*) FROM videos WHERE user_id = ?)",
+                           {userId, userId, day, userId, day, userId, day, userId, userId, userId});
+    SyncFacts f;
+    f.daily.userId = userId;
+    f.daily.day = day;
     if (query.Next())
     {
-        d.redPackets = query.Int32();
-        d.spins = query.Int32();
-        d.creditCents = query.Int();
+        f.withdrawn = query.Int() > 0;
+        f.daily.redPackets = query.Int32();
+        f.daily.spins = query.Int32();
+        f.daily.creditCents = query.Int();
+        f.lastCause = query.Text();
+        f.lastDeltaCents = query.Int();
+        f.videosConfirmed = query.Int();
     }
-    return d;
+    return f;
 }
 
 bool Store::Withdraw(std::int64_t userId, std::int64_t amountCents, std::int64_t day, const std::string &openId,
@@ -687,9 +677,8 @@ std::int64_t Store::CountEvent(const std::string &kind, const std::string &key, 
 {
     Lease c(*this);
     Transaction transaction(c);
-    // Only this key's rows: two requests on other keys never wait for each other's deletes, and the
-    // index finds them. Keys that are not seen again go with the sweep.
-    c->Run("DELETE FROM rate_events WHERE kind = ? AND key = ? AND time < ?", {kind, key, since});
+    // Old events are dropped by one request a minute, not by every request: concurrent requests then
+    // never wait on each other's deletes, and the count reads only the window anyway.
     if (SweepDue(kind, now))
     {
         c->Run("DELETE FROM rate_events WHERE kind = ? AND time < ?", {kind, since});

@@ -193,15 +193,23 @@ class Store
     /// the balance does not change.
     void ChangeBalance(std::int64_t userId, std::int64_t balanceCents, const std::string &cause, std::int64_t now);
     std::vector<LedgerEntry> Ledger(std::int64_t userId);
-    /// The account's newest ledger row, if it has one.
-    std::optional<LedgerEntry> LastLedgerEntry(std::int64_t userId);
 
     /// Books credits a sync explained: the account's fields, the day's counts and the new balance with
     /// its ledger row, in one transaction.
     void Credit(const Account &account, const DailyCount &daily, std::int64_t balanceCents, const std::string &cause,
                 std::int64_t now);
-    /// The day's counts of an account (zeros when nothing was credited that day).
-    DailyCount Daily(std::int64_t userId, std::int64_t day);
+    /// What a sync's rules read of an account besides its row, in one statement.
+    struct SyncFacts
+    {
+        bool withdrawn = false;
+        /// The day's counts (zeros when nothing was credited that day).
+        DailyCount daily;
+        /// The newest ledger row's cause and change ("" and 0 without one).
+        std::string lastCause;
+        std::int64_t lastDeltaCents = 0;
+        std::int64_t videosConfirmed = 0;
+    };
+    SyncFacts FactsForSync(std::int64_t userId, std::int64_t day);
 
     /// Pays out: the withdrawal and its ledger row in one transaction, with the account's row locked;
     /// false, and nothing written, when that account already has a withdrawal on `day` or its balance
@@ -226,7 +234,7 @@ class Store
     std::vector<FraudSignal> FraudSignals(std::int64_t userId = 0);
 
     /// Rate limits: records one event of `kind` for `key` and counts those since `since` (this one
-    /// included). The key's older events are dropped on the way, and every key's about once a minute.
+    /// included). Older events of that kind are dropped on the way about once a minute.
     std::int64_t CountEvent(const std::string &kind, const std::string &key, std::int64_t since, std::int64_t now);
     /// Counts without recording.
     std::int64_t EventsSince(const std::string &kind, const std::string &key, std::int64_t since);
