@@ -149,7 +149,7 @@ Store::Lease::Lease(Store &store) : m_store(store)
                     connection->Begin();
                     store.m_group = std::move(connection);
                 }
-                store.m_group->Exec("SAVEPOINT unit");
+                store.m_group->Run("SAVEPOINT unit");
                 m_unit->m_grouped = true;
             }
             m_use = store.m_group.get();
@@ -192,8 +192,8 @@ Store::Unit::~Unit()
     {
         try
         {
-            m_store.m_group->Exec("ROLLBACK TO SAVEPOINT unit");
-            m_store.m_group->Exec("RELEASE SAVEPOINT unit");
+            m_store.m_group->Run("ROLLBACK TO SAVEPOINT unit");
+            m_store.m_group->Run("RELEASE SAVEPOINT unit");
         }
         catch (const Error &)
         {
@@ -228,7 +228,7 @@ void Store::Unit::Commit()
     const bool joined = m_grouped;
     if (joined)
     {
-        m_store.m_group->Exec("RELEASE SAVEPOINT unit");
+        m_store.m_group->Run("RELEASE SAVEPOINT unit");
         m_grouped = false;
         ++m_store.m_groupSize;
     }
