@@ -11,6 +11,13 @@
 // failed (SkipWithError), so no figure here comes from refusals. Each mix's per-path figures go to
 // standard error.
 //
+// The game mix with think time has withdrawals: one player in ten was made ready to withdraw before
+// the mix, through the admin path (the first withdrawal's balance of 100 and the active days its tier
+// needs; those balances are set by the operator, not earned in the run) and a WeChat account bound the
+// game's way (the reference server's fake code exchange, then the WeChat sign-in). Each withdraws once,
+// when the game's own checks allow it; the "withdraw" path's count, p50 and p99 are reported. The
+// ceiling has no admin path, so its game mix has no withdrawals.
+//
 // The servers run with the shipped limits, with one exception: the sign-in throughput mix (200 players
 // signing in again and again, each far above a person's rate) runs against servers started for it with
 // --set rules.sign_ins_per_device_per_minute raised; the burst and the held-connection mixes sign in new
@@ -174,8 +181,10 @@ struct Verdict
     std::string first;
 };
 
+/// `adminRoot`: a server's own root for the admin path, where the game mix's players ready to withdraw
+/// are prepared; empty (the ceiling has none): no player is.
 loadgen::LoadGenerator::Result Play(const std::vector<std::string> &roots, const Mix &mix, const std::string &name,
-                                    Verdict &verdict, const std::string &caFile = "")
+                                    Verdict &verdict, const std::string &adminRoot, const std::string &caFile = "")
 {
     // Every mix's players come from loopback addresses of their own, so that no address meets the
     // server's limit on new accounts an hour, however many mixes one run plays against one database.
@@ -191,6 +200,8 @@ loadgen::LoadGenerator::Result Play(const std::vector<std::string> &roots, const
     o.idleConnections = mix.held / 2;
     o.dripConnections = mix.held - mix.held / 2;
     o.devicePrefix = name;
+    o.adminRoot = adminRoot;
+    o.readyEvery = adminRoot.empty() ? 0 : 10;
     o.addressBase = addresses;
     // One generator thread tops out below what the stack's ceiling answers; beyond two it no longer
     // moves the ceiling's figures.
@@ -215,6 +226,16 @@ double PerSecond(const loadgen::LoadGenerator::Result &result, const char *path)
 {
     const auto *f = result.Find(path);
     return f != nullptr ? f->perSecond : 0;
+}
+
+/// The game mix's withdrawals: how many were paid (of how many players were ready), their p50 and p99.
+void WithdrawFigures(benchmark::State &state, const loadgen::LoadGenerator::Result &thinking)
+{
+    const auto *f = thinking.Find("withdraw");
+    state.counters["withdraw_ready"] = static_cast<double>(thinking.readyUsers.size());
+    state.counters["withdraw_count"] = f != nullptr ? static_cast<double>(f->requests) : 0;
+    state.counters["withdraw_p50_ms"] = f != nullptr ? f->p50Ms : 0;
+    state.counters["withdraw_p99_ms"] = f != nullptr ? f->p99Ms : 0;
 }
 
 /// The fraud signals the servers raised (they share one store): none after honest mixes.
@@ -284,15 +305,16 @@ void BM_Load(benchmark::State &state, const std::string &name, const std::string
         loadgen::LoadGenerator::Result signIns;
         {
             const Servers raised = start({"--set", "rules.sign_ins_per_device_per_minute=1000000000"});
-            signIns = Play(Roots(raised), {LoadMix::SignIn, 200, 3}, name + "-signin", verdict);
+            signIns = Play(Roots(raised), {LoadMix::SignIn, 200, 3}, name + "-signin", verdict, "");
         }
         const Servers processes = start({});
         const auto roots = Roots(processes);
-        const auto one = Play(roots, {LoadMix::Sync, 1, 2}, name + "-one", verdict);
-        const auto syncs = Play(roots, {LoadMix::Sync, 200, 3}, name + "-sync", verdict);
-        const auto thinking = Play(roots, kThinking, name + "-think", verdict);
-        const auto burst = Play(roots, {LoadMix::SignIn, 1000, 30, 0, 1}, name + "-burst", verdict);
-        const auto held = Play(roots, kHeld, name + "-held", verdict);
+        const std::string admin = servers > 0 ? roots.at(0) : std::string();
+        const auto one = Play(roots, {LoadMix::Sync, 1, 2}, name + "-one", verdict, admin);
+        const auto syncs = Play(roots, {LoadMix::Sync, 200, 3}, name + "-sync", verdict, admin);
+        const auto thinking = Play(roots, kThinking, name + "-think", verdict, admin);
+        const auto burst = Play(roots, {LoadMix::SignIn, 1000, 30, 0, 1}, name + "-burst", verdict, admin);
+        const auto held = Play(roots, kHeld, name + "-held", verdict, admin);
         const double signInsPerSecond = PerSecond(signIns, "sign-in");
         const double syncsPerSecond = PerSecond(syncs, "sync");
         Measured()[name] = {signInsPerSecond, syncsPerSecond};
@@ -309,6 +331,7 @@ void BM_Load(benchmark::State &state, const std::string &name, const std::string
             state.counters["sync_ratio"] = syncsPerSecond / ceiling.syncsPerSecond;
         }
         state.counters["think_served"] = thinking.playersServed;
+        WithdrawFigures(state, thinking);
         state.counters["burst1000_p99_ms"] = P99(burst, "sign-in");
         state.counters["held2000_signin_p99_ms"] = P99(held, "sign-in");
         state.counters["held_open_at_end"] = held.heldOpenAtEnd;
@@ -342,9 +365,12 @@ void BM_LoadThroughNginx(benchmark::State &state, const std::string &name, int s
             upstreams.push_back("127.0.0.1:" + std::to_string(p->Port()));
         }
         const testing_support::FrontProxy proxy(upstreams, {});
-        const auto thinking = Play({proxy.Root()}, kThinking, name + "-think", verdict, proxy.CaFile());
-        const auto held = Play({proxy.Root()}, kHeld, name + "-held", verdict, proxy.CaFile());
+        // The admin path is the servers' own: nginx does not pass it on.
+        const std::string admin = processes.at(0)->Root();
+        const auto thinking = Play({proxy.Root()}, kThinking, name + "-think", verdict, admin, proxy.CaFile());
+        const auto held = Play({proxy.Root()}, kHeld, name + "-held", verdict, admin, proxy.CaFile());
         state.counters["think_served"] = thinking.playersServed;
+        WithdrawFigures(state, thinking);
         state.counters["held2000_signin_p99_ms"] = P99(held, "sign-in");
         state.counters["held_connected"] = held.heldConnected;
         state.counters["held_open_at_end"] = held.heldOpenAtEnd;
