@@ -44,6 +44,13 @@ class SqlRows
     bool m_started = false;
 };
 
+/// A statement and its parameters, for SqlConnection::RunAll.
+struct SqlStatement
+{
+    std::string sql;
+    std::vector<SqlValue> params;
+};
+
 /// One connection to the store's database. Not for two threads at once.
 class SqlConnection
 {
@@ -65,6 +72,17 @@ class SqlConnection
     /// One statement, `?` marking its parameters; prepared on this connection the first time its text
     /// is seen and reused after.
     virtual SqlRows Run(const std::string &sql, const std::vector<SqlValue> &params = {}) = 0;
+    /// Statements none of which needs another's answer, in order, sent together where the engine can
+    /// (one round trip) and answered in order. A failure throws once all were answered.
+    virtual std::vector<SqlRows> RunAll(const std::vector<SqlStatement> &statements)
+    {
+        std::vector<SqlRows> answers;
+        for (const SqlStatement &s : statements)
+        {
+            answers.push_back(Run(s.sql, s.params));
+        }
+        return answers;
+    }
     /// Text without parameters or rows, run as it is: schema changes.
     virtual void Exec(const std::string &sql) = 0;
     /// Starts a transaction that holds the locks a money change needs.

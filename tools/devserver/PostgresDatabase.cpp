@@ -5,6 +5,7 @@
 #include <charconv>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 namespace devserver
 {
@@ -46,6 +47,25 @@ std::string AsText(const SqlValue &value)
     return std::get<std::string>(value);
 }
 
+/// Parameters as the text libpq sends.
+struct Parameters
+{
+    explicit Parameters(const std::vector<SqlValue> &params)
+    {
+        texts.reserve(params.size());
+        for (const SqlValue &value : params)
+        {
+            texts.push_back(AsText(value));
+        }
+        for (const std::string &text : texts)
+        {
+            values.push_back(text.c_str());
+        }
+    }
+    std::vector<std::string> texts;
+    std::vector<const char *> values;
+};
+
 class PostgresConnection : public SqlConnection
 {
   public:
@@ -68,36 +88,112 @@ class PostgresConnection : public SqlConnection
 
     SqlRows Run(const std::string &sql, const std::vector<SqlValue> &params) override
     {
+        if (m_beginPending)
+        {
+            return std::move(RunAll({{sql, params}}).front());
+        }
         const std::string &name = Prepared(sql);
-        std::vector<std::string> texts;
-        texts.reserve(params.size());
-        std::vector<const char *> values;
-        for (const SqlValue &value : params)
-        {
-            texts.push_back(AsText(value));
-        }
-        for (const std::string &text : texts)
-        {
-            values.push_back(text.c_str());
-        }
-        PGresult *result =
-            PQexecPrepared(m_conn, name.c_str(), static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0);
+        const Parameters p(params);
+        PGresult *result = PQexecPrepared(m_conn, name.c_str(), static_cast<int>(p.values.size()), p.values.data(),
+                                          nullptr, nullptr, 0);
         return Take(result);
+    }
+    std::vector<SqlRows> RunAll(const std::vector<SqlStatement> &statements) override
+    {
+        // Prepared first: a statement new to this connection is prepared on its own, once.
+        std::vector<const std::string *> names;
+        for (const SqlStatement &s : statements)
+        {
+            names.push_back(&Prepared(s.sql));
+        }
+        const bool begin = std::exchange(m_beginPending, false);
+        if (PQenterPipelineMode(m_conn) != 1)
+        {
+            throw Error(std::string("pipeline: ") + PQerrorMessage(m_conn));
+        }
+        bool sent = !begin || PQsendQueryParams(m_conn, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+        for (std::size_t i = 0; sent && i < statements.size(); ++i)
+        {
+            const Parameters p(statements[i].params);
+            sent = PQsendQueryPrepared(m_conn, names[i]->c_str(), static_cast<int>(p.values.size()), p.values.data(),
+                                       nullptr, nullptr, 0) == 1;
+        }
+        sent = sent && PQpipelineSync(m_conn) == 1;
+        // Every answer up to the pipeline's end is read, whatever happened, so that the connection leaves
+        // pipeline mode clean; a lost connection ends the loop early.
+        std::vector<PGresult *> results;
+        while (PGresult *result = PQgetResult(m_conn))
+        {
+            if (PQresultStatus(result) == PGRES_PIPELINE_SYNC)
+            {
+                PQclear(result);
+                break;
+            }
+            results.push_back(result);
+            // Each answer ends with a null.
+            PQgetResult(m_conn);
+        }
+        PQexitPipelineMode(m_conn);
+        const std::size_t expected = statements.size() + (begin ? 1 : 0);
+        if (!sent || results.size() != expected)
+        {
+            for (PGresult *result : results)
+            {
+                PQclear(result);
+            }
+            throw Error(std::string("pipeline: ") + PQerrorMessage(m_conn));
+        }
+        // Taken in order, so that the first failure is the one reported; the rest are freed.
+        std::vector<SqlRows> answers;
+        std::size_t next = 0;
+        try
+        {
+            for (; next < results.size(); ++next)
+            {
+                SqlRows rows = Take(results[next]);
+                if (!begin || next > 0)
+                {
+                    answers.push_back(std::move(rows));
+                }
+            }
+        }
+        catch (...)
+        {
+            for (++next; next < results.size(); ++next)
+            {
+                PQclear(results[next]);
+            }
+            throw;
+        }
+        return answers;
     }
     void Exec(const std::string &sql) override
     {
+        if (std::exchange(m_beginPending, false))
+        {
+            Take(PQexec(m_conn, "BEGIN"));
+        }
         Take(PQexec(m_conn, sql.c_str()));
     }
     void Begin() override
     {
-        Run("BEGIN", {});
+        // Sent with the transaction's first statements, in their round trip.
+        m_beginPending = true;
     }
     void Commit() override
     {
+        if (std::exchange(m_beginPending, false))
+        {
+            return;
+        }
         Run("COMMIT", {});
     }
     void Rollback() noexcept override
     {
+        if (std::exchange(m_beginPending, false))
+        {
+            return;
+        }
         PQclear(PQexec(m_conn, "ROLLBACK"));
     }
     const char *ForUpdate() const override
@@ -156,6 +252,7 @@ class PostgresConnection : public SqlConnection
 
     PGconn *m_conn;
     std::unordered_map<std::string, std::string> m_names;
+    bool m_beginPending = false;
 };
 
 // The same versions as the SQLite engine, in PostgreSQL's types: 64-bit integers throughout.

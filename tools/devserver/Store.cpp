@@ -149,7 +149,7 @@ Store::Lease::Lease(Store &store) : m_store(store)
                     connection->Begin();
                     store.m_group = std::move(connection);
                 }
-                store.m_group->Exec("SAVEPOINT unit");
+                store.m_group->Run("SAVEPOINT unit");
                 m_unit->m_grouped = true;
             }
             m_use = store.m_group.get();
@@ -192,8 +192,8 @@ Store::Unit::~Unit()
     {
         try
         {
-            m_store.m_group->Exec("ROLLBACK TO SAVEPOINT unit");
-            m_store.m_group->Exec("RELEASE SAVEPOINT unit");
+            m_store.m_group->Run("ROLLBACK TO SAVEPOINT unit");
+            m_store.m_group->Run("RELEASE SAVEPOINT unit");
         }
         catch (const Error &)
         {
@@ -228,7 +228,7 @@ void Store::Unit::Commit()
     const bool joined = m_grouped;
     if (joined)
     {
-        m_store.m_group->Exec("RELEASE SAVEPOINT unit");
+        m_store.m_group->Run("RELEASE SAVEPOINT unit");
         m_grouped = false;
         ++m_store.m_groupSize;
     }
@@ -414,42 +414,47 @@ void Store::Save(const Account &a, const BalanceChange &change)
 {
     Lease c(*this);
     Transaction transaction(c);
-    SaveIn(*c, a);
-    ChangeBalanceIn(*c, a.userId, change.balanceCents, change.cause, change.now);
+    ChangeBalanceIn(*c, a.userId, change.balanceCents, change.cause, change.now, {SaveStatement(a)});
     transaction.Commit();
 }
 
 void Store::SaveIn(SqlConnection &c, const Account &a)
 {
-    c.Run("UPDATE accounts SET session = ?, coin = ?, rv_count = ?, active_days = ?, last_active_day = ?, "
-          "lucky = ?, wx_openid = ?, login_time = ?, lottery_num = ?, all_debris_num = ?, "
-          "redmerga_num = ?, redmergalottery_num = ?, show_video_num = ?, next_red_num = ?, is_one = ?, "
-          "ali_show = ?, secret_hash = ?, videos_used = ?, free_red_used = ?, spin_chances = ?, "
-          "spin_day = ?, refused_signins = ?, row_opened = ? WHERE user_id = ?",
-          {a.session,
-           std::int64_t{a.coin},
-           std::int64_t{a.rvCount},
-           std::int64_t{a.activeDays},
-           a.lastActiveDay,
-           std::int64_t{a.lucky ? 1 : 0},
-           a.wxOpenId,
-           a.loginTime,
-           a.lottery.lotteryNum,
-           a.lottery.allDebrisNum,
-           a.lottery.redmergaNum,
-           a.lottery.redmergalotteryNum,
-           a.lottery.showVideoNum,
-           std::int64_t{a.lottery.nextRedNum},
-           std::int64_t{a.lottery.isOne},
-           std::int64_t{a.lottery.aliShow},
-           a.secretHash,
-           a.videosUsed,
-           std::int64_t{a.freeRedUsed ? 1 : 0},
-           std::int64_t{a.spinChances},
-           a.spinDay,
-           a.refusedSignIns,
-           std::int64_t{a.rowOpened ? 1 : 0},
-           a.userId});
+    const SqlStatement save = SaveStatement(a);
+    c.Run(save.sql, save.params);
+}
+
+SqlStatement Store::SaveStatement(const Account &a)
+{
+    return {"UPDATE accounts SET session = ?, coin = ?, rv_count = ?, active_days = ?, last_active_day = ?, "
+            "lucky = ?, wx_openid = ?, login_time = ?, lottery_num = ?, all_debris_num = ?, "
+            "redmerga_num = ?, redmergalottery_num = ?, show_video_num = ?, next_red_num = ?, is_one = ?, "
+            "ali_show = ?, secret_hash = ?, videos_used = ?, free_red_used = ?, spin_chances = ?, "
+            "spin_day = ?, refused_signins = ?, row_opened = ? WHERE user_id = ?",
+            {a.session,
+             std::int64_t{a.coin},
+             std::int64_t{a.rvCount},
+             std::int64_t{a.activeDays},
+             a.lastActiveDay,
+             std::int64_t{a.lucky ? 1 : 0},
+             a.wxOpenId,
+             a.loginTime,
+             a.lottery.lotteryNum,
+             a.lottery.allDebrisNum,
+             a.lottery.redmergaNum,
+             a.lottery.redmergalotteryNum,
+             a.lottery.showVideoNum,
+             std::int64_t{a.lottery.nextRedNum},
+             std::int64_t{a.lottery.isOne},
+             std::int64_t{a.lottery.aliShow},
+             a.secretHash,
+             a.videosUsed,
+             std::int64_t{a.freeRedUsed ? 1 : 0},
+             std::int64_t{a.spinChances},
+             a.spinDay,
+             a.refusedSignIns,
+             std::int64_t{a.rowOpened ? 1 : 0},
+             a.userId}};
 }
 
 std::int64_t Store::LockedBalance(SqlConnection &c, std::int64_t userId)
@@ -464,17 +469,25 @@ std::int64_t Store::LockedBalance(SqlConnection &c, std::int64_t userId)
 }
 
 void Store::ChangeBalanceIn(SqlConnection &c, std::int64_t userId, std::int64_t balanceCents, const std::string &cause,
-                            std::int64_t now)
+                            std::int64_t now, std::vector<SqlStatement> before)
 {
-    // The old balance is read under the row's lock, so the ledger's change is from what was there.
-    const std::int64_t old = LockedBalance(c, userId);
+    // The old balance is read under the row's lock, so the ledger's change is from what was there; the
+    // statements before it travel with it.
+    before.push_back({std::string("SELECT balance_cents FROM accounts WHERE user_id = ?") + c.ForUpdate(), {userId}});
+    std::vector<SqlRows> answers = c.RunAll(before);
+    SqlRows &current = answers.back();
+    if (!current.Next())
+    {
+        throw Error("no account " + std::to_string(userId));
+    }
+    const std::int64_t old = current.Int();
     if (old == balanceCents)
     {
         return;
     }
-    c.Run("UPDATE accounts SET balance_cents = ? WHERE user_id = ?", {balanceCents, userId});
-    c.Run("INSERT INTO ledger(user_id, delta_cents, balance_cents, cause, time) VALUES(?, ?, ?, ?, ?)",
-          {userId, balanceCents - old, balanceCents, cause, now});
+    c.RunAll({{"UPDATE accounts SET balance_cents = ? WHERE user_id = ?", {balanceCents, userId}},
+              {"INSERT INTO ledger(user_id, delta_cents, balance_cents, cause, time) VALUES(?, ?, ?, ?, ?)",
+               {userId, balanceCents - old, balanceCents, cause, now}}});
 }
 
 void Store::ChangeBalance(std::int64_t userId, std::int64_t balanceCents, const std::string &cause, std::int64_t now)
@@ -511,12 +524,12 @@ void Store::Credit(const Account &account, const DailyCount &d, std::int64_t bal
 {
     Lease c(*this);
     Transaction transaction(c);
-    SaveIn(*c, account);
-    c->Run("INSERT INTO daily_counts(user_id, day, red_packets, spins, credit_cents) VALUES(?, ?, ?, ?, ?) "
-           "ON CONFLICT(user_id, day) DO UPDATE SET red_packets = excluded.red_packets, "
-           "spins = excluded.spins, credit_cents = excluded.credit_cents",
-           {account.userId, d.day, std::int64_t{d.redPackets}, std::int64_t{d.spins}, d.creditCents});
-    ChangeBalanceIn(*c, account.userId, balanceCents, cause, now);
+    ChangeBalanceIn(*c, account.userId, balanceCents, cause, now,
+                    {SaveStatement(account),
+                     {"INSERT INTO daily_counts(user_id, day, red_packets, spins, credit_cents) VALUES(?, ?, ?, ?, ?) "
+                      "ON CONFLICT(user_id, day) DO UPDATE SET red_packets = excluded.red_packets, "
+                      "spins = excluded.spins, credit_cents = excluded.credit_cents",
+                      {account.userId, d.day, std::int64_t{d.redPackets}, std::int64_t{d.spins}, d.creditCents}}});
     transaction.Commit();
 }
 
@@ -683,10 +696,10 @@ std::int64_t Store::CountEvent(const std::string &kind, const std::string &key, 
     {
         c->Run("DELETE FROM rate_events WHERE kind = ? AND time < ?", {kind, since});
     }
-    c->Run("INSERT INTO rate_events(kind, key, time) VALUES(?, ?, ?)", {kind, key, now});
-    SqlRows query =
-        c->Run("SELECT COUNT(*) FROM rate_events WHERE kind = ? AND key = ? AND time >= ?", {kind, key, since});
-    const std::int64_t count = query.Next() ? query.Int() : 0;
+    std::vector<SqlRows> answers =
+        c->RunAll({{"INSERT INTO rate_events(kind, key, time) VALUES(?, ?, ?)", {kind, key, now}},
+                   {"SELECT COUNT(*) FROM rate_events WHERE kind = ? AND key = ? AND time >= ?", {kind, key, since}}});
+    const std::int64_t count = answers.back().Next() ? answers.back().Int() : 0;
     transaction.Commit();
     return count;
 }

@@ -333,9 +333,13 @@ class Store
     std::optional<Account> FindWhere(const char *column, const SqlValue &key);
     static std::int64_t LockedBalance(SqlConnection &c, std::int64_t userId);
     static void SaveIn(SqlConnection &c, const Account &account);
+    /// The statement that writes every field of an account but its balance.
+    static SqlStatement SaveStatement(const Account &account);
     WithdrawalSum WithdrawnWhere(const char *column, const SqlValue &key, std::int64_t fromDay);
+    /// Sets the balance with its ledger row; `before` runs first, in the same round trip as the read
+    /// of the old balance.
     static void ChangeBalanceIn(SqlConnection &c, std::int64_t userId, std::int64_t balanceCents,
-                                const std::string &cause, std::int64_t now);
+                                const std::string &cause, std::int64_t now, std::vector<SqlStatement> before = {});
 
     std::unique_ptr<Database> m_database;
     std::mutex m_mutex;

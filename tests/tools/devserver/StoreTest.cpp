@@ -2,10 +2,13 @@
 // schema's version.
 #include "Store.h"
 
+#include "Database.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -134,6 +137,44 @@ TEST_F(StoreFile, ADatabaseNewerThanTheServerIsRefusedAndAnOlderOneMovesForward)
     ASSERT_EQ(sqlite3_open(Path().c_str(), &db), SQLITE_OK);
     EXPECT_NE(sqlite3_exec(db, "SELECT * FROM peer_sign_ins", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
+}
+
+// Statements sent together (PostgreSQL pipelines them, with the transaction's BEGIN): a failure among
+// them is reported as the failure it is, and the connection stays fit for the next request. Under
+// scripts/with-postgres it runs on PostgreSQL too.
+TEST_F(StoreFile, AFailedStatementAmongOnesSentTogetherThrowsAndTheConnectionGoesOn)
+{
+    std::vector<std::string> targets = {Path()};
+    if (const char *pg = std::getenv("MORVESSA_PG_URL"); pg != nullptr && *pg != '\0')
+    {
+        targets.emplace_back(pg);
+    }
+    for (const std::string &target : targets)
+    {
+        SCOPED_TRACE(target.substr(0, 10));
+        auto database = devserver::Database::Open(target);
+        auto c = database->Connect();
+        c->Exec("CREATE TEMP TABLE batch_probe(k TEXT PRIMARY KEY)");
+        c->Run("INSERT INTO batch_probe(k) VALUES(?)", {std::string("taken")});
+        c->Begin();
+        EXPECT_THROW(c->RunAll({{"INSERT INTO batch_probe(k) VALUES(?)", {std::string("new")}},
+                                {"INSERT INTO batch_probe(k) VALUES(?)", {std::string("taken")}},
+                                {"SELECT COUNT(*) FROM batch_probe", {}}}),
+                     devserver::SqlConnection::Error);
+        c->Rollback();
+        c->Begin();
+        auto answers = c->RunAll({{"INSERT INTO batch_probe(k) VALUES(?)", {std::string("later")}},
+                                  {"SELECT k FROM batch_probe ORDER BY k", {}}});
+        c->Commit();
+        ASSERT_EQ(answers.size(), 2u);
+        std::vector<std::string> keys;
+        while (answers[1].Next())
+        {
+            keys.push_back(answers[1].Text());
+        }
+        EXPECT_EQ(keys, (std::vector<std::string>{"later", "taken"})) << "the failed batch left nothing";
+        EXPECT_FALSE(c->Broken());
+    }
 }
 
 } // namespace
