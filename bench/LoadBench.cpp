@@ -214,6 +214,18 @@ loadgen::LoadGenerator::Result Play(const std::vector<std::string> &roots, const
     {
         verdict.first = name + ": " + result.firstError;
     }
+    // Each player made ready withdraws once in the run: fewer means the mix lost its withdrawals.
+    const auto *withdrawals = result.Find("withdraw");
+    const std::int64_t withdrawn = withdrawals != nullptr ? withdrawals->requests : 0;
+    if (withdrawn != static_cast<std::int64_t>(result.readyUsers.size()))
+    {
+        verdict.errors += 1;
+        if (verdict.first.empty())
+        {
+            verdict.first = name + ": " + std::to_string(withdrawn) + " withdrawals of " +
+                            std::to_string(result.readyUsers.size()) + " players ready";
+        }
+    }
     return result;
 }
 
