@@ -7,9 +7,9 @@
 // Every mix is honest: videos confirmed by signed reward callbacks before paid red packets, claims of
 // exactly the game's next red packet, returning players signing in with their device's secret. A
 // request counts in the rates and latencies only when it succeeded; any error (a refusal, 403 or 429,
-// a 5xx, a time-out) in any mix, or a fraud signal the servers raised, marks the configuration as
-// failed (SkipWithError), so no figure here comes from refusals. Each mix's per-path figures go to
-// standard error.
+// a 5xx, a time-out) in any mix, a fraud signal the servers raised, or a balance its ledger does not
+// add up to, marks the configuration as failed (SkipWithError), so no figure here comes from refusals. Each mix's
+// per-path figures go to standard error.
 //
 // The game mix with think time has withdrawals: one player in ten was made ready to withdraw before
 // the mix, through the admin path (the first withdrawal's balance of 100 and the active days its tier
@@ -268,14 +268,36 @@ std::int64_t FraudSignals(const Servers &servers, Verdict &verdict)
     return static_cast<std::int64_t>(list.size());
 }
 
-void Judge(benchmark::State &state, const Verdict &verdict, std::int64_t fraud)
+/// Every balance recomputed from its ledger (the withdrawals' debits and the admin path's balances
+/// among its rows): the number of accounts whose ledger does not add up, -1 when it cannot be read.
+std::int64_t LedgerMismatches(const Servers &servers, Verdict &verdict)
+{
+    std::string error;
+    const auto check = loadgen::LoadGenerator::Admin(servers.at(0)->Root(), GameSettings().GetOr("admin.token"),
+                                                     "/admin/ledger/check", error);
+    if (!check.is_object() || !check.contains("mismatches") || !check["mismatches"].is_array())
+    {
+        verdict.first = verdict.first.empty() ? "ledger check: " + error : verdict.first;
+        return -1;
+    }
+    if (!check["mismatches"].empty())
+    {
+        std::cerr << "ledger mismatches: " << check["mismatches"].size() << ", first: " << check["mismatches"][0]
+                  << "\n";
+    }
+    return static_cast<std::int64_t>(check["mismatches"].size());
+}
+
+void Judge(benchmark::State &state, const Verdict &verdict, std::int64_t fraud, std::int64_t mismatches)
 {
     state.counters["errors"] = static_cast<double>(verdict.errors);
     state.counters["fraud_signals"] = static_cast<double>(fraud);
-    if (verdict.errors != 0 || fraud != 0)
+    state.counters["ledger_mismatches"] = static_cast<double>(mismatches);
+    if (verdict.errors != 0 || fraud != 0 || mismatches != 0)
     {
         state.SkipWithError(("honest mixes erred: " + std::to_string(verdict.errors) + " errors, " +
-                             std::to_string(fraud) + " fraud signals; first: " + verdict.first)
+                             std::to_string(fraud) + " fraud signals, " + std::to_string(mismatches) +
+                             " ledger mismatches; first: " + verdict.first)
                                 .c_str());
     }
 }
@@ -347,7 +369,8 @@ void BM_Load(benchmark::State &state, const std::string &name, const std::string
         state.counters["burst1000_p99_ms"] = P99(burst, "sign-in");
         state.counters["held2000_signin_p99_ms"] = P99(held, "sign-in");
         state.counters["held_open_at_end"] = held.heldOpenAtEnd;
-        Judge(state, verdict, servers > 0 ? FraudSignals(processes, verdict) : 0);
+        Judge(state, verdict, servers > 0 ? FraudSignals(processes, verdict) : 0,
+              servers > 0 ? LedgerMismatches(processes, verdict) : 0);
     }
     std::error_code ec;
     fs::remove_all(dir, ec);
@@ -386,7 +409,7 @@ void BM_LoadThroughNginx(benchmark::State &state, const std::string &name, int s
         state.counters["held2000_signin_p99_ms"] = P99(held, "sign-in");
         state.counters["held_connected"] = held.heldConnected;
         state.counters["held_open_at_end"] = held.heldOpenAtEnd;
-        Judge(state, verdict, FraudSignals(processes, verdict));
+        Judge(state, verdict, FraudSignals(processes, verdict), LedgerMismatches(processes, verdict));
     }
     std::error_code ec;
     fs::remove_all(dir, ec);
