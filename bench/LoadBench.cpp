@@ -7,9 +7,16 @@
 // Every mix is honest: videos confirmed by signed reward callbacks before paid red packets, claims of
 // exactly the game's next red packet, returning players signing in with their device's secret. A
 // request counts in the rates and latencies only when it succeeded; any error (a refusal, 403 or 429,
-// a 5xx, a time-out) in any mix, or a fraud signal the servers raised, marks the configuration as
-// failed (SkipWithError), so no figure here comes from refusals. Each mix's per-path figures go to
-// standard error.
+// a 5xx, a time-out) in any mix, a fraud signal the servers raised, or a balance its ledger does not
+// add up to, marks the configuration as failed (SkipWithError), so no figure here comes from refusals. Each mix's
+// per-path figures go to standard error.
+//
+// The game mix with think time has withdrawals: one player in ten was made ready to withdraw before
+// the mix, through the admin path (the first withdrawal's balance of 100 and the active days its tier
+// needs; those balances are set by the operator, not earned in the run) and a WeChat account bound the
+// game's way (the reference server's fake code exchange, then the WeChat sign-in). Each withdraws once,
+// when the game's own checks allow it; the "withdraw" path's count, p50 and p99 are reported. The
+// ceiling has no admin path, so its game mix has no withdrawals.
 //
 // The servers run with the shipped limits, with one exception: the sign-in throughput mix (200 players
 // signing in again and again, each far above a person's rate) runs against servers started for it with
@@ -174,8 +181,10 @@ struct Verdict
     std::string first;
 };
 
+/// `adminRoot`: a server's own root for the admin path, where the game mix's players ready to withdraw
+/// are prepared; empty (the ceiling has none): no player is.
 loadgen::LoadGenerator::Result Play(const std::vector<std::string> &roots, const Mix &mix, const std::string &name,
-                                    Verdict &verdict, const std::string &caFile = "")
+                                    Verdict &verdict, const std::string &adminRoot, const std::string &caFile = "")
 {
     // Every mix's players come from loopback addresses of their own, so that no address meets the
     // server's limit on new accounts an hour, however many mixes one run plays against one database.
@@ -191,6 +200,8 @@ loadgen::LoadGenerator::Result Play(const std::vector<std::string> &roots, const
     o.idleConnections = mix.held / 2;
     o.dripConnections = mix.held - mix.held / 2;
     o.devicePrefix = name;
+    o.adminRoot = adminRoot;
+    o.readyEvery = adminRoot.empty() ? 0 : 10;
     o.addressBase = addresses;
     // One generator thread tops out below what the stack's ceiling answers; beyond two it no longer
     // moves the ceiling's figures.
@@ -202,6 +213,18 @@ loadgen::LoadGenerator::Result Play(const std::vector<std::string> &roots, const
     if (verdict.first.empty() && !result.firstError.empty())
     {
         verdict.first = name + ": " + result.firstError;
+    }
+    // Each player made ready withdraws once in the run: fewer means the mix lost its withdrawals.
+    const auto *withdrawals = result.Find("withdraw");
+    const std::int64_t withdrawn = withdrawals != nullptr ? withdrawals->requests : 0;
+    if (withdrawn != static_cast<std::int64_t>(result.readyUsers.size()))
+    {
+        verdict.errors += 1;
+        if (verdict.first.empty())
+        {
+            verdict.first = name + ": " + std::to_string(withdrawn) + " withdrawals of " +
+                            std::to_string(result.readyUsers.size()) + " players ready";
+        }
     }
     return result;
 }
@@ -215,6 +238,16 @@ double PerSecond(const loadgen::LoadGenerator::Result &result, const char *path)
 {
     const auto *f = result.Find(path);
     return f != nullptr ? f->perSecond : 0;
+}
+
+/// The game mix's withdrawals: how many were paid (of how many players were ready), their p50 and p99.
+void WithdrawFigures(benchmark::State &state, const loadgen::LoadGenerator::Result &thinking)
+{
+    const auto *f = thinking.Find("withdraw");
+    state.counters["withdraw_ready"] = static_cast<double>(thinking.readyUsers.size());
+    state.counters["withdraw_count"] = f != nullptr ? static_cast<double>(f->requests) : 0;
+    state.counters["withdraw_p50_ms"] = f != nullptr ? f->p50Ms : 0;
+    state.counters["withdraw_p99_ms"] = f != nullptr ? f->p99Ms : 0;
 }
 
 /// The fraud signals the servers raised (they share one store): none after honest mixes.
@@ -235,14 +268,36 @@ std::int64_t FraudSignals(const Servers &servers, Verdict &verdict)
     return static_cast<std::int64_t>(list.size());
 }
 
-void Judge(benchmark::State &state, const Verdict &verdict, std::int64_t fraud)
+/// Every balance recomputed from its ledger (the withdrawals' debits and the admin path's balances
+/// among its rows): the number of accounts whose ledger does not add up, -1 when it cannot be read.
+std::int64_t LedgerMismatches(const Servers &servers, Verdict &verdict)
+{
+    std::string error;
+    const auto check = loadgen::LoadGenerator::Admin(servers.at(0)->Root(), GameSettings().GetOr("admin.token"),
+                                                     "/admin/ledger/check", error);
+    if (!check.is_object() || !check.contains("mismatches") || !check["mismatches"].is_array())
+    {
+        verdict.first = verdict.first.empty() ? "ledger check: " + error : verdict.first;
+        return -1;
+    }
+    if (!check["mismatches"].empty())
+    {
+        std::cerr << "ledger mismatches: " << check["mismatches"].size() << ", first: " << check["mismatches"][0]
+                  << "\n";
+    }
+    return static_cast<std::int64_t>(check["mismatches"].size());
+}
+
+void Judge(benchmark::State &state, const Verdict &verdict, std::int64_t fraud, std::int64_t mismatches)
 {
     state.counters["errors"] = static_cast<double>(verdict.errors);
     state.counters["fraud_signals"] = static_cast<double>(fraud);
-    if (verdict.errors != 0 || fraud != 0)
+    state.counters["ledger_mismatches"] = static_cast<double>(mismatches);
+    if (verdict.errors != 0 || fraud != 0 || mismatches != 0)
     {
         state.SkipWithError(("honest mixes erred: " + std::to_string(verdict.errors) + " errors, " +
-                             std::to_string(fraud) + " fraud signals; first: " + verdict.first)
+                             std::to_string(fraud) + " fraud signals, " + std::to_string(mismatches) +
+                             " ledger mismatches; first: " + verdict.first)
                                 .c_str());
     }
 }
@@ -284,15 +339,16 @@ void BM_Load(benchmark::State &state, const std::string &name, const std::string
         loadgen::LoadGenerator::Result signIns;
         {
             const Servers raised = start({"--set", "rules.sign_ins_per_device_per_minute=1000000000"});
-            signIns = Play(Roots(raised), {LoadMix::SignIn, 200, 3}, name + "-signin", verdict);
+            signIns = Play(Roots(raised), {LoadMix::SignIn, 200, 3}, name + "-signin", verdict, "");
         }
         const Servers processes = start({});
         const auto roots = Roots(processes);
-        const auto one = Play(roots, {LoadMix::Sync, 1, 2}, name + "-one", verdict);
-        const auto syncs = Play(roots, {LoadMix::Sync, 200, 3}, name + "-sync", verdict);
-        const auto thinking = Play(roots, kThinking, name + "-think", verdict);
-        const auto burst = Play(roots, {LoadMix::SignIn, 1000, 30, 0, 1}, name + "-burst", verdict);
-        const auto held = Play(roots, kHeld, name + "-held", verdict);
+        const std::string admin = servers > 0 ? roots.at(0) : std::string();
+        const auto one = Play(roots, {LoadMix::Sync, 1, 2}, name + "-one", verdict, admin);
+        const auto syncs = Play(roots, {LoadMix::Sync, 200, 3}, name + "-sync", verdict, admin);
+        const auto thinking = Play(roots, kThinking, name + "-think", verdict, admin);
+        const auto burst = Play(roots, {LoadMix::SignIn, 1000, 30, 0, 1}, name + "-burst", verdict, admin);
+        const auto held = Play(roots, kHeld, name + "-held", verdict, admin);
         const double signInsPerSecond = PerSecond(signIns, "sign-in");
         const double syncsPerSecond = PerSecond(syncs, "sync");
         Measured()[name] = {signInsPerSecond, syncsPerSecond};
@@ -309,10 +365,12 @@ void BM_Load(benchmark::State &state, const std::string &name, const std::string
             state.counters["sync_ratio"] = syncsPerSecond / ceiling.syncsPerSecond;
         }
         state.counters["think_served"] = thinking.playersServed;
+        WithdrawFigures(state, thinking);
         state.counters["burst1000_p99_ms"] = P99(burst, "sign-in");
         state.counters["held2000_signin_p99_ms"] = P99(held, "sign-in");
         state.counters["held_open_at_end"] = held.heldOpenAtEnd;
-        Judge(state, verdict, servers > 0 ? FraudSignals(processes, verdict) : 0);
+        Judge(state, verdict, servers > 0 ? FraudSignals(processes, verdict) : 0,
+              servers > 0 ? LedgerMismatches(processes, verdict) : 0);
     }
     std::error_code ec;
     fs::remove_all(dir, ec);
@@ -342,13 +400,16 @@ void BM_LoadThroughNginx(benchmark::State &state, const std::string &name, int s
             upstreams.push_back("127.0.0.1:" + std::to_string(p->Port()));
         }
         const testing_support::FrontProxy proxy(upstreams, {});
-        const auto thinking = Play({proxy.Root()}, kThinking, name + "-think", verdict, proxy.CaFile());
-        const auto held = Play({proxy.Root()}, kHeld, name + "-held", verdict, proxy.CaFile());
+        // The admin path is the servers' own: nginx does not pass it on.
+        const std::string admin = processes.at(0)->Root();
+        const auto thinking = Play({proxy.Root()}, kThinking, name + "-think", verdict, admin, proxy.CaFile());
+        const auto held = Play({proxy.Root()}, kHeld, name + "-held", verdict, admin, proxy.CaFile());
         state.counters["think_served"] = thinking.playersServed;
+        WithdrawFigures(state, thinking);
         state.counters["held2000_signin_p99_ms"] = P99(held, "sign-in");
         state.counters["held_connected"] = held.heldConnected;
         state.counters["held_open_at_end"] = held.heldOpenAtEnd;
-        Judge(state, verdict, FraudSignals(processes, verdict));
+        Judge(state, verdict, FraudSignals(processes, verdict), LedgerMismatches(processes, verdict));
     }
     std::error_code ec;
     fs::remove_all(dir, ec);

@@ -288,6 +288,169 @@ std::size_t CollectCookie(char *data, std::size_t size, std::size_t count, void 
     return size * count;
 }
 
+std::string DeviceId(const LoadGenerator::Options &options, int index, int generation)
+{
+    std::string id = options.devicePrefix + "-" + std::to_string(options.seed) + "-" + std::to_string(index);
+    return generation > 0 ? id + "-" + std::to_string(generation) : id;
+}
+
+/// "host!127.0.x.y": the loopback address player `index` connects from.
+std::string LocalAddress(const LoadGenerator::Options &options, int index)
+{
+    const int address = options.addressBase + index;
+    return "host!127." + std::to_string(address / 62500) + "." + std::to_string(1 + address / 250 % 250) + "." +
+           std::to_string(1 + address % 250);
+}
+
+const std::string &RootOf(const LoadGenerator::Options &options, int index)
+{
+    return options.roots[static_cast<std::size_t>(index) % options.roots.size()];
+}
+
+/// What the game sends with every POST and PUT besides its cookie.
+curl_slist *GameHeaders(const LoadGenerator::Options &options, curl_slist *headers)
+{
+    for (const std::string &h : {std::string("lang: cn"), "iv: " + options.iv, "Pkg-Name: " + options.packageName,
+                                 std::string("Content-Type: application/json;charset=utf-8"), std::string("Expect:")})
+    {
+        headers = curl_slist_append(headers, h.c_str());
+    }
+    return headers;
+}
+
+/// A reply's envelope: plain JSON, or sealed with the game's cipher; discarded when it is neither.
+json Envelope(const std::string &reply, const LoadGenerator::Options &options)
+{
+    json envelope = json::parse(reply, nullptr, false);
+    if (envelope.is_discarded())
+    {
+        const auto text = base::Crypto::DecryptBody(reply, options.key, options.iv);
+        envelope = text ? json::parse(*text, nullptr, false) : json(json::value_t::discarded);
+    }
+    return envelope;
+}
+
+/// One request from player `index`'s address, waited for: the game's POST of `plain` sealed with its
+/// headers and `cookie` (a new cookie the server sets replaces it), or a plain GET when `plain` is empty.
+/// The reply's envelope when it was answered with HTTP 200, else a discarded value with `error` set.
+json CallOnce(const LoadGenerator::Options &options, int index, const std::string &url, const std::string &plain,
+              std::string &cookie, std::string &error)
+{
+    CURL *e = curl_easy_init();
+    std::string reply;
+    std::string setCookie;
+    curl_slist *headers = nullptr;
+    std::string sealed;
+    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, Collect);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &reply);
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, CollectCookie);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, &setCookie);
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, 30000L);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    const std::string localAddress = LocalAddress(options, index);
+    if (options.ownAddresses && url.find("://127.") != std::string::npos)
+    {
+        curl_easy_setopt(e, CURLOPT_INTERFACE, localAddress.c_str());
+    }
+    if (!options.caFile.empty())
+    {
+        curl_easy_setopt(e, CURLOPT_CAINFO, options.caFile.c_str());
+    }
+    if (!plain.empty())
+    {
+        headers = GameHeaders(options, headers);
+        if (!cookie.empty())
+        {
+            headers = curl_slist_append(headers, ("Set-Cookie: " + cookie).c_str());
+        }
+        sealed = base::Crypto::EncryptBody(plain, options.key, options.iv).value_or("");
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, sealed.c_str());
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE, static_cast<long>(sealed.size()));
+        curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers);
+    }
+    const CURLcode code = curl_easy_perform(e);
+    long status = 0;
+    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(e);
+    if (!setCookie.empty())
+    {
+        cookie = setCookie;
+    }
+    json envelope = Envelope(reply, options);
+    if (code != CURLE_OK || status != 200 || envelope.is_discarded())
+    {
+        error = url.substr(0, url.find('?')) + ": " +
+                (code != CURLE_OK ? curl_easy_strerror(code) : "HTTP " + std::to_string(status)) + " " +
+                reply.substr(0, 200);
+        return json(json::value_t::discarded);
+    }
+    return envelope;
+}
+
+/// What an operator does for a load test to player `index`'s account (its device and address as in
+/// the run): it signs in, exchanges a WeChat code and binds the open id with its token as the game
+/// does; then the admin path gives it the first withdrawal's balance and the `daysNeeded` active days.
+/// Its user id, with `cookie` (its device secret) for the run; 0 with `error` set when a step failed.
+std::int64_t PrepareToWithdraw(const LoadGenerator::Options &options, int index, std::int64_t daysNeeded,
+                               std::string &cookie, std::string &error)
+{
+    const std::string deviceId = DeviceId(options, index, 0);
+    const std::string &root = RootOf(options, index);
+    const auto ok = [&error](const json &envelope, const char *step)
+    {
+        if (!envelope.is_discarded() && Integer(envelope, "code", -1) != 200)
+        {
+            error = std::string(step) + " answered " + envelope.dump().substr(0, 200);
+        }
+        return error.empty();
+    };
+    const json signIn =
+        CallOnce(options, index, root + "/lw/auth2",
+                 json{{"platform", 0}, {"openid", deviceId}, {"device_id", deviceId}}.dump(), cookie, error);
+    if (!ok(signIn, "sign-in"))
+    {
+        return 0;
+    }
+    const std::int64_t userId = Integer(signIn.value("data", json()), "user_id", 0);
+    std::string noCookie;
+    const std::string oauth = (options.oauthRoot.empty() ? root + "/wx" : options.oauthRoot) +
+                              "/sns/oauth2/access_token?appid=" + options.wxAppId + "&secret=" + options.wechatSecret +
+                              "&code=wx-" + deviceId + "&grant_type=authorization_code";
+    const json wx = CallOnce(options, index, oauth, "", noCookie, error);
+    if (!error.empty())
+    {
+        return 0;
+    }
+    if (!wx.contains("openid") || !wx.contains("access_token"))
+    {
+        error = "the WeChat code exchange answered " + wx.dump().substr(0, 200);
+        return 0;
+    }
+    const json bind = CallOnce(
+        options, index, root + "/lw/auth2",
+        json{{"platform", 1}, {"openid", wx["openid"]}, {"device_id", deviceId}, {"token", wx["access_token"]}}.dump(),
+        cookie, error);
+    if (!ok(bind, "the WeChat sign-in"))
+    {
+        return 0;
+    }
+    const json set = LoadGenerator::AdminPost(
+        options.adminRoot.empty() ? options.roots.at(0) : options.adminRoot, options.adminToken, "/admin/account",
+        json{{"device_id", deviceId}, {"balance_cents", 10000}, {"active_days", daysNeeded}}, error);
+    if (!error.empty())
+    {
+        return 0;
+    }
+    if (set.value("balance_cents", std::int64_t{-1}) != 10000 || set.value("is_bind_wechat", false) != true)
+    {
+        error = "the prepared account is " + set.dump().substr(0, 300);
+        return 0;
+    }
+    return userId;
+}
+
 double Percentile(std::vector<std::int64_t> &micros, double q)
 {
     if (micros.empty())
@@ -537,8 +700,9 @@ void Merge(Tally &into, Tally &from)
 }
 
 /// Players `first` to `first + count - 1` on this thread, from `start` on; `held` (if any) is dripped here.
+/// The players in `ready` (by index) were made ready to withdraw and start with the cookie given.
 Slice PlaySlice(const LoadGenerator::Options &options, const devserver::RewardRules &rules, int first, int count,
-                Clock::time_point start, HeldConnections *held)
+                Clock::time_point start, HeldConnections *held, const std::map<int, std::string> &ready)
 {
     using Mix = LoadGenerator::Mix;
     CURLM *multi = curl_multi_init();
@@ -552,14 +716,11 @@ Slice PlaySlice(const LoadGenerator::Options &options, const devserver::RewardRu
     using Wake = std::pair<Clock::time_point, int>;
     std::priority_queue<Wake, std::vector<Wake>, std::greater<>> waiting;
     Slice slice;
-    const auto newDevice = [&options](Player &p)
+    const auto newDevice = [&options, &ready](Player &p)
     {
-        p.deviceId = options.devicePrefix + "-" + std::to_string(options.seed) + "-" + std::to_string(p.index);
-        if (p.generation > 0)
-        {
-            p.deviceId += "-" + std::to_string(p.generation);
-        }
-        p.cookie.clear();
+        p.deviceId = DeviceId(options, p.index, p.generation);
+        const auto prepared = ready.find(p.index);
+        p.cookie = p.generation == 0 && prepared != ready.end() ? prepared->second : std::string();
         p.signedIn = false;
         p.account = Account{};
         p.queue.clear();
@@ -569,9 +730,7 @@ Slice PlaySlice(const LoadGenerator::Options &options, const devserver::RewardRu
         auto p = std::make_unique<Player>();
         p->index = first + i;
         newDevice(*p);
-        const int address = options.addressBase + p->index;
-        p->localAddress = "host!127." + std::to_string(address / 62500) + "." +
-                          std::to_string(1 + address / 250 % 250) + "." + std::to_string(1 + address % 250);
+        p->localAddress = LocalAddress(options, p->index);
         p->easy = curl_easy_init();
         players.push_back(std::move(p));
         // The players arrive spread over the first think time, not all in the same microsecond.
@@ -704,7 +863,7 @@ Slice PlaySlice(const LoadGenerator::Options &options, const devserver::RewardRu
         p.headers = nullptr;
         p.reply.clear();
         p.setCookie.clear();
-        const std::string &root = options.roots[static_cast<std::size_t>(p.index) % options.roots.size()];
+        const std::string &root = RootOf(options, p.index);
         curl_easy_setopt(e, CURLOPT_URL, (root + call.path).c_str());
         curl_easy_setopt(e, CURLOPT_PRIVATE, &p);
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, Collect);
@@ -730,12 +889,7 @@ Slice PlaySlice(const LoadGenerator::Options &options, const devserver::RewardRu
         }
         else if (std::string_view(call.method) != "GET")
         {
-            for (const std::string &h :
-                 {std::string("lang: cn"), "iv: " + options.iv, "Pkg-Name: " + options.packageName,
-                  std::string("Content-Type: application/json;charset=utf-8"), std::string("Expect:")})
-            {
-                p.headers = curl_slist_append(p.headers, h.c_str());
-            }
+            p.headers = GameHeaders(options, p.headers);
             p.sentBody =
                 plain.empty() ? std::string() : base::Crypto::EncryptBody(plain, options.key, options.iv).value_or("");
         }
@@ -860,12 +1014,7 @@ Slice PlaySlice(const LoadGenerator::Options &options, const devserver::RewardRu
         }
         else
         {
-            envelope = json::parse(p.reply, nullptr, false);
-            if (envelope.is_discarded())
-            {
-                const auto text = base::Crypto::DecryptBody(p.reply, options.key, options.iv);
-                envelope = text ? json::parse(*text, nullptr, false) : json();
-            }
+            envelope = Envelope(p.reply, options);
             if (p.kind == Kind::Video)
             {
                 if (!envelope.is_object() || envelope.value("ok", false) != true)
@@ -995,6 +1144,9 @@ LoadGenerator::Options LoadGenerator::GameOptions(const base::Settings &settings
     o.baseKey = settings.GetOr("server.base_key");
     o.packageName = settings.GetOr("server.pkg_name", "morvessa");
     o.rewardSecret = settings.GetOr("adnet.reward_secret");
+    o.adminToken = settings.GetOr("admin.token");
+    o.wxAppId = settings.GetOr("sdk.wx_app_id");
+    o.wechatSecret = settings.GetOr("wechat.secret");
     o.assets = std::move(assets);
     return o;
 }
@@ -1013,6 +1165,40 @@ LoadGenerator::LoadGenerator(Options options) : m_options(std::move(options))
 LoadGenerator::Result LoadGenerator::Run()
 {
     curl_global_init(CURL_GLOBAL_DEFAULT);
+    Result result;
+    // The players ready to withdraw are prepared before the clock starts: none of it is in the figures.
+    std::map<int, std::string> ready;
+    Tally preparing;
+    if (m_options.mix == Mix::Game && m_options.readyEvery > 0 && m_options.players > 0)
+    {
+        std::string error;
+        std::string noCookie;
+        // The days the first withdrawal's tier needs, from the configuration the game reads.
+        const json config = CallOnce(m_options, 0, m_options.roots.at(0) + "/api/" + m_options.baseKey + "/config", "",
+                                     noCookie, error);
+        const std::int64_t daysNeeded =
+            error.empty() ? Integer(config.value("data", json()), "tixian_ad_time_100", -1) : -1;
+        if (error.empty() && daysNeeded < 0)
+        {
+            error = "the configuration has no tixian_ad_time_100";
+        }
+        for (int i = 0; error.empty() && i < m_options.players; i += m_options.readyEvery)
+        {
+            std::string cookie;
+            const std::int64_t user = PrepareToWithdraw(m_options, i, daysNeeded, cookie, error);
+            if (user > 0)
+            {
+                ready[i] = cookie;
+                result.readyUsers.push_back(user);
+            }
+        }
+        if (!error.empty())
+        {
+            preparing.errors = 1;
+            preparing.firstError = error;
+            result.firstError = "prepare: " + error;
+        }
+    }
     HeldConnections held(m_options.roots.at(0), m_options.caFile, m_options.idleConnections, m_options.dripConnections);
     const auto start = Clock::now();
     // The players split over the threads in runs of consecutive indexes; each thread has its own
@@ -1025,22 +1211,26 @@ LoadGenerator::Result LoadGenerator::Run()
         const int first = m_options.players * t / threads;
         const int count = m_options.players * (t + 1) / threads - first;
         workers.emplace_back(
-            [this, t, first, count, start, &slices, &held]
+            [this, t, first, count, start, &slices, &held, &ready]
             {
                 slices[static_cast<std::size_t>(t)] =
-                    PlaySlice(m_options, m_rules, first, count, start, t == 0 ? &held : nullptr);
+                    PlaySlice(m_options, m_rules, first, count, start, t == 0 ? &held : nullptr, ready);
             });
     }
     for (auto &worker : workers)
     {
         worker.join();
     }
-    Result result;
     result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     result.heldConnected = held.Connected();
     result.heldOpenAtEnd = held.StillOpen();
     std::map<std::string, Tally> tallies;
     Tally all;
+    if (preparing.errors > 0)
+    {
+        Merge(tallies["prepare"], preparing);
+        Merge(all, preparing);
+    }
     for (Slice &slice : slices)
     {
         for (auto &[path, tally] : slice.tallies)
@@ -1086,8 +1276,12 @@ std::string LoadGenerator::Format(const Result &result)
     all.firstError.clear();
     line(all);
     out << "players served: " << result.playersServed
-        << ", renewed at the day's red-packet cap: " << result.playersRenewed << ", seconds: " << result.seconds
-        << "\n";
+        << ", renewed at the day's red-packet cap: " << result.playersRenewed;
+    if (!result.readyUsers.empty())
+    {
+        out << ", made ready to withdraw before the run: " << result.readyUsers.size();
+    }
+    out << ", seconds: " << result.seconds << "\n";
     if (result.heldConnected > 0)
     {
         out << "held connections: " << result.heldConnected << " connected, " << result.heldOpenAtEnd
@@ -1096,13 +1290,24 @@ std::string LoadGenerator::Format(const Result &result)
     return out.str();
 }
 
-json LoadGenerator::Admin(const std::string &root, const std::string &token, const std::string &path,
-                          std::string &error)
+namespace
+{
+
+json AdminCall(const std::string &root, const std::string &token, const std::string &path, const json *body,
+               std::string &error)
 {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     CURL *e = curl_easy_init();
     std::string reply;
     curl_slist *headers = curl_slist_append(nullptr, ("Authorization: Bearer " + token).c_str());
+    const std::string sent = body != nullptr ? body->dump() : std::string();
+    if (body != nullptr)
+    {
+        headers = curl_slist_append(headers, "Content-Type: application/json");
+        headers = curl_slist_append(headers, "Expect:");
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, sent.c_str());
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE, static_cast<long>(sent.size()));
+    }
     curl_easy_setopt(e, CURLOPT_URL, (root + path).c_str());
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, Collect);
@@ -1122,6 +1327,20 @@ json LoadGenerator::Admin(const std::string &root, const std::string &token, con
         return json(json::value_t::discarded);
     }
     return parsed;
+}
+
+} // namespace
+
+json LoadGenerator::Admin(const std::string &root, const std::string &token, const std::string &path,
+                          std::string &error)
+{
+    return AdminCall(root, token, path, nullptr, error);
+}
+
+json LoadGenerator::AdminPost(const std::string &root, const std::string &token, const std::string &path,
+                              const json &body, std::string &error)
+{
+    return AdminCall(root, token, path, &body, error);
 }
 
 } // namespace loadgen

@@ -28,7 +28,8 @@ class LoadGenerator
         /// The sign-in chain once, then red packets (each but the free first one after a video the
         /// ad network confirms, then the sync and the lottery counters), wheel spins on the chances
         /// the player has, the active day once its red-packet quota is reached and a withdrawal when
-        /// the game would allow one, with think time between requests.
+        /// the game would allow one, with think time between requests. Every `readyEvery`-th player
+        /// is made ready to withdraw before the run (see there), so that the mix has withdrawals.
         Game,
         /// Sign-ins again and again, each with the cookie (the device's secret) of the one before.
         SignIn,
@@ -51,6 +52,22 @@ class LoadGenerator
         std::vector<std::filesystem::path> assets;
         /// A CA bundle for https (empty: the system's).
         std::string caFile;
+        /// The admin path's key ("admin.token") and the root it is reached at: a server's own loopback
+        /// root, never a front proxy's (empty: the first of `roots`).
+        std::string adminToken;
+        std::string adminRoot;
+        /// The game's WeChat app id ("sdk.wx_app_id") and secret ("wechat.secret"), and the root of the
+        /// WeChat code exchange (empty: the player's server root and "/wx", where the reference server
+        /// answers it as WeChat would).
+        std::string wxAppId;
+        std::string wechatSecret;
+        std::string oauthRoot;
+        /// In the game mix, every `readyEvery`-th player (0: none) is made ready to withdraw before the
+        /// run, as an operator prepares accounts for a load test: it signs in, binds a WeChat account
+        /// through the code exchange as the game does, and the admin path gives it the first
+        /// withdrawal's balance and the active days that tier needs. Those balances are set, not earned
+        /// in the run. In the run it withdraws when the game's own checks allow it, once a server day.
+        int readyEvery = 10;
         int players = 10;
         double seconds = 5;
         /// Mean pause between one player's requests (0: none); drawn uniformly in [0, 2 × mean].
@@ -105,6 +122,8 @@ class LoadGenerator
         int playersServed = 0;
         /// Players that left at the day's red-packet cap for a new device.
         int playersRenewed = 0;
+        /// The accounts made ready to withdraw before the run.
+        std::vector<std::int64_t> readyUsers;
         /// The first error seen, for the log.
         std::string firstError;
         /// Held connections that connected, and those the server still held open at the end.
@@ -115,7 +134,8 @@ class LoadGenerator
     };
 
     /// Options with what the game's settings file gives (cipher, base key, package name, the reward
-    /// callbacks' secret) and the game's resource folders `assets`; the rest as declared.
+    /// callbacks' secret, the WeChat app id and secret, the admin key) and the game's resource folders
+    /// `assets`; the rest as declared.
     static Options GameOptions(const base::Settings &settings, std::vector<std::filesystem::path> assets);
 
     /// Throws std::runtime_error when the reward table cannot be read.
@@ -130,6 +150,9 @@ class LoadGenerator
     /// value with `error` set.
     static nlohmann::json Admin(const std::string &root, const std::string &token, const std::string &path,
                                 std::string &error);
+    /// POST of `body` to a server's admin path `path`, as Admin does its GET.
+    static nlohmann::json AdminPost(const std::string &root, const std::string &token, const std::string &path,
+                                    const nlohmann::json &body, std::string &error);
 
   private:
     Options m_options;

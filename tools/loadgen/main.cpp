@@ -12,7 +12,8 @@ namespace
 
 constexpr const char *kUsage = R"(usage: morvessa_loadgen --settings FILE --root URL [options]
   --settings FILE   the game's settings file (cipher key and IV, base key, package name, the ad
-                    network's reward secret that signs the players' video callbacks)
+                    network's reward secret that signs the players' video callbacks, the WeChat
+                    app id and secret, the admin key)
   --root URL        the server root, http://host:port or https://host:port; given again for each
                     further server, the players are spread over them
   --ca FILE         CA bundle that signs the server's certificate (https)
@@ -22,6 +23,14 @@ constexpr const char *kUsage = R"(usage: morvessa_loadgen --settings FILE --root
   --mix NAME        game (default), signin or sync
   --assets DIR      a resource folder of the game, searched in order for File/number.json, the
                     reward table the red packets pay by (repeatable; default: the game's assets)
+  --ready-every N   in the game mix, every N-th player is made ready to withdraw before the run
+                    (default 10; 0: none): it binds a WeChat account through the code exchange,
+                    and the admin path sets the first withdrawal's balance and active days, so
+                    that balance is set, not earned in the run; it then withdraws once a day
+  --admin-root URL  a server's own loopback root for the admin path (default: the first --root;
+                    give it when --root is a front proxy)
+  --oauth-root URL  the WeChat code exchange's root (default: each player's root and /wx, the
+                    reference server's fake exchange)
   --red-cap N       the server's red packets per account a day (default 400): a player that
                     reaches it is replaced by a new one
   --address-base N  the first player's loopback address is the N-th 127.0.x.y (default 0)
@@ -81,6 +90,12 @@ int main(int argc, char **argv)
             options.requestsPerPlayer = number();
         else if (arg == "--assets")
             options.assets.push_back(value);
+        else if (arg == "--ready-every")
+            options.readyEvery = number();
+        else if (arg == "--admin-root")
+            options.adminRoot = value;
+        else if (arg == "--oauth-root")
+            options.oauthRoot = value;
         else if (arg == "--red-cap")
             options.redPacketsPerDay = number();
         else if (arg == "--address-base")
@@ -126,6 +141,9 @@ int main(int argc, char **argv)
     options.baseKey = game.baseKey;
     options.packageName = game.packageName;
     options.rewardSecret = game.rewardSecret;
+    options.adminToken = game.adminToken;
+    options.wxAppId = game.wxAppId;
+    options.wechatSecret = game.wechatSecret;
     std::optional<loadgen::LoadGenerator> generator;
     try
     {

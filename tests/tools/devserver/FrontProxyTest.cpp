@@ -41,7 +41,10 @@ int WaitFor(pid_t pid)
     return -1;
 }
 
-loadgen::LoadGenerator::Result Play(const FrontProxy &proxy, const std::string &caFile, const std::string &prefix)
+/// `adminRoot`: a server's own root, where the players ready to withdraw are prepared (nginx does not
+/// pass the admin path on).
+loadgen::LoadGenerator::Result Play(const FrontProxy &proxy, const std::string &caFile, const std::string &prefix,
+                                    const std::string &adminRoot)
 {
     std::string error;
     const auto settings = base::Settings::Load({DevServer::SettingsFile(), {}, nullptr, {}}, error);
@@ -51,6 +54,7 @@ loadgen::LoadGenerator::Result Play(const FrontProxy &proxy, const std::string &
     o.players = 8;
     o.seconds = 1.5;
     o.devicePrefix = prefix;
+    o.adminRoot = adminRoot;
     return loadgen::LoadGenerator(o).Run();
 }
 
@@ -66,15 +70,16 @@ TEST(FrontProxyTest, TwoServersBehindNginxPlayTheProtocolAndABotGameOverTls)
         {"127.0.0.1:" + std::to_string(first.Port()), "127.0.0.1:" + std::to_string(second.Port())},
         {"MVS_RATE=5000r/s", "MVS_BURST=5000", "MVS_CONNECTIONS_PER_ADDRESS=512", "MVS_WORKER_CONNECTIONS=2048"});
 
-    const auto played = Play(proxy, proxy.CaFile(), "proxied");
+    const auto played = Play(proxy, proxy.CaFile(), "proxied", first.BaseUrl());
     EXPECT_EQ(played.all.errors, 0) << loadgen::LoadGenerator::Format(played);
     EXPECT_EQ(played.playersServed, 8);
-    for (const char *path : {"sign-in", "config", "time", "balance", "lottery", "days", "withdrawals", "video", "sync"})
+    for (const char *path :
+         {"sign-in", "config", "time", "balance", "lottery", "days", "withdrawals", "video", "sync", "withdraw"})
     {
         EXPECT_NE(played.Find(path), nullptr) << path;
     }
     // Without the CA the certificate does not verify: nothing is sent in the clear or to a stranger.
-    const auto unverified = Play(proxy, (proxy.CaFile() + ".missing"), "unverified");
+    const auto unverified = Play(proxy, (proxy.CaFile() + ".missing"), "unverified", first.BaseUrl());
     EXPECT_EQ(unverified.playersServed, 0);
     EXPECT_GT(unverified.all.errors, 0);
 

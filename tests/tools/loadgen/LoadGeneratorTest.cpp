@@ -29,7 +29,9 @@ LoadGenerator::Options Players(const DevServer &server, LoadGenerator::Mix mix, 
 // Simulated players that play as the game does (confirmed videos before paid red packets, claims
 // from the game's own table, the device's secret at each sign-in) meet no refusal and leave the server
 // no fraud signal and a ledger that adds up. A low red-packet cap makes the players reach it and
-// leave for new devices within the run.
+// leave for new devices within the run. In the game mix every other player was made ready to
+// withdraw (bound, with the first withdrawal's balance and days): each withdraws once, and is paid
+// once.
 TEST(LoadGeneratorTest, HonestMixesMeetNoRefusalAndLeaveNoFraudSignal)
 {
     const DevServer server(std::filesystem::path(), {"--set", "rules.red_packets_per_day=12"});
@@ -44,7 +46,7 @@ TEST(LoadGeneratorTest, HonestMixesMeetNoRefusalAndLeaveNoFraudSignal)
          "game",
          10,
          {"sign-in", "config", "lucky", "days", "withdrawals", "balance", "update", "time", "lottery", "video", "sync",
-          "red-packet", "spin", "active-day"}},
+          "red-packet", "spin", "active-day", "withdraw"}},
         // Paced, as the game mix, so that the new devices stay within the server's new accounts per
         // address and hour.
         {LoadGenerator::Mix::Sync, "sync", 20, {"sign-in", "video", "sync"}},
@@ -52,9 +54,11 @@ TEST(LoadGeneratorTest, HonestMixesMeetNoRefusalAndLeaveNoFraudSignal)
         {LoadGenerator::Mix::SignIn, "signin", 300, {"sign-in"}},
     };
     int addressBase = 0;
+    std::vector<std::int64_t> ready;
     for (const auto &c : cases)
     {
         auto o = Players(server, c.mix, c.prefix);
+        o.readyEvery = 2;
         o.thinkMs = c.thinkMs;
         o.addressBase = addressBase;
         addressBase += o.players;
@@ -70,6 +74,12 @@ TEST(LoadGeneratorTest, HonestMixesMeetNoRefusalAndLeaveNoFraudSignal)
             const auto *f = result.Find(path);
             EXPECT_TRUE(f != nullptr && f->requests > 0) << c.prefix << " " << path << "\n" << figures;
         }
+        if (c.mix == LoadGenerator::Mix::Game)
+        {
+            ready = result.readyUsers;
+            ASSERT_EQ(ready.size(), 2u) << figures;
+            EXPECT_EQ(result.Find("withdraw")->requests, 2) << figures;
+        }
         if (c.mix == LoadGenerator::Mix::Sync)
         {
             EXPECT_GT(result.playersRenewed, 0) << figures;
@@ -78,6 +88,19 @@ TEST(LoadGeneratorTest, HonestMixesMeetNoRefusalAndLeaveNoFraudSignal)
         {
             EXPECT_GT(result.Find("sign-in")->requests, 4) << "each player signed in again" << figures;
         }
+    }
+    for (const std::int64_t user : ready)
+    {
+        const auto paid = server.Admin("GET", "/admin/withdrawals?user_id=" + std::to_string(user));
+        ASSERT_EQ(paid.size(), 1u) << user << " " << paid.dump();
+        EXPECT_EQ(paid[0]["amount_cents"], 10000);
+        int debits = 0;
+        for (const auto &row : server.Ledger(user))
+        {
+            debits += row["cause"] == "withdraw" ? 1 : 0;
+            EXPECT_TRUE(row["cause"] != "withdraw" || row["delta_cents"] == -10000) << row.dump();
+        }
+        EXPECT_EQ(debits, 1) << user;
     }
     EXPECT_EQ(server.Fraud(), nlohmann::json::array()) << server.Fraud().dump(1);
     EXPECT_EQ(server.Admin("GET", "/admin/ledger/check")["ok"], true);
