@@ -223,6 +223,12 @@ Account GameApi::SessionAccount(const Request &request)
     {
         if (auto account = m_service.GetStore().FindBySession(*token))
         {
+            if (!account->secretProven)
+            {
+                // The session came in the same reply as the device's secret: the device has both.
+                account->secretProven = true;
+                m_service.GetStore().Save(*account);
+            }
             return *account;
         }
     }
@@ -279,13 +285,21 @@ Json GameApi::SignIn(const Request &request, Reply &reply)
         if (auto found = store.FindByDevice(deviceId))
         {
             account = *found;
-            if (account.secretHash.empty())
+            const bool holdsSecret = !secret.empty() && !account.secretHash.empty() &&
+                                     base::Crypto::SameText(base::Crypto::Sha256Hex(secret), account.secretHash);
+            if (holdsSecret)
             {
-                // An account from an older database, before devices had secrets: this sign-in claims it.
+                account.secretProven = true;
+            }
+            else if (account.secretHash.empty() || !account.secretProven)
+            {
+                // An account from an older database, before devices had secrets, or one whose first reply
+                // never reached its device (nothing has come back with what it carried, so nothing has
+                // reached the account either): this sign-in claims it, with a new secret.
                 secret = Service::RandomHex();
                 account.secretHash = base::Crypto::Sha256Hex(secret);
             }
-            else if (secret.empty() || !base::Crypto::SameText(base::Crypto::Sha256Hex(secret), account.secretHash))
+            else
             {
                 account.refusedSignIns += 1;
                 store.Save(account);

@@ -249,6 +249,8 @@ const std::vector<Database::Migration> kMigrations = {
     [](SqlConnection &c) { c.Exec("ALTER TABLE accounts ADD COLUMN row_opened INTEGER NOT NULL DEFAULT 0"); },
     // 4: GETs answer only with a session cookie now, so the last sign-in by address has no reader.
     [](SqlConnection &c) { c.Exec("DROP TABLE IF EXISTS peer_sign_ins"); },
+    // 5: whether the device has shown it holds the secret issued to it (the accounts there are, have).
+    [](SqlConnection &c) { c.Exec("ALTER TABLE accounts ADD COLUMN secret_proven INTEGER NOT NULL DEFAULT 1"); },
 };
 
 } // namespace

@@ -49,7 +49,7 @@ constexpr const char *kAccountColumns =
     "user_id, device_id, session, balance_cents, coin, rv_count, active_days, last_active_day, lucky, wx_openid, "
     "create_time, login_time, lottery_num, all_debris_num, redmerga_num, redmergalottery_num, show_video_num, "
     "next_red_num, is_one, ali_show, secret_hash, videos_used, free_red_used, spin_chances, spin_day, "
-    "refused_signins, row_opened";
+    "refused_signins, row_opened, secret_proven";
 
 Account ReadAccount(SqlRows &row)
 {
@@ -81,6 +81,7 @@ Account ReadAccount(SqlRows &row)
     a.spinDay = row.Int();
     a.refusedSignIns = row.Int();
     a.rowOpened = row.Int() != 0;
+    a.secretProven = row.Int() != 0;
     return a;
 }
 
@@ -383,8 +384,8 @@ Account Store::Create(const std::string &deviceId, const std::string &session, c
         Lease c(*this);
         // Two servers creating the same device's account at once: the second finds the first's.
         SqlRows created =
-            c->Run("INSERT INTO accounts(device_id, session, create_time, login_time, secret_hash, spin_chances) "
-                   "VALUES(?, ?, ?, ?, ?, ?) ON CONFLICT(device_id) DO NOTHING RETURNING user_id",
+            c->Run("INSERT INTO accounts(device_id, session, create_time, login_time, secret_hash, spin_chances, "
+                   "secret_proven) VALUES(?, ?, ?, ?, ?, ?, 0) ON CONFLICT(device_id) DO NOTHING RETURNING user_id",
                    {deviceId, session, now, now, secretHash, std::int64_t{spinChances}});
         if (created.Next())
         {
@@ -430,7 +431,7 @@ SqlStatement Store::SaveStatement(const Account &a)
             "lucky = ?, wx_openid = ?, login_time = ?, lottery_num = ?, all_debris_num = ?, "
             "redmerga_num = ?, redmergalottery_num = ?, show_video_num = ?, next_red_num = ?, is_one = ?, "
             "ali_show = ?, secret_hash = ?, videos_used = ?, free_red_used = ?, spin_chances = ?, "
-            "spin_day = ?, refused_signins = ?, row_opened = ? WHERE user_id = ?",
+            "spin_day = ?, refused_signins = ?, row_opened = ?, secret_proven = ? WHERE user_id = ?",
             {a.session,
              std::int64_t{a.coin},
              std::int64_t{a.rvCount},
@@ -454,6 +455,7 @@ SqlStatement Store::SaveStatement(const Account &a)
              a.spinDay,
              a.refusedSignIns,
              std::int64_t{a.rowOpened ? 1 : 0},
+             std::int64_t{a.secretProven ? 1 : 0},
              a.userId}};
 }
 

@@ -64,6 +64,10 @@ struct Account
     bool rowOpened = false;
     /// Sign-ins that named this device without its secret.
     std::int64_t refusedSignIns = 0;
+    /// A request came back with the session or the secret issued at creation: the device has them.
+    /// Until then the account is empty (no request could reach it) and the next sign-in of its
+    /// device without a secret takes it over with a new one, as when the first reply was lost.
+    bool secretProven = true;
 };
 
 /// What one account was credited on one server day, for the daily caps and the active-day rule.

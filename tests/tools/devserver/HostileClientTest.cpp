@@ -192,6 +192,32 @@ TEST(HostileClientTest, ADeviceIdWithoutItsSecretReachesNothing)
     EXPECT_EQ(Books(server), before);
 }
 
+// A server that dies after making an account but before its reply leaves (or a reply lost on the way)
+// must not lock the device out of it: the account is empty until the device comes back with what the
+// reply carried, and until then the device's next sign-in takes it over. From then on it is the
+// device's alone.
+TEST(HostileClientTest, AFirstSignInWhoseReplyWasLostIsMadeAgainButAUsedAccountIsNot)
+{
+    DevServer server;
+    Attacker lost(server);
+    ASSERT_EQ(lost.SignIn("fresh")["code"], 200);
+    const std::int64_t user = server.Account("fresh")["user_id"];
+
+    Attacker device(server);
+    const json again = device.SignIn("fresh");
+    ASSERT_EQ(again["code"], 200) << again.dump();
+    EXPECT_EQ(again["data"]["user_id"], user) << "the same account, not a second one";
+    EXPECT_EQ(server.Accounts().size(), 1u);
+    EXPECT_EQ(server.Call("POST", "/lw/user/info", std::nullopt, lost.Cookie()).json["code"], 401)
+        << "the lost reply's session is gone";
+    ASSERT_EQ(server.Call("POST", "/lw/user/info", std::nullopt, device.Cookie()).json["code"], 200);
+
+    Attacker late(server);
+    EXPECT_EQ(late.SignIn("fresh")["code"], 403) << "once used, the account is reached only with its secret";
+    EXPECT_EQ(device.SignIn("fresh", device.Cookie())["code"], 200);
+    EXPECT_EQ(server.Fraud(user).size(), 1u);
+}
+
 TEST(HostileClientTest, OneWeChatAccountBindsOneAccountAndIsPaidOnceADay)
 {
     DevServer server;

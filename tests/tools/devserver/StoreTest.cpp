@@ -5,7 +5,6 @@
 #include "Database.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -107,16 +106,12 @@ TEST_F(StoreFile, ADatabaseNewerThanTheServerIsRefusedAndAnOlderOneMovesForward)
     {
         Store store(Path());
         current = store.SchemaVersion();
-        ASSERT_GT(current, 0);
+        ASSERT_GT(current, 3);
     }
-    const auto run = [&](const std::string &sql)
     {
-        sqlite3 *db = nullptr;
-        ASSERT_EQ(sqlite3_open(Path().c_str(), &db), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
-        sqlite3_close(db);
-    };
-    run("UPDATE meta SET value = " + std::to_string(current + 1) + " WHERE key = 'schema_version'");
+        auto database = devserver::Database::Open(Path());
+        database->Connect()->Run("UPDATE meta SET value = ? WHERE key = 'schema_version'", {current + 1});
+    }
     try
     {
         Store newer(Path());
@@ -126,17 +121,29 @@ TEST_F(StoreFile, ADatabaseNewerThanTheServerIsRefusedAndAnOlderOneMovesForward)
     {
         EXPECT_NE(std::string(e.what()).find("newer than this server"), std::string::npos) << e.what();
     }
-    // A file as version 3 left it: the table of sign-ins by address, which version 4 drops.
-    run("CREATE TABLE peer_sign_ins(peer TEXT PRIMARY KEY, user_id INTEGER NOT NULL, time INTEGER NOT NULL)");
-    run("UPDATE meta SET value = 3 WHERE key = 'schema_version'");
+
+    // A file as version 3 left it, with a player in it.
+    const std::string old = Path() + "-3";
     {
-        Store older(Path());
-        EXPECT_EQ(older.SchemaVersion(), current);
+        auto database = devserver::Database::Open(old);
+        auto c = database->Connect();
+        c->Exec("CREATE TABLE meta(key TEXT PRIMARY KEY, value BIGINT NOT NULL)");
+        for (std::size_t step = 0; step < 3; ++step)
+        {
+            database->Migrations()[step](*c);
+        }
+        c->Run("INSERT INTO meta(key, value) VALUES('schema_version', 3)");
+        c->Run("INSERT INTO accounts(device_id, session, create_time, login_time, secret_hash) VALUES(?, ?, 1, 1, ?)",
+               {std::string("old-device"), std::string("old-session"), std::string("old-hash")});
     }
-    sqlite3 *db = nullptr;
-    ASSERT_EQ(sqlite3_open(Path().c_str(), &db), SQLITE_OK);
-    EXPECT_NE(sqlite3_exec(db, "SELECT * FROM peer_sign_ins", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
+    Store moved(old);
+    EXPECT_EQ(moved.SchemaVersion(), current);
+    const auto player = moved.FindByDevice("old-device");
+    ASSERT_TRUE(player.has_value());
+    EXPECT_EQ(player->session, "old-session");
+    EXPECT_TRUE(player->secretProven) << "a player from before holds its secret already; no sign-in may take it over";
+    auto c = devserver::Database::Open(old)->Connect();
+    EXPECT_THROW(c->Run("SELECT * FROM peer_sign_ins"), Store::Error) << "version 4 dropped it";
 }
 
 // Statements sent together (PostgreSQL pipelines them, with the transaction's BEGIN): a failure among
