@@ -80,23 +80,6 @@ pid_t Start(std::vector<std::string> args, const std::vector<std::string> &extra
     return pid;
 }
 
-/// Waits (at most two minutes) for a child process; its exit status, or -1.
-int WaitFor(pid_t pid)
-{
-    int status = 0;
-    for (int i = 0; i < 12000; ++i)
-    {
-        if (waitpid(pid, &status, WNOHANG) == pid)
-        {
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return -1;
-}
-
 std::string Text(const fs::path &file)
 {
     std::ifstream in(file);
@@ -152,6 +135,22 @@ fs::path ScratchDir()
 }
 
 } // namespace
+
+int WaitFor(pid_t pid)
+{
+    int status = 0;
+    for (int i = 0; i < 12000; ++i)
+    {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+        {
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+}
 
 FrontProxy::FrontProxy(const std::vector<std::string> &upstreams, const std::vector<std::string> &limits)
     : m_dir(ScratchDir()), m_port(FreePort())

@@ -9,6 +9,9 @@
 namespace testing_support
 {
 
+/// Waits (at most two minutes) for a child process; its exit status, or -1 (killed after the wait).
+int WaitFor(pid_t pid);
+
 /// nginx with the shipped configuration (tools/devserver/deploy: render-nginx-conf) in front of the
 /// game servers `upstreams` ("host:port"), with a certificate made for this run (its own CA, for
 /// 127.0.0.1), listening on a free loopback port, in a scratch directory; stopped and removed when it

@@ -23,23 +23,7 @@ namespace
 namespace fs = std::filesystem;
 using testing_support::DevServer;
 using testing_support::FrontProxy;
-
-/// Waits (at most two minutes) for a child process; its exit status, or -1.
-int WaitFor(pid_t pid)
-{
-    int status = 0;
-    for (int i = 0; i < 12000; ++i)
-    {
-        if (waitpid(pid, &status, WNOHANG) == pid)
-        {
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return -1;
-}
+using testing_support::WaitFor;
 
 /// `adminRoot`: a server's own root, where the players ready to withdraw are prepared (nginx does not
 /// pass the admin path on).
