@@ -89,6 +89,10 @@ class SqlConnection
     virtual void Begin() = 0;
     virtual void Commit() = 0;
     virtual void Rollback() noexcept = 0;
+    /// Holds a lock on `name` until the transaction ends (two transactions asking for one name run one
+    /// after the other), where the engine locks less than the whole database; nothing where a
+    /// transaction already holds it all.
+    virtual void LockName(const std::string &name) = 0;
     /// The suffix that locks the rows a SELECT reads until the transaction ends, where the engine
     /// locks rows; "" where a transaction already holds the whole database.
     virtual const char *ForUpdate() const = 0;

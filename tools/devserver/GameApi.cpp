@@ -675,6 +675,9 @@ Json GameApi::RequestCash(const Request &request)
     {
         refuse("a withdrawal is at most " + Cents(rules.withdrawMaxCents));
     }
+    // Other accounts' withdrawals from this address or to this WeChat account count in the caps: they
+    // wait until this one is paid or refused.
+    store.LockWithdrawalsOf(request.peer, account.wxOpenId);
     const struct
     {
         const char *who;

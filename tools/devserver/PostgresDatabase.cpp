@@ -196,6 +196,10 @@ class PostgresConnection : public SqlConnection
         }
         PQclear(PQexec(m_conn, "ROLLBACK"));
     }
+    void LockName(const std::string &name) override
+    {
+        Run("SELECT pg_advisory_xact_lock(hashtextextended(?, 0))", {name});
+    }
     const char *ForUpdate() const override
     {
         return " FOR UPDATE";

@@ -117,6 +117,10 @@ class SqliteConnection : public SqlConnection
     {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
+    void LockName(const std::string &) override
+    {
+        // BEGIN IMMEDIATE holds the whole file already.
+    }
     const char *ForUpdate() const override
     {
         return "";

@@ -582,6 +582,17 @@ bool Store::Withdraw(std::int64_t userId, std::int64_t amountCents, std::int64_t
     return true;
 }
 
+void Store::LockWithdrawalsOf(const std::string &peer, const std::string &openId)
+{
+    Lease c(*this);
+    // Always in this order, so that two of these never wait for each other.
+    c->LockName("withdraw peer " + peer);
+    if (!openId.empty())
+    {
+        c->LockName("withdraw openid " + openId);
+    }
+}
+
 std::vector<Withdrawal> Store::Withdrawals(std::int64_t userId)
 {
     Lease c(*this);

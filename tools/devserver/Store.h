@@ -220,6 +220,9 @@ class Store
     /// does not cover the amount (two requests racing through two servers pay once).
     bool Withdraw(std::int64_t userId, std::int64_t amountCents, std::int64_t day, const std::string &openId,
                   const std::string &peer, std::int64_t now);
+    /// Inside a unit of work: withdrawals from the same address or the same open id wait for this one's
+    /// unit to end, so that the caps across accounts are read and paid as one.
+    void LockWithdrawalsOf(const std::string &peer, const std::string &openId);
     std::vector<Withdrawal> Withdrawals(std::int64_t userId);
     /// Paid withdrawals on server days from `fromDay` on, by account, by open id or by peer address.
     WithdrawalSum WithdrawnByAccount(std::int64_t userId, std::int64_t fromDay);

@@ -162,6 +162,71 @@ TEST(ManyServersTest, TwoSyncsOfOneAccountThroughTwoServersAtOnceLoseNoCredit)
     EXPECT_EQ(check["ok"], true) << check.dump();
 }
 
+// The caps across accounts hold when their withdrawals race: eight accounts behind one address (each
+// with its own WeChat account) withdraw at the same moment through four servers, and the address's
+// day cap lets one of them be paid.
+TEST(ManyServersTest, ManyAccountsOfOneAddressWithdrawingAtOnceKeepTheAddressCap)
+{
+    const std::vector<std::string> oneAWithdrawalADay = {"--set", "rules.withdraw_cents_per_day=10000"};
+    DevServer first({}, oneAWithdrawalADay);
+    std::vector<std::unique_ptr<DevServer>> others;
+    for (int i = 0; i < 3; ++i)
+    {
+        others.push_back(std::make_unique<DevServer>(first, std::filesystem::path(), oneAWithdrawalADay));
+    }
+    const std::vector<const DevServer *> servers = {&first, others[0].get(), others[1].get(), others[2].get()};
+    const json config = first.Call("GET", "/api/morvessa/config").json["data"];
+    constexpr int kAccounts = 8;
+    std::vector<std::string> cookies;
+    std::vector<std::string> bodies;
+    for (int i = 0; i < kAccounts; ++i)
+    {
+        const std::string device = "neighbour-" + std::to_string(i);
+        cookies.push_back(first.SignIn(device));
+        const std::int64_t userId = first.Account(device)["user_id"];
+        first.SetAccount({{"user_id", userId},
+                          {"balance_cents", 15000},
+                          {"active_days", config["tixian_ad_time_100"]},
+                          {"wechat_openid", "o-" + device}});
+        bodies.push_back(json{
+            {"code", 0},
+            {"amount", "100"},
+            {"wd_type", "1"},
+            {"account", std::to_string(userId)},
+            {"data",
+             json::array()}}.dump());
+    }
+    std::atomic<int> ready{0};
+    std::vector<int> codes(kAccounts, 0);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kAccounts; ++i)
+    {
+        threads.emplace_back(
+            [&, i]
+            {
+                const auto at = static_cast<std::size_t>(i);
+                ++ready;
+                while (ready.load() < kAccounts)
+                {
+                    std::this_thread::yield();
+                }
+                codes[at] =
+                    servers[at % 4]->Call("PUT", "/lw/withdraw/cash", bodies[at], cookies[at]).json.value("code", 0);
+            });
+    }
+    for (auto &t : threads)
+    {
+        t.join();
+    }
+    int paid = 0;
+    for (int code : codes)
+    {
+        EXPECT_TRUE(code == 200 || code == 403) << code;
+        paid += code == 200 ? 1 : 0;
+    }
+    EXPECT_EQ(paid, 1);
+}
+
 TEST(ManyServersTest, ASignInOnOneServerIsKnownToTheOthers)
 {
     DevServer first;
